@@ -1,0 +1,26 @@
+# Shared settings of the project scripts; sourced, never run.
+# Paths here are the defaults that cmake/FindCCCoreLib.cmake uses too, so a
+# plain configure finds what setup built.
+
+TARVEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+TARVEL_CACHE_DIR=${TARVEL_CACHE_DIR:-$HOME/.cache/tarvel3d}
+CCCORELIB_PREFIX=${CCCORELIB_PREFIX:-$TARVEL_CACHE_DIR/cccorelib}
+TARVEL_JOBS=${TARVEL_JOBS:-$(nproc)}
+export TARVEL_CACHE_DIR CCCORELIB_PREFIX
+
+log() { printf '[%s] %s\n' "$(basename "$0")" "$*" >&2; }
+die() { log "error: $*"; exit 1; }
+
+# Runs a command as root: directly when we are root, else through sudo.
+as_root() {
+  if [[ $EUID -eq 0 ]]; then
+    "$@"
+  elif command -v sudo >/dev/null 2>&1; then
+    sudo "$@"
+  else
+    die "need root (or sudo) for: $*"
+  fi
+}
+
+# Prints the seconds since the epoch; used for the phase timings.
+now() { date +%s; }
