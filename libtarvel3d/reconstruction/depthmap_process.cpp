@@ -1,0 +1,175 @@
+#include "tarvel3d/depthmap_process.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <opencv2/imgproc.hpp>
+
+#include "reconstruction/depthmap_process_context.h"
+#include "reconstruction/scanner_process_context.h"
+
+namespace {
+
+constexpr int kBlurPasses = 3;
+constexpr double kBlurSigma = 3.0;
+constexpr int kEdgeLimit = 200;  // edge strength at which a pixel is dropped
+constexpr double kDepthSumDivisor = 30000.0;
+
+DepthmapProcessContext* Ctx(void* context) { return static_cast<DepthmapProcessContext*>(context); }
+
+void BlurThreeTimes(cv::Mat& image) {
+  for (int pass = 0; pass < kBlurPasses; ++pass) {
+    cv::GaussianBlur(image, image, cv::Size(3, 3), kBlurSigma, kBlurSigma, cv::BORDER_REFLECT_101);
+  }
+}
+
+void ClearPoint(float* p) { p[0] = p[1] = p[2] = 0.0f; }
+
+// Pixels whose point lies outside [depthMin, depthMax] lose depth and point.
+// A NaN depth from a broken frame counts as outside.
+void CutToWindow(const DepthmapProcessContext& c, unsigned short* depth, float* points, size_t pixels) {
+  const float lo = static_cast<float>(c.depthMin), hi = static_cast<float>(c.depthMax);
+  for (size_t i = 0; i < pixels; ++i) {
+    const float z = points[3 * i + 2];
+    if (!(z >= lo && z <= hi)) {
+      depth[i] = 0;
+      ClearPoint(points + 3 * i);
+    }
+  }
+}
+
+// Drops pixels on strong depth edges (blurred Sobel magnitude).
+void RemoveDepthEdges(DepthmapProcessContext& c, cv::Mat& depthImage, float* points) {
+  BlurThreeTimes(depthImage);
+  // The raw depth value is compared with the window's near end in mm.
+  depthImage.setTo(0, depthImage <= c.depthMin);
+  // OpenCV has no 16-bit unsigned to signed Sobel; the float derivative of
+  // integer depths is exact and saturates to 16 bits like a direct one.
+  cv::Sobel(depthImage, c.gradientX, CV_32F, 1, 0, 3, 1, 0, cv::BORDER_REFLECT_101);
+  cv::Sobel(depthImage, c.gradientY, CV_32F, 0, 1, 3, 1, 0, cv::BORDER_REFLECT_101);
+  c.gradientX.convertTo(c.gradientX, CV_16S);
+  c.gradientY.convertTo(c.gradientY, CV_16S);
+  cv::convertScaleAbs(c.gradientX, c.edgeX, 1, 0);
+  cv::convertScaleAbs(c.gradientY, c.edgeY, 1, 0);
+  cv::add(c.edgeX, c.edgeY, c.edges);
+  BlurThreeTimes(c.edges);
+  for (int r = 0; r < c.height; ++r) {
+    const uint8_t* edge = c.edges.ptr<uint8_t>(r);
+    uint16_t* d = depthImage.ptr<uint16_t>(r);
+    for (int col = 0; col < c.width; ++col) {
+      if (edge[col] >= kEdgeLimit) {
+        d[col] = 0;
+        ClearPoint(points + 3 * (static_cast<size_t>(r) * c.width + col));
+      }
+    }
+  }
+}
+
+// Clears every column whose depth sum stays below the threshold.
+void RemoveFaintColumns(const DepthmapProcessContext& c, unsigned short* depth) {
+  for (int col = 0; col < c.width; ++col) {
+    float sum = 0.0f;
+    for (int r = 0; r < c.height; ++r) sum += depth[static_cast<size_t>(r) * c.width + col];
+    if (sum < static_cast<float>(c.externalNoise)) {
+      for (int r = 0; r < c.height; ++r) depth[static_cast<size_t>(r) * c.width + col] = 0;
+    }
+  }
+}
+
+// Keeps only runs of non-zero depth of at least minRun pixels that end
+// before the row does.
+void RemoveShortRuns(const DepthmapProcessContext& c, unsigned short* depth) {
+  for (int r = 0; r < c.height; ++r) {
+    unsigned short* row = depth + static_cast<size_t>(r) * c.width;
+    int runStart = -1;
+    for (int col = 0; col < c.width; ++col) {
+      if (row[col] != 0) {
+        if (runStart < 0) runStart = col;
+        continue;
+      }
+      if (runStart >= 0 && col - runStart < c.nearObjectRun) std::fill(row + runStart, row + col, 0);
+      runStart = -1;
+    }
+    if (runStart >= 0) std::fill(row + runStart, row + c.width, 0);
+  }
+}
+
+// Index into the colour table for a truncated depth c in mm: 255 at the near
+// end of the window, 0 at the far end and for no depth.
+int ColorIndex(const DepthmapProcessContext& ctx, double z) {
+  if (!(std::fabs(z) < 2147483647.0)) return 0;
+  const int c = static_cast<int>(z);
+  if (c == 0) return 0;
+  // A window of zero width would divide by zero: treat it as one mm wide.
+  const int window = ctx.depthMax - ctx.depthMin != 0 ? ctx.depthMax - ctx.depthMin : 1;
+  const double ratio = (static_cast<double>(c) - ctx.depthMin) * 255.0 / window;
+  const double index = 255.0 - std::trunc(std::clamp(ratio, -1024.0, 1024.0));
+  return static_cast<int>(std::clamp(index, 0.0, 255.0));
+}
+
+void PaintDepth(const DepthmapProcessContext& c, const float* points, unsigned char* colourOut,
+                size_t pixels) {
+  for (size_t i = 0; i < pixels; ++i) {
+    const uint32_t colour = c.colorTable[ColorIndex(c, points[3 * i + 2])];
+    colourOut[3 * i] = static_cast<unsigned char>(colour & 0xFF);
+    colourOut[3 * i + 1] = static_cast<unsigned char>((colour >> 8) & 0xFF);
+    colourOut[3 * i + 2] = static_cast<unsigned char>((colour >> 16) & 0xFF);
+  }
+}
+
+}  // namespace
+
+namespace ulvo {
+
+DepthmapProcess::DepthmapProcess(int width, int height, void* scannerContext) : context(nullptr) {
+  auto* c = new (std::nothrow) DepthmapProcessContext();
+  if (c == nullptr) return;
+  c->width = std::max(width, 0);
+  c->height = std::max(height, 0);
+  if (scannerContext != nullptr) {
+    const auto* scanner = static_cast<const ScannerProcessContext*>(scannerContext);
+    c->depthMin = scanner->depthMin;
+    c->depthMax = scanner->depthMax;
+  }
+  BuildDepthColorTable(c->colorTable);
+  context = c;
+}
+
+DepthmapProcess::~DepthmapProcess() { delete Ctx(context); }
+
+bool DepthmapProcess::Process(unsigned short* depth, float* points, unsigned char* colourOut) {
+  DepthmapProcessContext* c = Ctx(context);
+  if (c == nullptr || depth == nullptr || points == nullptr) return true;
+  const size_t pixels = static_cast<size_t>(c->width) * c->height;
+  try {
+    CutToWindow(*c, depth, points, pixels);
+    if (c->removeDepthDetail > 0 && pixels > 0) {
+      cv::Mat depthImage(c->height, c->width, CV_16UC1, depth);
+      RemoveDepthEdges(*c, depthImage, points);
+    }
+    if (c->externalNoise > 0) RemoveFaintColumns(*c, depth);
+    if (c->nearObjectRun > 0) RemoveShortRuns(*c, depth);
+  } catch (const std::exception&) {
+    // Only the edge filter allocates; without memory the frame goes on unfiltered.
+  }
+  double sum = 0.0;
+  for (size_t i = 0; i < pixels; ++i) sum += depth[i];
+  c->depthSum = static_cast<float>(sum / kDepthSumDivisor);
+  if (c->depthSum > 0.0f && colourOut != nullptr) PaintDepth(*c, points, colourOut, pixels);
+  return true;
+}
+
+}  // namespace ulvo
+
+TARVEL3D_C void SetRemoveDepthDetail(void* context, unsigned char value) {
+  if (context != nullptr) Ctx(context)->removeDepthDetail = value;
+}
+
+TARVEL3D_C void SetRemoveExternalNoise(void* context, int threshold) {
+  if (context != nullptr) Ctx(context)->externalNoise = threshold;
+}
+
+TARVEL3D_C void SetRemoveNearObjectNoise(void* context, int minRun) {
+  if (context != nullptr) Ctx(context)->nearObjectRun = minRun;
+}
