@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "surface_distance.h"
+#include "turntable_renderer.h"
+
+namespace {
+
+using turntable::Frame;
+using turntable::SceneMesh;
+using turntable::TurntableRenderer;
+using turntable::TurntableSettings;
+
+void Apply(const double pose[12], const Point3f& p, Point3f* out) {
+  out->x = static_cast<float>(pose[0] * p.x + pose[1] * p.y + pose[2] * p.z + pose[3]);
+  out->y = static_cast<float>(pose[4] * p.x + pose[5] * p.y + pose[6] * p.z + pose[7]);
+  out->z = static_cast<float>(pose[8] * p.x + pose[9] * p.y + pose[10] * p.z + pose[11]);
+}
+
+double SignedVolume(const SceneMesh& m) {
+  double v = 0;
+  for (const Index3i& t : m.triangles) {
+    const Point3f &a = m.vertices[t.a], &b = m.vertices[t.b], &c = m.vertices[t.c];
+    v +=
+        (a.x * (b.y * c.z - b.z * c.y) - a.y * (b.x * c.z - b.z * c.x) + a.z * (b.x * c.y - b.y * c.x)) / 6.0;
+  }
+  return v;
+}
+
+TEST(Turntable, PluginConversionOfTheCentreAndTheCorner) {
+  const uint16_t depth[2] = {10000, 0};
+  float xyz[6];
+  const turntable::CameraIntrinsics k{500, 500, 320, 240};
+  // A 1 x 1 frame cannot reach row 240, so place the pixel by offsetting cx, cy.
+  turntable::ConvertDepthToCloud(depth, 1, 1, turntable::CameraIntrinsics{500, 500, 0, 0}, xyz);
+  EXPECT_FLOAT_EQ(xyz[0], 0.0f);
+  EXPECT_FLOAT_EQ(xyz[1], 0.0f);
+  EXPECT_FLOAT_EQ(xyz[2], 1000.0f);
+  turntable::ConvertDepthToCloud(depth, 1, 1, k, xyz);
+  EXPECT_FLOAT_EQ(xyz[0], -640.0f);
+  EXPECT_FLOAT_EQ(xyz[1], 480.0f);
+  turntable::ConvertDepthToCloud(depth + 1, 1, 1, k, xyz + 3);
+  EXPECT_EQ(xyz[3], 0.0f);
+  EXPECT_EQ(xyz[5], 0.0f);
+}
+
+TEST(Turntable, BuiltInObjectIsClosedOutwardAndAbout80Millimetres) {
+  const SceneMesh m = turntable::BuiltInObject();
+  Point3f lo, hi;
+  turntable::BoundingBox(m, &lo, &hi);
+  EXPECT_NEAR(hi.x - lo.x, 80.0f, 4.0f);
+  EXPECT_NEAR(hi.y - lo.y, 60.0f, 6.0f);
+  // Positive volume near the sphere's (the handle adds a little) means
+  // outward winding.
+  const double sphere = 4.0 / 3.0 * M_PI * 30.0 * 30.0 * 30.0;
+  EXPECT_GT(SignedVolume(m), 0.95 * sphere);
+  EXPECT_LT(SignedVolume(m), 1.15 * sphere);
+  EXPECT_EQ(m.colours.size(), m.vertices.size());
+  EXPECT_LT(SignedVolume(turntable::MirroredInX(m)) - SignedVolume(m), 1e-3 * sphere);
+}
+
+TEST(Turntable, RenderedPointsLieOnTheGroundTruthUnderTheTruePose) {
+  TurntableSettings s;
+  TurntableRenderer renderer(turntable::BuiltInObject(), s);
+  const SceneMesh truth = renderer.GroundTruthMesh();
+  turntable::SurfaceDistance distance(truth, 2.0f);
+  std::vector<float> xyz(3 * s.width * s.height);
+  for (int frame : {0, 137, 600, 1111}) {
+    Frame f;
+    renderer.Render(frame, &f);
+    turntable::ConvertDepthToCloud(f.depth.data(), s.width, s.height, s.intrinsics, xyz.data());
+    double pose[12];
+    renderer.TruePose(frame, pose);
+    int seen = 0;
+    double worst = 0;
+    for (size_t i = 0; i < f.depth.size(); i += 7) {
+      if (f.depth[i] == 0) continue;
+      ++seen;
+      const Point3f mirrored = {-xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]};
+      Point3f world;
+      Apply(pose, mirrored, &world);
+      worst = std::max<double>(worst, distance.Distance(world, 5.0f));
+    }
+    EXPECT_GT(seen, 1000) << frame;
+    // Depth is quantised to 0.1 mm.
+    EXPECT_LT(worst, 0.1) << frame;
+  }
+}
+
+TEST(Turntable, FrameZeroPoseIsIdentityAndOneTurnComesBack) {
+  TurntableRenderer renderer(turntable::BuiltInObject(), TurntableSettings{});
+  EXPECT_EQ(renderer.FramesPerTurn(), 1200);
+  double p0[12], p1[12];
+  renderer.TruePose(0, p0);
+  renderer.TruePose(1200, p1);
+  const double identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+  for (int i = 0; i < 12; ++i) {
+    EXPECT_NEAR(p0[i], identity[i], 1e-12);
+    EXPECT_NEAR(p1[i], identity[i], 1e-9);
+  }
+  EXPECT_NEAR(renderer.AngleDegrees(300), 90.0, 1e-12);
+}
+
+TEST(Turntable, NoiseAndDropoutsRepeatForASeed) {
+  TurntableSettings s;
+  s.depthNoiseMm = turntable::kDefaultNoiseMm;
+  s.dropoutRate = 0.1;
+  TurntableRenderer noisy(turntable::BuiltInObject(), s);
+  s.depthNoiseMm = 0;
+  s.dropoutRate = 0;
+  TurntableRenderer clean(turntable::BuiltInObject(), s);
+  Frame a, b, c;
+  noisy.Render(5, &a);
+  noisy.Render(5, &b);
+  clean.Render(5, &c);
+  EXPECT_EQ(a.depth, b.depth);
+  int object = 0, dropped = 0, moved = 0;
+  for (size_t i = 0; i < c.depth.size(); ++i) {
+    if (c.depth[i] == 0) continue;
+    ++object;
+    if (a.depth[i] == 0)
+      ++dropped;
+    else if (a.depth[i] != c.depth[i])
+      ++moved;
+  }
+  EXPECT_NEAR(static_cast<double>(dropped) / object, 0.1, 0.02);
+  EXPECT_GT(moved, object / 2);
+}
+
+TEST(SurfaceDistance, MatchesBruteForce) {
+  const SceneMesh m = turntable::BuiltInObject();
+  turntable::SurfaceDistance grid(m, 3.0f);
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> coord(-50.0f, 50.0f);
+  for (int i = 0; i < 40; ++i) {
+    const Point3f p = {coord(random), coord(random), coord(random)};
+    float brute = 1e30f;
+    for (const Index3i& t : m.triangles) {
+      brute = std::min(brute, turntable::PointTriangleDistanceSquared(p, m.vertices[t.a], m.vertices[t.b],
+                                                                      m.vertices[t.c]));
+    }
+    brute = std::sqrt(brute);
+    EXPECT_NEAR(grid.Distance(p, 100.0f), std::min(brute, 100.0f), 1e-4f) << i;
+  }
+}
+
+}  // namespace
