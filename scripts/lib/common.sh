@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034
 # Shared settings of the project scripts; sourced, never run.
 # Paths here are the defaults that cmake/FindCCCoreLib.cmake uses too, so a
 # plain configure finds what setup built.
