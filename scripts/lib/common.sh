@@ -4,7 +4,7 @@
 # plain configure finds what setup built.
 
 TARVEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-TARVEL_CACHE_DIR=${TARVEL_CACHE_DIR:-$HOME/.cache/tarvel3d}
+TARVEL_CACHE_DIR=${TARVEL_CACHE_DIR:-${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}/.cache/tarvel3d}
 CCCORELIB_PREFIX=${CCCORELIB_PREFIX:-$TARVEL_CACHE_DIR/cccorelib}
 TARVEL_JOBS=${TARVEL_JOBS:-$(nproc)}
 export TARVEL_CACHE_DIR CCCORELIB_PREFIX
