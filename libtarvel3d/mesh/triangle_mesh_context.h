@@ -1,11 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <new>
 
 #include "tarvel3d/types.h"
 
 // Ring buffer of triangle indices for the breadth-first walk. head == tail
-// means empty; failed is set when a growth of items failed.
+// means empty; failed is set when a growth of items failed (the walk then
+// missed triangles and must not be trusted to have seen a whole piece).
 struct TriangleQueue {
   int32_t* items;
   int32_t capacity;
@@ -46,9 +50,96 @@ struct TriangleMeshContext {
   bool innerQuery;
 };
 
+// Every array of a context is allocated and released through these two, so a
+// context built by one part of the library can be released by any other.
+// AllocateMeshArray returns null for a negative count or when memory is short.
+template <typename T>
+T* AllocateMeshArray(int64_t n) {
+  if (n < 0) return nullptr;
+  return new (std::nothrow) T[static_cast<size_t>(n)];
+}
+
+template <typename T>
+void ReleaseMeshArray(T*& array) {
+  delete[] array;
+  array = nullptr;
+}
+
+// A new context as a fresh mesh has it (zeroed, markStamp -1, result buffers
+// of 1000 ints); null when memory is short even for the record. DestroyMeshContext releases
+// everything the context owns and the context itself.
+TriangleMeshContext* CreateMeshContext();
+void DestroyMeshContext(TriangleMeshContext* context);
+
 // Makes target an independent deep copy of source (target's arrays are
-// released first); true.
+// released first); false when memory ran short, target is then left cleared
+// with markStamp -1.
 bool CopyMeshContext(TriangleMeshContext* target, const TriangleMeshContext* source);
 
 // Releases everything the context owns and zeroes it.
 void ClearMeshContext(TriangleMeshContext* context);
+
+// Marks the vertex-to-triangle table stale; the next adjacency query rebuilds it.
+inline void MarkTableStale(TriangleMeshContext* context) { context->vertexTrianglesUsed = 0; }
+
+// Capacity growth. Each grows to max(2 x capacity, minimum) keeping the
+// content, and leaves the context unchanged when memory is short (false).
+bool GrowVertexArrays(TriangleMeshContext* context, int64_t minimum);
+bool GrowTriangleArray(TriangleMeshContext* context, int64_t minimum);
+bool GrowIntBuffer(int32_t*& buffer, int32_t& capacity, int64_t minimum);
+
+// Builds the vertex-to-triangle table; false when it cannot be allocated
+// (the table is then absent and stays stale). EnsureVertexTriangleTable builds
+// only when stale.
+bool BuildVertexTriangleTable(TriangleMeshContext* context);
+bool EnsureVertexTriangleTable(TriangleMeshContext* context);
+
+// Starts a new visit pass: advances markStamp, clearing the marks when the
+// stamp wraps to 0 or the marks do not cover both capacities. False when the
+// marks cannot be allocated.
+bool RequestMarkStamp(TriangleMeshContext* context);
+
+// Layout of the vertex-to-triangle table: per block six triangle slots, then
+// the int index of the vertex's next block; -1 ends a list or a chain.
+constexpr int32_t kTableBlockInts = 7;
+constexpr int32_t kTableSlots = 6;
+constexpr int32_t kTableEmpty = -1;
+
+// Calls visit(t) for every triangle t in vertex v's chain, in table order.
+// The table must be current; a vertex outside the table has no triangles.
+template <typename Visit>
+void ForEachVertexTriangle(const TriangleMeshContext* context, int32_t v, Visit&& visit) {
+  if (static_cast<uint32_t>(v) >= static_cast<uint32_t>(context->vertexCapacity)) return;
+  const int32_t* table = context->vertexTriangles;
+  int32_t block = kTableBlockInts * v;
+  for (;;) {
+    for (int32_t s = 0; s < kTableSlots; ++s) {
+      const int32_t t = table[block + s];
+      if (t == kTableEmpty) return;
+      visit(t);
+    }
+    block = table[block + kTableSlots];
+    if (block == kTableEmpty) return;
+  }
+}
+
+// Appends a vertex's triangles (in table order) to buffer from entry count on,
+// growing it as needed; count is advanced. The table must be current. False
+// when the buffer cannot grow (count then holds what fitted).
+bool AppendVertexTriangles(const TriangleMeshContext* context, int32_t vertex, int32_t*& buffer,
+                           int32_t& capacity, int32_t& count);
+
+// Queue of the walk. CreateTriangleQueue returns a queue with failed = 1 and
+// no items when they cannot be allocated (null when even the record cannot).
+// PushTriangle appends x; when the ring is full and cannot grow, the push is
+// undone, failed is set and false is returned.
+TriangleQueue* CreateTriangleQueue(int32_t capacity);
+void DestroyTriangleQueue(TriangleQueue*& queue);
+bool PushTriangle(TriangleQueue* queue, int32_t x);
+
+// True when the current walk of this mesh missed triangles because its queue
+// could not grow. Callers that delete what a walk did not reach must check it
+// before SearchEnd releases the queue.
+inline bool WalkFailed(const TriangleMeshContext* context) {
+  return context->searchQueue != nullptr && context->searchQueue->failed != 0;
+}

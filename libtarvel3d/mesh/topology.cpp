@@ -1,0 +1,108 @@
+#include "mesh/triangle_mesh_context.h"
+#include "tarvel3d/triangle_mesh.h"
+
+namespace {
+
+TriangleMeshContext* Ctx(void* context) { return static_cast<TriangleMeshContext*>(context); }
+
+// A query that cannot build its table, stamp or buffer answers "nothing"
+// rather than a partial list a caller would take as complete.
+int* NoResult(int* count) {
+  if (count != nullptr) *count = 0;
+  return nullptr;
+}
+
+bool HasCorner(const Index3i& t, int32_t v) { return t.a == v || t.b == v || t.c == v; }
+
+bool ValidTriangle(const TriangleMeshContext* c, int32_t t) {
+  return static_cast<uint32_t>(t) < static_cast<uint32_t>(c->triangleCount);
+}
+
+}  // namespace
+
+int* TriangleMesh::GetTriangles(int vertex, int* count) {
+  TriangleMeshContext* c = Ctx(context);
+  if (c == nullptr || !EnsureVertexTriangleTable(c)) return NoResult(count);
+  int32_t*& buffer = c->innerQuery ? c->innerBuffer : c->resultBuffer;
+  int32_t& capacity = c->innerQuery ? c->innerCapacity : c->resultCapacity;
+  int32_t n = 0;
+  if (!AppendVertexTriangles(c, vertex, buffer, capacity, n)) return NoResult(count);
+  if (count != nullptr) *count = n;
+  return buffer;
+}
+
+int* TriangleMesh::GetNeighborPoints(int vertex, int* count) {
+  TriangleMeshContext* c = Ctx(context);
+  if (c == nullptr || !EnsureVertexTriangleTable(c) || !RequestMarkStamp(c)) return NoResult(count);
+  const int16_t stamp = c->markStamp;
+  const uint32_t vertexLimit = static_cast<uint32_t>(c->vertexCapacity);
+  int32_t n = 0;
+  bool ok = true;
+  ForEachVertexTriangle(c, vertex, [&](int32_t t) {
+    // Each triangle of the chain holds the vertex, so it adds at most two.
+    if (!ok || (n + 2 > c->resultCapacity && !GrowIntBuffer(c->resultBuffer, c->resultCapacity, n + 2))) {
+      ok = false;
+      return;
+    }
+    const Index3i& tri = c->triangles[t];
+    for (int32_t w : {tri.a, tri.b, tri.c}) {
+      if (w == vertex || static_cast<uint32_t>(w) >= vertexLimit || c->marks[w] == stamp) continue;
+      c->marks[w] = stamp;
+      c->resultBuffer[n++] = w;
+    }
+  });
+  if (!ok) return NoResult(count);
+  if (count != nullptr) *count = n;
+  return c->resultBuffer;
+}
+
+int TriangleMesh::GetNeighborTriangle(int triangle, int edge) {
+  TriangleMeshContext* c = Ctx(context);
+  if (c == nullptr || !ValidTriangle(c, triangle)) return -1;
+  const Index3i tri = c->triangles[triangle];
+  int32_t start = tri.c, end = tri.a;
+  if (edge == 1) {
+    start = tri.a;
+    end = tri.b;
+  } else if (edge == 2) {
+    start = tri.b;
+    end = tri.c;
+  }
+  const bool wasInner = c->innerQuery;
+  c->innerQuery = true;
+  int n = 0;
+  const int* listed = GetTriangles(start, &n);
+  c->innerQuery = wasInner;
+  for (int i = 0; i < n; ++i) {
+    if (listed[i] != triangle && HasCorner(c->triangles[listed[i]], end)) return listed[i];
+  }
+  return -1;
+}
+
+int* TriangleMesh::GetTrianglesOnTriangle(int triangle, int* count) {
+  TriangleMeshContext* c = Ctx(context);
+  if (c == nullptr || !ValidTriangle(c, triangle) || !EnsureVertexTriangleTable(c) || !RequestMarkStamp(c)) {
+    return NoResult(count);
+  }
+  int32_t*& buffer = c->innerQuery ? c->innerBuffer : c->resultBuffer;
+  int32_t& capacity = c->innerQuery ? c->innerCapacity : c->resultCapacity;
+  const int16_t stamp = c->markStamp;
+  c->marks[triangle] = stamp;
+  int32_t n = 0;
+  bool ok = true;
+  const Index3i tri = c->triangles[triangle];
+  for (int32_t corner : {tri.a, tri.b, tri.c}) {
+    ForEachVertexTriangle(c, corner, [&](int32_t t) {
+      if (!ok || c->marks[t] == stamp) return;
+      if (n >= capacity && !GrowIntBuffer(buffer, capacity, static_cast<int64_t>(n) + 1)) {
+        ok = false;
+        return;
+      }
+      c->marks[t] = stamp;
+      buffer[n++] = t;
+    });
+  }
+  if (!ok) return NoResult(count);
+  if (count != nullptr) *count = n;
+  return buffer;
+}

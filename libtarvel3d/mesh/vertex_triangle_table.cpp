@@ -1,0 +1,104 @@
+#include <algorithm>
+#include <limits>
+
+#include "mesh/triangle_mesh_context.h"
+
+namespace {
+
+constexpr int32_t kBlockInts = kTableBlockInts;
+constexpr int32_t kSlotsPerBlock = kTableSlots;
+constexpr int32_t kEmpty = kTableEmpty;
+// First table size is vertexCapacity x 1.2 blocks; every overflow retries with
+// the factor times 1.2 again. Kept in 32-bit floats so table sizes do not
+// depend on the compiler's choice of precision.
+constexpr float kTableGrowth = 1.2f;
+
+enum class Fill { kDone, kOverflow };
+
+// Enters triangle t into vertex v's chain at its first free slot.
+Fill Enter(int32_t* table, int32_t size, int32_t& nextFree, int32_t v, int32_t t) {
+  int32_t block = kBlockInts * v;
+  for (;;) {
+    for (int32_t s = 0; s < kSlotsPerBlock; ++s) {
+      if (table[block + s] == kEmpty) {
+        table[block + s] = t;
+        return Fill::kDone;
+      }
+    }
+    const int32_t link = table[block + kSlotsPerBlock];
+    if (link != kEmpty) {
+      block = link;
+      continue;
+    }
+    if (nextFree == size) return Fill::kOverflow;
+    table[block + kSlotsPerBlock] = nextFree;
+    table[nextFree] = t;
+    nextFree += kBlockInts;
+    return Fill::kDone;
+  }
+}
+
+}  // namespace
+
+bool BuildVertexTriangleTable(TriangleMeshContext* context) {
+  MarkTableStale(context);
+  const int64_t homeInts = static_cast<int64_t>(kBlockInts) * context->vertexCapacity;
+  if (homeInts > std::numeric_limits<int32_t>::max()) return false;
+  float factor = kTableGrowth;
+  for (;;) {
+    if (context->vertexTriangles == nullptr || context->vertexTrianglesSize < homeInts) {
+      ReleaseMeshArray(context->vertexTriangles);
+      context->vertexTrianglesSize = 0;
+      const int64_t blocks = static_cast<int64_t>(static_cast<float>(context->vertexCapacity) * factor);
+      const int64_t size = std::max(blocks * kBlockInts, homeInts);
+      if (size > std::numeric_limits<int32_t>::max()) return false;
+      context->vertexTriangles = AllocateMeshArray<int32_t>(size);
+      if (context->vertexTriangles == nullptr) return false;
+      context->vertexTrianglesSize = static_cast<int32_t>(size);
+    }
+    int32_t* table = context->vertexTriangles;
+    const int32_t size = context->vertexTrianglesSize;
+    std::fill(table, table + size, kEmpty);
+    int32_t nextFree = static_cast<int32_t>(homeInts);
+    bool overflow = false;
+    const uint32_t vertexLimit = static_cast<uint32_t>(context->vertexCapacity);
+    for (int32_t t = 0; t < context->triangleCount && !overflow; ++t) {
+      const Index3i& tri = context->triangles[t];
+      for (int32_t v : {tri.a, tri.b, tri.c}) {
+        // An index outside the arrays would write outside the table; such a
+        // corner is left out rather than trusted.
+        if (static_cast<uint32_t>(v) >= vertexLimit) continue;
+        if (Enter(table, size, nextFree, v, t) == Fill::kOverflow) {
+          overflow = true;
+          break;
+        }
+      }
+    }
+    if (!overflow) {
+      context->vertexTrianglesUsed = nextFree;
+      return true;
+    }
+    ReleaseMeshArray(context->vertexTriangles);
+    context->vertexTrianglesSize = 0;
+    factor *= kTableGrowth;
+  }
+}
+
+bool EnsureVertexTriangleTable(TriangleMeshContext* context) {
+  if (context->vertexTrianglesUsed != 0 && context->vertexTriangles != nullptr) return true;
+  return BuildVertexTriangleTable(context);
+}
+
+bool AppendVertexTriangles(const TriangleMeshContext* context, int32_t vertex, int32_t*& buffer,
+                           int32_t& capacity, int32_t& count) {
+  bool ok = true;
+  ForEachVertexTriangle(context, vertex, [&](int32_t t) {
+    if (!ok) return;
+    if (count >= capacity && !GrowIntBuffer(buffer, capacity, static_cast<int64_t>(count) + 1)) {
+      ok = false;
+      return;
+    }
+    buffer[count++] = t;
+  });
+  return ok;
+}
