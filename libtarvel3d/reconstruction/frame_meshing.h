@@ -1,0 +1,36 @@
+#pragma once
+
+// Turning a camera frame's point grid into a small cleaned mesh. Internal to the scan pipeline;
+// exported only so that the tests can reach them.
+#include "tarvel3d/export.h"
+#include "tarvel3d/triangle_mesh.h"
+#include "tarvel3d/types.h"
+
+// Depths of neighbouring grid points that differ by this much or more are
+// not joined, mm.
+constexpr float kGridEdgeDepthLimitMm = 20.0f;
+
+// Mirrors x of every grid point in place, then writes two triangles per grid
+// cell whose tested corners lie strictly inside (depthMin / 2, 2 depthMax)
+// and agree in depth. triangles holds 2 (width - 1)(height - 1) entries.
+// Returns the number written.
+TARVEL3D_API int TriangulatePointGrid(float* points, Index3i* triangles, int width, int height, int depthMin,
+                                      int depthMax);
+
+// Drops the points no triangle uses, moving the others (and their colours,
+// when given) down in order and renumbering the triangles. indexMap and
+// points hold *vertexCount entries on entry; *vertexCount becomes the number
+// kept.
+TARVEL3D_API void CompactGridMesh(int* indexMap, int* vertexCount, float* points, unsigned char* colours,
+                                  int triangleCount, Index3i* triangles);
+
+// Deletes the candidate triangles (all when candidates is null) that touch a
+// boundary vertex: one ring per call. Vertices stay. Returns the number
+// deleted.
+TARVEL3D_API int ErodeMeshBorder(TriangleMesh* mesh, const int* candidates, int candidateCount);
+
+// Removes every edge-connected piece whose walk count (triangles + 1) is
+// below minTriangles, or below the largest piece's when minTriangles is
+// negative, together with the vertices left unused. Nothing changes when no
+// piece is removed.
+TARVEL3D_API void RemoveSmallComponents(TriangleMesh* mesh, int minTriangles);
