@@ -1,0 +1,139 @@
+#include "mesh/abnormal_triangles.h"
+
+#include <exception>
+#include <new>
+#include <vector>
+
+#include "tarvel3d/mesh_edits.h"
+
+namespace {
+
+// Number of triangles u of the neighbourhood that hold the edge s-e: for each
+// corner of u equal to s, one per other corner equal to e.
+int CountEdgeUses(const Index3i* tris, const int* neighbours, int count, int s, int e) {
+  int uses = 0;
+  for (int k = 0; k < count; ++k) {
+    const int32_t c[3] = {tris[neighbours[k]].a, tris[neighbours[k]].b, tris[neighbours[k]].c};
+    for (int x = 0; x < 3; ++x) {
+      if (c[x] != s) continue;
+      for (int y = 0; y < 3; ++y) {
+        if (y != x && c[y] == e) ++uses;
+      }
+    }
+  }
+  return uses;
+}
+
+bool HasNonManifoldEdge(const Index3i* tris, const Index3i& t, const int* neighbours, int count) {
+  return CountEdgeUses(tris, neighbours, count, t.a, t.b) > 1 ||
+         CountEdgeUses(tris, neighbours, count, t.b, t.c) > 1 ||
+         CountEdgeUses(tris, neighbours, count, t.c, t.a) > 1;
+}
+
+// Zero area in float arithmetic; a NaN component counts as non-zero.
+bool IsDegenerate(const Point3f* p, const Index3i& t) {
+  if (t.a == t.b || t.b == t.c || t.a == t.c) return true;
+  const Point3f& pa = p[t.a];
+  const Point3f& pb = p[t.b];
+  const Point3f& pc = p[t.c];
+  const float ux = pb.x - pa.x, uy = pb.y - pa.y, uz = pb.z - pa.z;
+  const float vx = pc.x - pa.x, vy = pc.y - pa.y, vz = pc.z - pa.z;
+  const float nx = uy * vz - uz * vy;
+  const float ny = uz * vx - ux * vz;
+  const float nz = ux * vy - uy * vx;
+  return nx == 0.0f && ny == 0.0f && nz == 0.0f;
+}
+
+bool HasDuplicate(const Index3i* tris, const Index3i& t, const int* neighbours, int count) {
+  for (int k = 0; k < count; ++k) {
+    const Index3i& u = tris[neighbours[k]];
+    int shared = 0;
+    for (int32_t c : {u.a, u.b, u.c}) {
+      if (c == t.a || c == t.b || c == t.c) ++shared;
+    }
+    if (shared >= 3) return true;
+  }
+  return false;
+}
+
+bool RunsEdgeSameWay(const Index3i* tris, const Index3i& t, const int* neighbours, int count) {
+  const int32_t ts[3] = {t.a, t.b, t.c};
+  for (int k = 0; k < count; ++k) {
+    const Index3i& u = tris[neighbours[k]];
+    const int32_t us[3] = {u.a, u.b, u.c};
+    for (int x = 0; x < 3; ++x) {
+      for (int y = 0; y < 3; ++y) {
+        if (ts[x] == us[y] && ts[(x + 1) % 3] == us[(y + 1) % 3]) return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+int FindAbnormalTriangles(TriangleMesh* mesh, unsigned tests, int* out) {
+  int triangleCount = 0;
+  mesh->GetTriangleBuffer(&triangleCount);
+  int flagged = 0;
+  for (int t = 0; t < triangleCount; ++t) {
+    int count = 0;
+    // The query may rebuild the adjacency table, so the arrays are fetched
+    // after it.
+    const int* neighbours = mesh->GetTrianglesOnTriangle(t, &count);
+    const Index3i* tris = mesh->GetTriangleBuffer(nullptr);
+    const Point3f* points = mesh->GetVertexBuffer(nullptr);
+    const Index3i& tri = tris[t];
+    const bool abnormal =
+        ((tests & kNonManifoldEdgeTest) && HasNonManifoldEdge(tris, tri, neighbours, count)) ||
+        ((tests & kDegenerateTest) && IsDegenerate(points, tri)) ||
+        ((tests & kDuplicateTest) && HasDuplicate(tris, tri, neighbours, count)) ||
+        ((tests & kOrientationTest) && RunsEdgeSameWay(tris, tri, neighbours, count));
+    if (abnormal) out[flagged++] = t;
+  }
+  return flagged;
+}
+
+int MarkAbnormalTriangles(TriangleMesh* mesh, unsigned char* marks) {
+  int triangleCount = 0;
+  mesh->GetTriangleBuffer(&triangleCount);
+  std::vector<int> flagged;
+  try {
+    flagged.resize(triangleCount > 0 ? triangleCount : 0);
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  const int count = FindAbnormalTriangles(mesh, kAllAbnormalTests, flagged.data());
+  for (int k = 0; k < count; ++k) marks[flagged[k]] = 1;
+  return count;
+}
+
+int DeleteAbnormalTriangles(TriangleMesh* mesh) {
+  int triangleCount = 0;
+  mesh->GetTriangleBuffer(&triangleCount);
+  std::vector<unsigned char> marks;
+  try {
+    marks.assign(triangleCount > 0 ? triangleCount : 0, 0);
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  const int count = MarkAbnormalTriangles(mesh, marks.data());
+  if (count <= 0) return count;
+  std::vector<int> flagged;
+  flagged.reserve(count);
+  for (int t = 0; t < triangleCount; ++t) {
+    if (marks[t] != 0) flagged.push_back(t);
+  }
+  mesh->DeleteTriangles(flagged.data(), count);
+  mesh->RemoveIsolatedPoints();
+  return count;
+}
+
+int KZE_SelectAbnormalTriangles(TriangleMesh* mesh, char* marks) {
+  if (mesh == nullptr || marks == nullptr) return -1;
+  try {
+    return MarkAbnormalTriangles(mesh, reinterpret_cast<unsigned char*>(marks));
+  } catch (const std::exception&) {
+    return -1;
+  }
+}
