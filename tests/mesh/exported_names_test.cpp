@@ -1,0 +1,85 @@
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include "tarvel3d.h"
+
+namespace {
+
+// The application finds these by name in libtarvel3d's dynamic symbol table.
+TEST(ExportedNames, EveryMeshFunctionAndViewVariableIsInTheDynamicSymbolTable) {
+  Dl_info info{};
+  ASSERT_NE(dladdr(reinterpret_cast<void*>(&ReleaseTriMeshModel), &info), 0);
+  void* library = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(library, nullptr) << info.dli_fname;
+  for (const char* name : {"GetVertexBuffer",
+                           "GetTriangleBuffer",
+                           "GetNormalBuffer",
+                           "GetColorBuffer",
+                           "GetTexcoordBuffer",
+                           "GetTriangles",
+                           "GenerateNormal",
+                           "ReleaseTriMeshModel",
+                           "GetPoint3fComp",
+                           "SetPoint3fComp",
+                           "GetIndex3iComp",
+                           "GetColorRGBComp",
+                           "SetColorRGBComp",
+                           "CalculateNormal",
+                           "getObjectHeightMinPosition",
+                           "GetRotMatrix",
+                           "GetRotateMatrixByVector",
+                           "MultiplyMatrix33",
+                           "NormalizeRotMatrix",
+                           "RotateObj",
+                           "RotateObjByAxis",
+                           "SelectTriangle",
+                           "SpecificPointScale",
+                           "TransformObject",
+                           "ulvoApplyTransformMesh",
+                           "pObj",
+                           "MeshNum",
+                           "Roate",
+                           "Scale",
+                           "Center",
+                           "Trans",
+                           "Pivot",
+                           "SelTriLabel",
+                           "BasePointNum",
+                           "CameraRotate",
+                           "CameraTrans",
+                           "RoateVector",
+                           "Roate_tmp",
+                           "ScaleObj",
+                           "IsLighting",
+                           "iWidth",
+                           "iHeight",
+                           "Vx1",
+                           "Vx2",
+                           "Vy1",
+                           "Vy2",
+                           "Vz1",
+                           "Vz2",
+                           "SelectNode",
+                           "SelectTri",
+                           "SelectEdge",
+                           "seltri_scale",
+                           "after_seltri_scale",
+                           "preindex_Triangle",
+                           "seltripos_x",
+                           "seltripos_y",
+                           "pre_seltirpos_x",
+                           "pre_seltirpos_y",
+                           "local_obj_centerx",
+                           "local_obj_centery",
+                           "aftersel_mousex",
+                           "aftersel_mousey"}) {
+    EXPECT_NE(dlsym(library, name), nullptr) << name;
+  }
+  // That the variables a program writes are those the library reads shows in
+  // the picking and wheel-zoom tests, which set them here and call in.
+  // Internal operations stay private.
+  EXPECT_EQ(dlsym(library, "_Z15CopyMeshContextP19TriangleMeshContextPKS_"), nullptr);
+  dlclose(library);
+}
+
+}  // namespace
