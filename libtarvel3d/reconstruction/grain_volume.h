@@ -1,0 +1,202 @@
+#pragma once
+
+// Sparse TSDF volume made of grains of 32 x 32 x 32 voxels. A grain gets a
+// slot of a fixed pool when a point first touches it; slot 0 is never handed
+// out and stays all zero, so a look-up through an empty grid cell reads an
+// unobserved voxel and readers need no test for missing grains.
+//
+// One template serves both variants: GrainVolume (grey, 3-byte voxels) and
+// ColorGrainVolume (7-byte voxels with a colour running average). Quantities
+// inside the volume are in voxels; poses and limits handed out are in mm.
+
+#include <atomic>
+#include <cfloat>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "tarvel3d/export.h"
+
+#pragma pack(push, 1)
+// Voxel types and the volume are exported (from the private headers only) so
+// the tests can reach the kernels and the volume directly.
+struct TARVEL3D_API GreyVoxel {
+  int16_t tsdf;
+  uint8_t weight;  // 0 = never observed; the tsdf is then meaningless
+};
+// Colour bytes hold the frame's B, G, R reversed (R, G, B).
+struct TARVEL3D_API ColorVoxel {
+  int16_t tsdf;
+  uint8_t weight;
+  uint8_t color[3];
+  uint8_t colorWeight;
+};
+#pragma pack(pop)
+static_assert(sizeof(GreyVoxel) == 3, "grey voxel layout");
+static_assert(sizeof(ColorVoxel) == 7, "colour voxel layout");
+
+template <typename Voxel>
+struct VoxelTraits;
+template <>
+struct VoxelTraits<GreyVoxel> {
+  static constexpr bool kColor = false;
+  static constexpr int kSlotCells = 32768;  // voxel cells per pool slot
+};
+template <>
+struct VoxelTraits<ColorVoxel> {
+  static constexpr bool kColor = true;
+  // The colour pool keeps its historical slot stride: 128,000 cells, of which
+  // the first 32,768 hold the grain.
+  static constexpr int kSlotCells = 128000;
+};
+
+constexpr int kGrainEdge = 32;              // voxels per grain edge
+constexpr int kGrainShift = 5;              // log2(kGrainEdge)
+constexpr int kGrainVoxels = 32 * 32 * 32;  // voxels per grain
+constexpr unsigned kDefaultPoolMB = 1024;   // pool when 0 or > 1024 MB is asked
+constexpr uint8_t kMaxVoxelWeight = 250;    // running-average weight cap
+
+// Bounding box of integrated points in voxel coordinates. Each integrating
+// worker fills its own copy; the driver merges them after the pass, so no
+// update is lost to a race.
+struct DataLimits {
+  float min[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
+  float max[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+  void Include(const float x[3]) {
+    for (int a = 0; a < 3; ++a) {
+      if (x[a] < min[a]) min[a] = x[a];
+      if (x[a] > max[a]) max[a] = x[a];
+    }
+  }
+  void Merge(const DataLimits& o) {
+    for (int a = 0; a < 3; ++a) {
+      if (o.min[a] < min[a]) min[a] = o.min[a];
+      if (o.max[a] > max[a]) max[a] = o.max[a];
+    }
+  }
+};
+
+// One chunk's ICP normal equations (upper triangle of the 6x6 matrix filled),
+// written only by the worker that owns the chunk.
+struct IcpChunkSums {
+  double matrix[36];
+  double vector[6];
+  double meanResidual;  // mm
+  int matched;
+};
+
+// Hands out the next pool slot to an empty grid cell under the process-wide
+// grain-allocation lock. Returns 0 when the cell has a grain (possibly one
+// another worker just gave it), 1 when the pool is full.
+TARVEL3D_API int procAssignGrain(std::atomic<int32_t>* gridCell, int* nextFree, int capacity);
+
+template <typename Voxel>
+struct TARVEL3D_API GrainVolumeT {
+  // dims are rounded down to multiples of 32; memoryMB outside 1..1024 means
+  // 1024. A failed allocation or unusable geometry sets errorFlag (and
+  // Usable() is false); the object stays in place.
+  GrainVolumeT(float voxelPitch, int dimX, int dimY, int dimZ, float cx, float cy, float cz,
+               unsigned memoryMB);
+  GrainVolumeT(const GrainVolumeT&) = delete;
+  GrainVolumeT& operator=(const GrainVolumeT&) = delete;
+
+  bool Usable() const { return grainGrid != nullptr && pool != nullptr; }
+
+  // Empties the volume: only the slots in use are zeroed.
+  bool ResetVolume();
+  // Truncation, splat radius, weight cap and tsdf scale from the point spacing
+  // and the noise level (mm).
+  void Set3DDataCharacteristics(float pointSpacing, float dataNoise);
+  // Colour splat radius in voxels (grey volume: ignored).
+  void SetColorSpreadRange(float range);
+  // World bounding box (mm) of the integrated points.
+  void GetDataLimits(float* minX, float* maxX, float* minY, float* maxY, float* minZ, float* maxZ) const;
+
+  // Integrates count points (3 floats each, mm) with unit normals and, in the
+  // colour volume, B, G, R colours, under the pose; grows *limits. Returns
+  // false when the grain pool ran full: the chunk stops at the first point
+  // that needed a new grain.
+  bool Integrate(const double pose[12], const float* points, const float* normals, const uint8_t* colors,
+                 int count, DataLimits* limits);
+
+  // ICP: search range (mm, at least 3 voxels), tracking pose, one chunk's
+  // normal equations, and the solve into a new pose (false: pose untouched).
+  void SetSearchRanges(float range);
+  void SetTrackingPose(const double pose[12]);
+  void AccumulateIcp(const float* points, const float* normals, int count, IcpChunkSums* sums) const;
+  bool SolveIcp(double matrix[36], double vector[6], double newPose[12]) const;
+
+  // Preview geometry; reallocates the depth buffer when the size changes.
+  bool SetViewingParams(float scale, int width, int height, int centreX, int centreY);
+  // Ray-casts preview rows firstRow .. firstRow + rowCount - 1; outputs may be
+  // null; colorOut is used by the colour volume only.
+  bool RayCastRows(const double pose[12], int firstRow, int rowCount, bool fullTrace, float* depthOut,
+                   uint8_t* shadeOut, uint8_t* colorOut);
+
+  // Marching cubes over the allocated grains into the caller's buffers; false
+  // when the weld table cannot be allocated (both counts are then 0).
+  bool ExtractMesh(float* vertices, uint8_t* colors, int maxVertices, int* vertexCount, int* triangles,
+                   int maxTriangles, int* triangleCount) const;
+  // One point (and colour) per observed voxel inside the data limits, at most
+  // capacity of them; returns the number written.
+  int GetVolumeSurface(float* points, uint8_t* colors, int capacity) const;
+
+  // Voxel (x, y, z) through the grain grid; slot 0 answers empty cells.
+  int CellIndex(int x, int y, int z) const {
+    return (x >> kGrainShift) + (y >> kGrainShift) * grainsX + (z >> kGrainShift) * grainsXY;
+  }
+  static int InGrainIndex(int x, int y, int z) { return (x & 31) + 32 * (y & 31) + 1024 * (z & 31); }
+  int SlotOf(int cell) const { return grainGrid[cell].load(std::memory_order_acquire); }
+  const Voxel& VoxelIn(int slot, int index) const {
+    return voxels[static_cast<int64_t>(slot) * VoxelTraits<Voxel>::kSlotCells + index];
+  }
+  Voxel& VoxelIn(int slot, int index) {
+    return voxels[static_cast<int64_t>(slot) * VoxelTraits<Voxel>::kSlotCells + index];
+  }
+  const Voxel& VoxelAt(int x, int y, int z) const {
+    return VoxelIn(SlotOf(CellIndex(x, y, z)), InGrainIndex(x, y, z));
+  }
+  // Voxel for writing, allocating its grain; null when the pool is full.
+  Voxel* GrainVoxelForWrite(int x, int y, int z);
+  // Grains in use plus one (slot 0).
+  int GrainCounter() const { return nextFreeGrain; }
+
+  // Sets errorFlag to the pool-full state and logs it once per volume.
+  void ReportPoolFull();
+
+  std::atomic<int> errorFlag{0};  // written by construction and integrating workers
+  std::atomic<bool> poolFullLogged{false};
+  int grainsX = 0, grainsY = 0, grainsZ = 0, grainsXY = 0;
+  std::unique_ptr<std::atomic<int32_t>[]> grainGrid;  // slot per grain cell; 0 = none
+  struct FreeDeleter {
+    void operator()(void* p) const;
+  };
+  std::unique_ptr<uint8_t, FreeDeleter> pool;
+  Voxel* voxels = nullptr;  // the pool as voxel cells
+  int poolCapacity = 0;     // slots, slot 0 included
+  // Guarded by the grain-allocation lock while workers integrate; read by the
+  // caller's thread only when no worker runs.
+  int nextFreeGrain = 1;
+  float xMin = 0, xMax = 0, yMin = 0, yMax = 0, zMin = 0, zMax = 0;
+  float voxelSize = 0, invVoxelSize = 0;
+  int dimX = 0, dimY = 0, dimZ = 0;
+  DataLimits dataLimits;    // voxel coordinates
+  float truncation = 0;     // mm
+  float splatRadiusSq = 0;  // mm^2
+  float colorSpread = 0;    // voxels (colour volume only)
+  float tsdfScale = 0, invTsdfScale = 0;
+  float searchRange = 0;  // mm
+  // Tracking pose (voxel units).
+  float volumeCentre[3] = {0, 0, 0};
+  float trackRotation[9] = {0};
+  float worldToVoxel[12] = {0};
+  float translationScale = 0;
+  uint8_t maxWeight = 0;
+  // Preview geometry and the depth of the last ray-cast.
+  float previewScale = 0;
+  int previewWidth = 0, previewHeight = 0, previewCentreX = 0, previewCentreY = 0;
+  std::vector<float> depthBuffer;
+};
+
+using GrainVolume = GrainVolumeT<GreyVoxel>;
+using ColorGrainVolume = GrainVolumeT<ColorVoxel>;

@@ -1,0 +1,50 @@
+#include "reconstruction/tsdf_integration.h"
+
+template <typename Voxel>
+bool GrainVolumeT<Voxel>::Integrate(const double pose[12], const float* points, const float* normals,
+                                    const uint8_t* colors, int count, DataLimits* limits) {
+  if (!Usable()) return false;
+  IntegrationConstants k;
+  const float axisMin[3] = {xMin, yMin, zMin};
+  PoseToVoxelRows(pose, invVoxelSize, axisMin, k.toVoxel);
+  for (int i = 0; i < 9; ++i) k.rotation[i] = static_cast<float>(pose[(i / 3) * 4 + i % 3]);
+  k.truncation = invVoxelSize * truncation;
+  k.splatRadiusSq = invVoxelSize * splatRadiusSq * invVoxelSize;
+  k.colorSpreadSq = colorSpread * colorSpread;
+  k.tsdfScale = tsdfScale;
+  k.invTsdfScale = invTsdfScale;
+  k.maxWeight = maxWeight;
+  k.dims[0] = dimX;
+  k.dims[1] = dimY;
+  k.dims[2] = dimZ;
+
+  for (int i = 0; i < count; ++i) {
+    Splat s;
+    if (!PrepareSplat(k, points + 3 * i, normals + 3 * i, &s)) continue;
+    limits->Include(s.X);
+    for (int z = s.lo[2]; z <= s.hi[2]; ++z)
+      for (int y = s.lo[1]; y <= s.hi[1]; ++y)
+        for (int x = s.lo[0]; x <= s.hi[0]; ++x) {
+          float d, q;
+          if (!SplatDistance(k, s, x, y, z, &d, &q)) continue;
+          std::atomic<int32_t>* cell = &grainGrid[CellIndex(x, y, z)];
+          // Unlocked test first; the lock is taken only for an empty cell.
+          if (cell->load(std::memory_order_acquire) == 0 &&
+              procAssignGrain(cell, &nextFreeGrain, poolCapacity) != 0) {
+            ReportPoolFull();
+            return false;
+          }
+          Voxel& voxel = VoxelIn(cell->load(std::memory_order_acquire), InGrainIndex(x, y, z));
+          UpdateTsdfVoxel(k, d, &voxel);
+          if constexpr (VoxelTraits<Voxel>::kColor) {
+            if (colors != nullptr && q < k.colorSpreadSq) UpdateColorVoxel(k, colors + 3 * i, &voxel);
+          }
+        }
+  }
+  return true;
+}
+
+template bool GrainVolumeT<GreyVoxel>::Integrate(const double*, const float*, const float*, const uint8_t*,
+                                                 int, DataLimits*);
+template bool GrainVolumeT<ColorVoxel>::Integrate(const double*, const float*, const float*, const uint8_t*,
+                                                  int, DataLimits*);

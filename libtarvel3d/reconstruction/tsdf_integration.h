@@ -1,0 +1,88 @@
+#pragma once
+
+// Per-element kernels of the TSDF integration: one point's splat set-up, one
+// voxel's distance test, one voxel's running-average update. The loops over a
+// chunk live in GrainVolumeT::Integrate; the threads in the fusion engine.
+
+#include <cmath>
+#include <cstdint>
+
+#include "reconstruction/grain_volume.h"
+#include "reconstruction/voxel_math.h"
+
+// Per-call constants of one integration, in voxel units.
+struct IntegrationConstants {
+  float toVoxel[12];    // world-to-voxel rows of the pose
+  float rotation[9];    // R, for the normals
+  float truncation;     // c: half length of the splat segment, voxels
+  float splatRadiusSq;  // r^2: squared distance from the normal line, voxels^2
+  float colorSpreadSq;  // colour spread squared, voxels^2
+  float tsdfScale, invTsdfScale;
+  uint8_t maxWeight;
+  int dims[3];
+};
+
+// One point's splat: its voxel position X, rotated normal N and the integer
+// box of the segment X +- c N.
+struct Splat {
+  float X[3];
+  float N[3];
+  int lo[3];
+  int hi[3];
+};
+
+// Sets up the splat of point p with normal m; false when the segment's box
+// leaves the volume on any axis (the point then touches nothing).
+inline bool PrepareSplat(const IntegrationConstants& k, const float p[3], const float m[3], Splat* s) {
+  ApplyRows(k.toVoxel, p, s->X);
+  Rotate(k.rotation, m, s->N);
+  for (int a = 0; a < 3; ++a) {
+    int e1, e2;
+    if (!TruncateIntoRange(s->X[a] - k.truncation * s->N[a], k.dims[a], &e1) ||
+        !TruncateIntoRange(s->X[a] + k.truncation * s->N[a], k.dims[a], &e2))
+      return false;
+    s->lo[a] = e1 < e2 ? e1 : e2;
+    s->hi[a] = e1 < e2 ? e2 : e1;
+  }
+  return true;
+}
+
+// Signed distance d along the normal and squared distance q from the normal
+// line of voxel (x, y, z); false when the voxel lies outside the splat.
+inline bool SplatDistance(const IntegrationConstants& k, const Splat& s, int x, int y, int z, float* d,
+                          float* q) {
+  const float delta[3] = {static_cast<float>(x) - s.X[0], static_cast<float>(y) - s.X[1],
+                          static_cast<float>(z) - s.X[2]};
+  *d = Dot3(delta, s.N);
+  *q = Dot3(delta, delta) - *d * *d;
+  return std::fabs(*d) <= k.truncation && *q <= k.splatRadiusSq;
+}
+
+// The int16 store saturates: d = +c scales to 32768, which would wrap to
+// -32768 and flip the sign. NaN (from an unset scale) stores 0.
+inline int16_t SaturateTsdf(float v) {
+  if (v >= 32767.0f) return 32767;
+  if (v <= -32768.0f) return -32768;
+  if (!(v == v)) return 0;
+  return static_cast<int16_t>(static_cast<int>(v));
+}
+
+// Running average of the tsdf with weights 1, 2, ... maxWeight.
+template <typename Voxel>
+inline void UpdateTsdfVoxel(const IntegrationConstants& k, float d, Voxel* voxel) {
+  const int w = voxel->weight;
+  const float alpha = 1.0f / static_cast<float>(w + 1);
+  const float previous = static_cast<float>(voxel->tsdf) * k.invTsdfScale;
+  voxel->tsdf = SaturateTsdf((previous * (1.0f - alpha) + alpha * d) * k.tsdfScale);
+  voxel->weight = static_cast<uint8_t>(w + 1 > k.maxWeight ? k.maxWeight : w + 1);
+}
+
+// Running average of the colour, stored reversed (frame B, G, R as R, G, B).
+inline void UpdateColorVoxel(const IntegrationConstants& k, const uint8_t bgr[3], ColorVoxel* voxel) {
+  const int cw = voxel->colorWeight;
+  const float beta = 1.0f / static_cast<float>(cw + 1);
+  for (int c = 0; c < 3; ++c)
+    voxel->color[c] = static_cast<uint8_t>(static_cast<int>(
+        static_cast<float>(bgr[2 - c]) * beta + static_cast<float>(voxel->color[c]) * (1.0f - beta)));
+  voxel->colorWeight = static_cast<uint8_t>(cw + 1 > k.maxWeight ? k.maxWeight : cw + 1);
+}
