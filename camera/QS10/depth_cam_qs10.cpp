@@ -1,0 +1,310 @@
+#include "depth_cam_qs10.h"
+
+#include <cmath>
+#include <cstring>
+#include <iostream>
+#include <new>
+
+#include "frame_copy.h"
+#include "stream_config.h"
+
+namespace {
+
+// How long a frame read waits before it counts as failed: long enough for
+// a stream's first frame, short enough that the scanner's stop sequence
+// never hangs on a stalled or unplugged camera.
+constexpr int kFrameWaitMs = 1000;
+constexpr int kSerialNumberBytes = 128;
+constexpr int kColorBytesPerPixel = 3;
+constexpr int kDepthBytesPerPixel = 2;
+// Vendor stream properties with the colour intrinsics (double, pixels).
+constexpr int kPropertyFx = 200;
+constexpr int kPropertyFy = 201;
+constexpr int kPropertyCx = 202;
+constexpr int kPropertyCy = 203;
+
+void PrintStreamMode(const char* label, const OniVideoMode& mode) {
+  std::cout << label << " video mode - FPS=" << mode.fps << ", X=" << mode.resolutionX
+            << ", Y=" << mode.resolutionY << "\n";
+}
+
+// Sets mode on the stream and reports whether the driver kept it: a driver
+// that refuses a mode leaves its own, and frames of another size follow.
+bool ApplyStreamMode(openni::VideoStream& stream, const OniVideoMode& mode, const char* label) {
+  OniStreamHandle handle = stream._getHandle();
+  oniStreamSetProperty(handle, ONI_STREAM_PROPERTY_VIDEO_MODE, &mode, sizeof mode);
+  OniVideoMode actual{};
+  int size = sizeof actual;
+  oniStreamGetProperty(handle, ONI_STREAM_PROPERTY_VIDEO_MODE, &actual, &size);
+  PrintStreamMode(label, actual);
+  if (actual.resolutionX == mode.resolutionX && actual.resolutionY == mode.resolutionY &&
+      actual.pixelFormat == mode.pixelFormat) {
+    return true;
+  }
+  std::cout << label << " video mode was not accepted: requested " << mode.resolutionX << "x"
+            << mode.resolutionY << " format " << mode.pixelFormat << "\n";
+  return false;
+}
+
+// Releases the frame held from the previous read, then waits a bounded time
+// for the next one and holds it.
+bool ReadHeldFrame(openni::VideoStream& stream, OniFrame*& held) {
+  if (held != nullptr) {
+    oniFrameRelease(held);
+    held = nullptr;
+  }
+  OniStreamHandle handle = stream._getHandle();
+  int readyIndex = -1;
+  if (oniWaitForAnyStream(&handle, 1, &readyIndex, kFrameWaitMs) != ONI_STATUS_OK) return false;
+  OniFrame* frame = nullptr;
+  if (oniStreamReadFrame(handle, &frame) != ONI_STATUS_OK || frame == nullptr) return false;
+  held = frame;
+  return true;
+}
+
+char* NewText(const char* text) {
+  const size_t length = std::strlen(text);
+  char* copy = new char[length + 1];
+  std::memcpy(copy, text, length + 1);
+  return copy;
+}
+
+}  // namespace
+
+DepthCamQS10::~DepthCamQS10() {
+  if (heldColorFrame != nullptr) oniFrameRelease(heldColorFrame);
+  if (heldDepthFrame != nullptr) oniFrameRelease(heldDepthFrame);
+  depthStream.destroy();
+  colorStream.destroy();
+  device.close();
+  for (; openniInitCount > 0; --openniInitCount) oniShutdown();
+}
+
+bool DepthCamQS10::InitCamera(const char* configPath) {
+  try {
+    return Initialise(configPath);
+  } catch (const std::bad_alloc&) {
+    std::cout << "DepthCamQS10 out of memory\n";
+    return false;
+  }
+}
+
+bool DepthCamQS10::Initialise(const char* configPath) {
+  const CameraStreamConfig config = ReadCameraStreamConfig(configPath);
+  PrintCameraStreamConfig(config);
+  if (!StreamSizeIsUsable(config)) return false;
+  streamWidth = config.streamWidth;
+  streamHeight = config.streamHeight;
+  depthFps = config.depthFps;
+  rgbFps = config.rgbFps;
+
+  if (oniInitialize(ONI_API_VERSION) != ONI_STATUS_OK) {
+    std::cout << "After initialization: " << oniGetExtendedError() << "\n";
+    std::cout << "DepthCamQS10 initial error\n";
+    return false;
+  }
+  ++openniInitCount;
+  std::cout << "DepthCamQS10 initial ok\n";
+
+  if (device.open(openni::ANY_DEVICE) != openni::STATUS_OK) {
+    std::cout << "Cannot open device: " << oniGetExtendedError() << "\n";
+    std::cout << "DepthCamQS10 opendevice error\n";
+    return false;
+  }
+  const openni::DeviceInfo& info = device.getDeviceInfo();
+  std::cout << "--- Deivec Info ---\n"
+            << "Name:" << info.getName() << "\n"
+            << "URI:" << info.getUri() << "\n"
+            << "USB Product ID:" << info.getUsbProductId() << "\n"
+            << "USB Vendor ID:" << info.getUsbVendorId() << "\n"
+            << "Vendor:" << info.getVendor() << "\n"
+            << "-------------------\n"
+            << "DepthCamQS10 opendevice ok\n";
+
+  depthMode.fps = depthFps;
+  std::cout << "DepthCamQS10 setDepthFPS ok\n";
+  depthMode.resolutionX = streamWidth;
+  depthMode.resolutionY = streamHeight;
+  std::cout << "DepthCamQS10 setDepthResolution ok\n";
+  depthMode.pixelFormat = ONI_PIXEL_FORMAT_DEPTH_100_UM;
+  std::cout << "DepthCamQS10 setDepthFormat ok\n";
+  colorMode.fps = rgbFps;
+  std::cout << "DepthCamQS10 setRGBImageFPS ok\n";
+  colorMode.resolutionX = streamWidth;
+  colorMode.resolutionY = streamHeight;
+  std::cout << "DepthCamQS10 setRGBImageResolution ok\n";
+  colorMode.pixelFormat = ONI_PIXEL_FORMAT_RGB888;
+  std::cout << "DepthCamQS10 setRGBImageFormat ok\n";
+
+  if (!StartDepthStream() || !StartColorStream() || !ReadColorIntrinsics()) return false;
+  // Registration is switched on only once both streams run.
+  return EnableImageRegistration();
+}
+
+bool DepthCamQS10::StartDepthStream() {
+  if (depthStream.create(device, openni::SENSOR_DEPTH) != openni::STATUS_OK) {
+    std::cout << "Cannot create depth stream on device: " << oniGetExtendedError() << "\n";
+    std::cout << "DepthCamQS10 startDepthStream error\n";
+    return false;
+  }
+  if (!ApplyStreamMode(depthStream, depthMode, "Depth")) {
+    std::cout << "DepthCamQS10 startDepthStream error\n";
+    return false;
+  }
+  if (depthStream.start() != openni::STATUS_OK) {
+    std::cout << "Cannot start depth stream: " << oniGetExtendedError() << "\n";
+    std::cout << "DepthCamQS10 startDepthStream error\n";
+    return false;
+  }
+  std::cout << "DepthCamQS10 startDepthStream ok\n";
+  return true;
+}
+
+bool DepthCamQS10::StartColorStream() {
+  if (colorStream.create(device, openni::SENSOR_COLOR) != openni::STATUS_OK) {
+    std::cout << "Cannot create color stream on device: " << oniGetExtendedError() << "\n";
+    std::cout << "DepthCamQS10 startRGBImageStream error\n";
+    return false;
+  }
+  if (!ApplyStreamMode(colorStream, colorMode, "RGB Image")) {
+    std::cout << "DepthCamQS10 startRGBImageStream error\n";
+    return false;
+  }
+  if (colorStream.start() != openni::STATUS_OK) {
+    std::cout << "Cannot start color stream: " << oniGetExtendedError() << "\n";
+    std::cout << "DepthCamQS10 startRGBImageStream error\n";
+    return false;
+  }
+  colorStream.getProperty(ONI_STREAM_PROPERTY_HORIZONTAL_FOV, &horizontalFov);
+  colorStream.getProperty(ONI_STREAM_PROPERTY_VERTICAL_FOV, &verticalFov);
+  std::cout << "Color Horizontal FOV : " << horizontalFov << "\n";
+  std::cout << "Color Vertical FOV : " << verticalFov << "\n";
+  std::cout << "DepthCamQS10 startRGBImageStream ok\n";
+  return true;
+}
+
+bool DepthCamQS10::ReadColorIntrinsics() {
+  const int properties[4] = {kPropertyFx, kPropertyFy, kPropertyCx, kPropertyCy};
+  double values[4] = {0.0, 0.0, 0.0, 0.0};
+  bool read = true;
+  for (int i = 0; i < 4; ++i) {
+    int size = sizeof values[i];
+    read = read && colorStream.getProperty(properties[i], &values[i], &size) == openni::STATUS_OK &&
+           size == int(sizeof values[i]) && std::isfinite(values[i]);
+  }
+  if (read && values[0] > 0.0 && values[1] > 0.0) {
+    intrinsics = {values[0], values[1], values[2], values[3]};
+  } else {
+    // Without the vendor properties the pinhole model follows from the
+    // field of view, centred on the image.
+    const bool fovUsable =
+        horizontalFov > 0.0f && horizontalFov < M_PI && verticalFov > 0.0f && verticalFov < M_PI;
+    if (!fovUsable) {
+      std::cout << "DepthCamQS10 has neither color intrinsics nor a usable field of view\n";
+      return false;
+    }
+    std::cout << "Color module intrinsics unavailable, derived from the field of view\n";
+    intrinsics.fx = streamWidth / (2.0 * std::tan(horizontalFov / 2.0));
+    intrinsics.fy = streamHeight / (2.0 * std::tan(verticalFov / 2.0));
+    intrinsics.cx = streamWidth / 2.0;
+    intrinsics.cy = streamHeight / 2.0;
+  }
+  std::cout << "Color moudle intrinsic:\n"
+            << "fx = " << intrinsics.fx << "\n"
+            << "fy = " << intrinsics.fy << "\n"
+            << "cx = " << intrinsics.cx << "\n"
+            << "cy = " << intrinsics.cy << "\n";
+  return true;
+}
+
+bool DepthCamQS10::EnableImageRegistration() {
+  if (oniDeviceIsImageRegistrationModeSupported(device._getHandle(), ONI_IMAGE_REGISTRATION_DEPTH_TO_COLOR)) {
+    std::cout << "===== ImageRegistration mode is supported =====\n";
+    const int mode = ONI_IMAGE_REGISTRATION_DEPTH_TO_COLOR;
+    if (oniDeviceSetProperty(device._getHandle(), ONI_DEVICE_PROPERTY_IMAGE_REGISTRATION, &mode,
+                             sizeof mode) == ONI_STATUS_OK) {
+      std::cout << "DepthCamQS10 openImageRegistration ok\n";
+      return true;
+    }
+    std::cout << "ERROR: Failed to set imageRegistration mode\n";
+  } else {
+    std::cout << "ERROR: ImageRegistration mode is not supported\n";
+  }
+  std::cout << "DepthCamQS10 openImageRegistration error\n";
+  return false;
+}
+
+void DepthCamQS10::ZeroColor(unsigned char* bgr) const {
+  if (bgr != nullptr) std::memset(bgr, 0, size_t(streamWidth) * streamHeight * kColorBytesPerPixel);
+}
+
+void DepthCamQS10::ZeroDepth(unsigned short* depth) const {
+  if (depth != nullptr) std::memset(depth, 0, size_t(streamWidth) * streamHeight * sizeof *depth);
+}
+
+bool DepthCamQS10::GetFrame(unsigned char* bgr, unsigned short* depth) {
+  // Before a configuration was read the stream size is 0 and nothing is
+  // zeroed; afterwards every buffer that cannot be filled is.
+  if (!colorStream.isValid() || bgr == nullptr) {
+    ZeroColor(bgr);
+    return false;
+  }
+  if (!ReadHeldFrame(colorStream, heldColorFrame)) {
+    std::cout << "DepthCamQS10 read color frame error\n";
+    ZeroColor(bgr);
+    return false;
+  }
+  if (!FrameMatches(*heldColorFrame, streamWidth, streamHeight, ONI_PIXEL_FORMAT_RGB888,
+                    kColorBytesPerPixel)) {
+    std::cout << "DepthCamQS10 color frame " << heldColorFrame->width << "x" << heldColorFrame->height
+              << " does not match the configured stream\n";
+    ZeroColor(bgr);
+    return false;
+  }
+  CopyRgbFrameToBgr(*heldColorFrame, bgr);
+
+  if (!depthStream.isValid() || depth == nullptr) {
+    ZeroDepth(depth);
+    return false;
+  }
+  if (!ReadHeldFrame(depthStream, heldDepthFrame)) {
+    std::cout << "DepthCamQS10 read depth frame error\n";
+    ZeroDepth(depth);
+    return false;
+  }
+  if (!FrameMatches(*heldDepthFrame, streamWidth, streamHeight, ONI_PIXEL_FORMAT_DEPTH_100_UM,
+                    kDepthBytesPerPixel)) {
+    std::cout << "DepthCamQS10 depth frame " << heldDepthFrame->width << "x" << heldDepthFrame->height
+              << " does not match the configured stream\n";
+    ZeroDepth(depth);
+    return false;
+  }
+  CopyDepthFrame(*heldDepthFrame, depth);
+  return true;
+}
+
+const char* DepthCamQS10::GetSerialNumber() {
+  try {
+    // An unopened device has no handle to ask.
+    if (!device.isValid()) return NewText("");
+    char serial[kSerialNumberBytes] = {};
+    int size = sizeof serial;
+    device.getProperty(ONI_DEVICE_PROPERTY_SERIAL_NUMBER, serial, &size);
+    serial[kSerialNumberBytes - 1] = '\0';
+    return NewText(serial);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+void DepthCamQS10::ConvertDepthTo3DWorld(float* xyz) const {
+  if (!depthStream.isValid() || heldDepthFrame == nullptr) return;
+  // The caller sized xyz from the configured stream; a frame of any other
+  // shape would be written past it.
+  if (!FrameMatches(*heldDepthFrame, streamWidth, streamHeight, ONI_PIXEL_FORMAT_DEPTH_100_UM,
+                    kDepthBytesPerPixel)) {
+    std::cout << "DepthCamQS10 depth frame does not match the configured stream, nothing converted\n";
+    return;
+  }
+  ConvertDepthFrameToWorld(*heldDepthFrame, intrinsics, xyz);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <chrono>
+
+#include "frame_source.h"
+#include "oni_driver_api.h"
+#include "virtual_scene.h"
+
+// The virtual QS10: a depth and a colour sensor, its serial number and
+// depth-to-colour registration, with the scene's failure switches.
+class VirtualDevice : public oni::driver::DeviceBase {
+ public:
+  VirtualDevice(const VirtualScene& scene, oni::driver::DriverServices& driverServices);
+
+  OniStatus getSensorInfoList(OniSensorInfo** sensorInfos, int* numSensors) override;
+  oni::driver::StreamBase* createStream(OniSensorType sensorType) override;
+  void destroyStream(oni::driver::StreamBase* stream) override;
+  OniStatus setProperty(int propertyId, const void* data, int dataSize) override;
+  OniStatus getProperty(int propertyId, void* data, int* dataSize) override;
+  OniBool isPropertySupported(int propertyId) override;
+  OniBool isImageRegistrationModeSupported(OniImageRegistrationMode mode) override;
+
+ private:
+  const VirtualScene& scene;
+  oni::driver::DriverServices& driverServices;
+  const std::chrono::steady_clock::time_point epoch;
+  FrameSource source;
+  OniSensorInfo sensors[2];
+  // OpenNI2 serialises property calls per device; no frame thread reads it.
+  int registrationMode = ONI_IMAGE_REGISTRATION_OFF;
+};

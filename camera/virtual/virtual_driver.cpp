@@ -1,0 +1,65 @@
+// The OpenNI2 driver of the virtual QS10. OpenNI2 loads it from the Drivers
+// folder beside the libOpenNI2.so.0 it was loaded as.
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <optional>
+
+#include "oni_driver_api.h"
+#include "virtual_device.h"
+#include "virtual_scene.h"
+
+namespace {
+
+constexpr char kUriPrefix[] = "virtual-qs10://";
+constexpr char kVendor[] = "Tarvel virtual camera";
+constexpr char kName[] = "QS10";
+constexpr uint16_t kUsbVendorId = 0x1d6b;  // Linux Foundation: never a real QS10
+constexpr uint16_t kUsbProductId = 0x0104;
+
+class VirtualDriver : public oni::driver::DriverBase {
+ public:
+  explicit VirtualDriver(OniDriverServices* services) : DriverBase(services) {}
+
+  OniStatus initialize(oni::driver::DeviceConnectedCallback connected,
+                       oni::driver::DeviceDisconnectedCallback disconnected,
+                       oni::driver::DeviceStateChangedCallback stateChanged, void* cookie) override {
+    DriverBase::initialize(connected, disconnected, stateChanged, cookie);
+    // Only a named scene makes a device appear.
+    const char* path = std::getenv(kVirtualSceneVariable);
+    if (path == nullptr || *path == '\0') return ONI_STATUS_OK;
+    scene = ReadVirtualScene(path);
+    if (!scene || scene->failures.noDevice) return ONI_STATUS_OK;
+    std::memset(&info, 0, sizeof info);
+    std::snprintf(info.uri, sizeof info.uri, "%s%s", kUriPrefix, scene->serial.c_str());
+    std::snprintf(info.vendor, sizeof info.vendor, "%s", kVendor);
+    std::snprintf(info.name, sizeof info.name, "%s", kName);
+    info.usbVendorId = kUsbVendorId;
+    info.usbProductId = kUsbProductId;
+    deviceConnected(&info);
+    return ONI_STATUS_OK;
+  }
+
+  oni::driver::DeviceBase* deviceOpen(const char* uri, const char* /*mode*/) override {
+    if (!IsOurs(uri)) return nullptr;
+    return new (std::nothrow) VirtualDevice(*scene, getServices());
+  }
+
+  void deviceClose(oni::driver::DeviceBase* device) override { delete device; }
+
+  OniStatus tryDevice(const char* uri) override { return IsOurs(uri) ? ONI_STATUS_OK : ONI_STATUS_ERROR; }
+
+  void shutdown() override {}
+
+ private:
+  bool IsOurs(const char* uri) const {
+    return scene && !scene->failures.noDevice && uri != nullptr && std::strcmp(uri, info.uri) == 0;
+  }
+
+  std::optional<VirtualScene> scene;
+  OniDeviceInfo info{};
+};
+
+}  // namespace
+
+ONI_EXPORT_DRIVER(VirtualDriver)

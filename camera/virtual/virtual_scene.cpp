@@ -1,0 +1,89 @@
+#include "virtual_scene.h"
+
+#include <boost/property_tree/json_parser.hpp>
+#include <exception>
+#include <iostream>
+#include <locale>
+#include <stdexcept>
+
+namespace {
+
+using boost::property_tree::ptree;
+
+constexpr double kMinDistanceMm = 50.0;
+constexpr double kMaxDistanceMm = 5000.0;
+constexpr int kMaxFrameRate = 1000;
+constexpr size_t kMaxSerialBytes = 127;  // fits the 128-byte property read
+
+double ReadRange(const ptree& tree, const char* key, double fallback, double lo, double hi) {
+  const double value = tree.get<double>(key, fallback);
+  if (!(value >= lo && value <= hi)) {
+    throw std::invalid_argument(std::string(key) + " out of range");
+  }
+  return value;
+}
+
+void ReadColor(const ptree& tree, uint8_t rgb[3]) {
+  const auto color = tree.get_child_optional("plane.color");
+  if (!color) return;
+  if (color->size() != 3) throw std::invalid_argument("plane.color needs three values");
+  int i = 0;
+  for (const auto& channel : *color) {
+    const int value = channel.second.get_value<int>();
+    if (value < 0 || value > 255) throw std::invalid_argument("plane.color channel out of range");
+    rgb[i++] = uint8_t(value);
+  }
+}
+
+VirtualFailures ReadFailures(const ptree& tree) {
+  VirtualFailures f;
+  f.noDevice = tree.get("failures.no-device", false);
+  f.depthCreate = tree.get("failures.depth-create", false);
+  f.colorCreate = tree.get("failures.color-create", false);
+  f.depthStart = tree.get("failures.depth-start", false);
+  f.colorStart = tree.get("failures.color-start", false);
+  f.modeRejected = tree.get("failures.mode-rejected", false);
+  f.noIntrinsics = tree.get("failures.no-intrinsics", false);
+  f.noRegistration = tree.get("failures.no-registration", false);
+  f.registrationFails = tree.get("failures.registration-fails", false);
+  f.shrunkFrames = tree.get("failures.shrunk-frames", false);
+  f.depthStallAfter = int(ReadRange(tree, "failures.depth-stall-after", -1, -1, 1e9));
+  f.colorStallAfter = int(ReadRange(tree, "failures.color-stall-after", -1, -1, 1e9));
+  return f;
+}
+
+VirtualScene ParseScene(const ptree& tree) {
+  VirtualScene scene;
+  const std::string object = tree.get<std::string>("object", "built-in");
+  if (object == "plane") {
+    scene.object = SceneObject::kPlane;
+  } else if (object != "built-in") {
+    throw std::invalid_argument("unknown object " + object);
+  }
+  scene.planeTiltDeg = ReadRange(tree, "plane.tilt-deg", 0.0, -60.0, 60.0);
+  scene.planePitchDeg = ReadRange(tree, "plane.pitch-deg", 0.0, -60.0, 60.0);
+  ReadColor(tree, scene.planeRgb);
+  scene.distanceMm = ReadRange(tree, "distance-mm", scene.distanceMm, kMinDistanceMm, kMaxDistanceMm);
+  scene.turnSeconds = ReadRange(tree, "turn-seconds", scene.turnSeconds, 0.0, 3600.0);
+  scene.frameRate = int(ReadRange(tree, "frame-rate", 0, 0, kMaxFrameRate));
+  scene.serial = tree.get<std::string>("serial", scene.serial);
+  if (scene.serial.size() > kMaxSerialBytes) throw std::invalid_argument("serial too long");
+  scene.depthNoiseMm = ReadRange(tree, "noise.depth-mm", 0.0, 0.0, 100.0);
+  scene.dropoutRate = ReadRange(tree, "noise.dropout", 0.0, 0.0, 1.0);
+  scene.seed = uint32_t(ReadRange(tree, "noise.seed", 1, 0, 4294967295.0));
+  scene.failures = ReadFailures(tree);
+  return scene;
+}
+
+}  // namespace
+
+std::optional<VirtualScene> ReadVirtualScene(const std::string& path) {
+  try {
+    ptree tree;
+    boost::property_tree::read_json(path, tree, std::locale::classic());
+    return ParseScene(tree);
+  } catch (const std::exception& e) {
+    std::cerr << "[VirtualQS10] scene file " << path << ": " << e.what() << std::endl;
+    return std::nullopt;
+  }
+}

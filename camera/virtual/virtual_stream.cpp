@@ -1,0 +1,188 @@
+#include "virtual_stream.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int kModeFps = 30;
+constexpr int kMaxModeFps = 1000;
+// Vendor stream properties with the colour intrinsics (double, pixels).
+constexpr int kPropertyFx = 200;
+constexpr int kPropertyCy = 203;
+
+const OniVideoMode kDepthModes[] = {{ONI_PIXEL_FORMAT_DEPTH_100_UM, 640, 480, kModeFps},
+                                    {ONI_PIXEL_FORMAT_DEPTH_100_UM, 1280, 720, kModeFps}};
+const OniVideoMode kColorModes[] = {{ONI_PIXEL_FORMAT_RGB888, 640, 480, kModeFps},
+                                    {ONI_PIXEL_FORMAT_RGB888, 1280, 720, kModeFps}};
+
+// Any listed size and format is accepted at any sane rate.
+bool IsVirtualMode(OniSensorType sensor, const OniVideoMode& mode) {
+  int count = 0;
+  const OniVideoMode* modes = VirtualModes(sensor, &count);
+  for (int i = 0; i < count; ++i) {
+    if (modes[i].pixelFormat == mode.pixelFormat && modes[i].resolutionX == mode.resolutionX &&
+        modes[i].resolutionY == mode.resolutionY) {
+      return mode.fps > 0 && mode.fps <= kMaxModeFps;
+    }
+  }
+  return false;
+}
+
+template <typename T>
+OniStatus Answer(const T& value, void* data, int* dataSize) {
+  if (*dataSize < int(sizeof value)) return ONI_STATUS_BAD_PARAMETER;
+  std::memcpy(data, &value, sizeof value);
+  *dataSize = sizeof value;
+  return ONI_STATUS_OK;
+}
+
+}  // namespace
+
+const OniVideoMode* VirtualModes(OniSensorType sensor, int* count) {
+  *count = 2;
+  return sensor == ONI_SENSOR_DEPTH ? kDepthModes : kColorModes;
+}
+
+VirtualStream::VirtualStream(OniSensorType sensor, const VirtualScene& scene, FrameSource& source,
+                             oni::driver::DriverServices& driverServices,
+                             std::chrono::steady_clock::time_point epoch)
+    : sensor(sensor),
+      scene(scene),
+      source(source),
+      driverServices(driverServices),
+      epoch(epoch),
+      mode(sensor == ONI_SENSOR_DEPTH ? kDepthModes[0] : kColorModes[0]) {}
+
+VirtualStream::~VirtualStream() { stop(); }
+
+int VirtualStream::BytesPerPixel() const { return sensor == ONI_SENSOR_DEPTH ? 2 : 3; }
+
+int VirtualStream::getRequiredFrameSize() { return mode.resolutionX * mode.resolutionY * BytesPerPixel(); }
+
+OniStatus VirtualStream::setProperty(int propertyId, const void* data, int dataSize) {
+  if (propertyId != ONI_STREAM_PROPERTY_VIDEO_MODE) return ONI_STATUS_NOT_SUPPORTED;
+  if (dataSize != int(sizeof(OniVideoMode))) return ONI_STATUS_BAD_PARAMETER;
+  OniVideoMode requested;
+  std::memcpy(&requested, data, sizeof requested);
+  // OpenNI2 shares one driver stream among all streams of a sensor, so a
+  // second client may ask for the mode that already runs.
+  if (std::memcmp(&requested, &mode, sizeof mode) == 0) return ONI_STATUS_OK;
+  if (frameThread.joinable()) return ONI_STATUS_OUT_OF_FLOW;
+  if (scene.failures.modeRejected || !IsVirtualMode(sensor, requested)) {
+    driverServices.errorLoggerAppend("VirtualQS10: video mode %dx%d format %d refused", requested.resolutionX,
+                                     requested.resolutionY, int(requested.pixelFormat));
+    return ONI_STATUS_NOT_SUPPORTED;
+  }
+  mode = requested;
+  return ONI_STATUS_OK;
+}
+
+OniStatus VirtualStream::getProperty(int propertyId, void* data, int* dataSize) {
+  const VirtualOptics optics = OpticsForMode(mode.resolutionX, mode.resolutionY);
+  switch (propertyId) {
+    case ONI_STREAM_PROPERTY_VIDEO_MODE:
+      return Answer(mode, data, dataSize);
+    case ONI_STREAM_PROPERTY_HORIZONTAL_FOV:
+      return Answer(optics.horizontalFov, data, dataSize);
+    case ONI_STREAM_PROPERTY_VERTICAL_FOV:
+      return Answer(optics.verticalFov, data, dataSize);
+    case ONI_STREAM_PROPERTY_STRIDE:
+      return Answer(int(mode.resolutionX * BytesPerPixel()), data, dataSize);
+    case ONI_STREAM_PROPERTY_MIRRORING:
+      return Answer(OniBool(FALSE), data, dataSize);
+    case ONI_STREAM_PROPERTY_CROPPING:
+      return Answer(OniCropping{FALSE, 0, 0, mode.resolutionX, mode.resolutionY}, data, dataSize);
+    default:
+      break;
+  }
+  if (propertyId >= kPropertyFx && propertyId <= kPropertyCy && !scene.failures.noIntrinsics) {
+    const double values[4] = {optics.intrinsics.fx, optics.intrinsics.fy, optics.intrinsics.cx,
+                              optics.intrinsics.cy};
+    return Answer(values[propertyId - kPropertyFx], data, dataSize);
+  }
+  return ONI_STATUS_NOT_SUPPORTED;
+}
+
+OniBool VirtualStream::isPropertySupported(int propertyId) {
+  switch (propertyId) {
+    case ONI_STREAM_PROPERTY_VIDEO_MODE:
+    case ONI_STREAM_PROPERTY_HORIZONTAL_FOV:
+    case ONI_STREAM_PROPERTY_VERTICAL_FOV:
+    case ONI_STREAM_PROPERTY_STRIDE:
+    case ONI_STREAM_PROPERTY_MIRRORING:
+    case ONI_STREAM_PROPERTY_CROPPING:
+      return TRUE;
+    default:
+      return propertyId >= kPropertyFx && propertyId <= kPropertyCy && !scene.failures.noIntrinsics;
+  }
+}
+
+OniStatus VirtualStream::start() {
+  const bool fails = sensor == ONI_SENSOR_DEPTH ? scene.failures.depthStart : scene.failures.colorStart;
+  if (fails) {
+    driverServices.errorLoggerAppend("VirtualQS10: %s stream failed to start",
+                                     sensor == ONI_SENSOR_DEPTH ? "depth" : "color");
+    return ONI_STATUS_ERROR;
+  }
+  if (frameThread.joinable()) return ONI_STATUS_OK;
+  {
+    std::lock_guard<std::mutex> lock(stopMutex);
+    stopRequested = false;
+  }
+  frameThread = std::thread(&VirtualStream::Run, this, mode);
+  return ONI_STATUS_OK;
+}
+
+void VirtualStream::stop() {
+  if (!frameThread.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(stopMutex);
+    stopRequested = true;
+  }
+  stopSignal.notify_all();
+  frameThread.join();
+}
+
+void VirtualStream::Run(OniVideoMode runMode) {
+  using Clock = std::chrono::steady_clock;
+  const int rate = scene.frameRate > 0 ? scene.frameRate : runMode.fps;
+  const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
+  const int stallAfter =
+      sensor == ONI_SENSOR_DEPTH ? scene.failures.depthStallAfter : scene.failures.colorStallAfter;
+  int delivered = 0;
+  Clock::time_point next = Clock::now();
+  std::unique_lock<std::mutex> lock(stopMutex);
+  while (!stopSignal.wait_until(lock, next, [this] { return stopRequested; })) {
+    lock.unlock();
+    if (stallAfter < 0 || delivered < stallAfter) Deliver(runMode, next, delivered++);
+    lock.lock();
+    next += period;
+    // After a hiccup, carry on from now instead of delivering a burst.
+    const Clock::time_point now = Clock::now();
+    if (next + period < now) next = now;
+  }
+}
+
+void VirtualStream::Deliver(const OniVideoMode& runMode, std::chrono::steady_clock::time_point at,
+                            int frameIndex) {
+  OniFrame* frame = getServices().acquireFrame();
+  if (frame == nullptr) return;
+  // A misbehaving driver sends frames smaller than the mode it agreed to.
+  const int shrink = scene.failures.shrunkFrames ? 2 : 1;
+  const int width = runMode.resolutionX / shrink, height = runMode.resolutionY / shrink;
+  const auto sinceEpoch = std::chrono::duration<double>(at - epoch).count();
+  source.Fill(sensor, width, height, source.FrameNumberAt(sinceEpoch), frame->data);
+  frame->dataSize = width * height * BytesPerPixel();
+  frame->sensorType = sensor;
+  frame->timestamp = uint64_t(sinceEpoch * 1e6);
+  frame->frameIndex = frameIndex;
+  frame->width = width;
+  frame->height = height;
+  frame->videoMode = runMode;
+  frame->croppingEnabled = FALSE;
+  frame->cropOriginX = 0;
+  frame->cropOriginY = 0;
+  frame->stride = width * BytesPerPixel();
+  raiseNewFrame(frame);
+  getServices().releaseFrame(frame);
+}

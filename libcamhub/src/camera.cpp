@@ -1,0 +1,163 @@
+#include <dlfcn.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <new>
+#include <vector>
+
+#include "camera_models.h"
+#include "camhub.h"
+#include "root_directory.h"
+
+namespace ulvo {
+
+namespace {
+
+constexpr char kNoCameraTypeName[] = "No Specified Camera Type!";
+
+// A plug-in that does not terminate its name must not make us read past
+// the buffer it was given.
+std::string DeviceNameText(const char* deviceName) {
+  return std::string(deviceName, strnlen(deviceName, kDeviceNameBytes));
+}
+
+void PrintLoadLine(const CameraModel& model, bool statusForm, const std::string& path) {
+  if (statusForm || model.defaultFormLoadLog == LoadLogStyle::kSpaced) {
+    std::cout << "Load dynamic camera library : " << path << "\n";
+  } else if (model.defaultFormLoadLog == LoadLogStyle::kUnspaced) {
+    std::cout << "Load dynamic camera library: " << path << "\n";
+  }
+}
+
+}  // namespace
+
+Camera::Camera() {
+  int status = 0;
+  std::vector<char> deviceName(kDeviceNameBytes, '\0');
+  Load(status, deviceName.data(), false);
+}
+
+Camera::Camera(int& status, char* deviceName) { Load(status, deviceName, true); }
+
+Camera::~Camera() { Unload(); }
+
+void Camera::Load(int& status, char* deviceName, bool statusForm) {
+  try {
+    bool firstCapture = false;
+    const std::filesystem::path& root = CameraRootDirectory(firstCapture);
+    if (firstCapture && !statusForm) {
+      std::cout << "[libcamhub] DLL root directory : " << root.string() << std::endl;
+    }
+
+    const std::string jsonPath = (root / "camera.json").string();
+    if (!std::ifstream(jsonPath)) {
+      std::cout << "ulvo::Camera() can not open file : " << jsonPath << "\n";
+      status = -1;
+      std::memcpy(deviceName, kNoCameraTypeName, sizeof kNoCameraTypeName);
+      return;
+    }
+    // A malformed file or a missing key leaves the constructor as the
+    // property-tree exception; nothing is loaded yet at this point.
+    JsonParser parser;
+    const std::string value = parser.Read(jsonPath).get<std::string>("camera");
+    const CameraModel* model = FindCameraModel(value);
+    if (model == nullptr) {
+      std::cout << "camera.json error\n";
+      status = -1;
+      return;
+    }
+    std::cout << (statusForm ? model->statusFormLine : model->defaultFormLine);
+
+    const std::string pluginPath = (root / "camera" / model->folder / model->library).string();
+    PrintLoadLine(*model, statusForm, pluginPath);
+    pluginModule = dlopen(pluginPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (pluginModule == nullptr) {
+      const char* error = dlerror();
+      std::cout << "Failed to load library.\n";
+      if (model->logsLoadError) std::cout << "GetLasetError return " << (error ? error : "") << "\n";
+      status = -1;
+      return;
+    }
+    if (!BindExports()) {
+      Unload();
+      status = -1;
+      return;
+    }
+
+    IDepthCam* camera = createCamera(&status, deviceName);
+    if (status != 0 || camera == nullptr) {
+      deleteCamera(camera);
+      status = -1;
+      std::cout << "Create camera fail\n";
+      return;
+    }
+    pluginCamera = camera;
+    std::cout << "Create camera success\n";
+    std::cout << "Device name : " << DeviceNameText(deviceName) << "\n";
+  } catch (const std::bad_alloc&) {
+    std::cout << "ulvo::Camera() out of memory\n";
+    Unload();
+    status = -1;
+  }
+}
+
+bool Camera::BindExports() {
+  struct Export {
+    const char* name;
+    void* address;
+  };
+  Export exports[] = {{"CreateCamera", dlsym(pluginModule, "CreateCamera")},
+                      {"DeleteCamera", dlsym(pluginModule, "DeleteCamera")},
+                      {"ConvertDepthTo3DWorld", dlsym(pluginModule, "ConvertDepthTo3DWorld")}};
+  for (const Export& entry : exports) {
+    if (entry.address == nullptr) {
+      std::cout << "Failed to find " << entry.name << " in camera library.\n";
+      return false;
+    }
+  }
+  createCamera = reinterpret_cast<CreateCameraFn>(exports[0].address);
+  deleteCamera = reinterpret_cast<DeleteCameraFn>(exports[1].address);
+  convertDepth = reinterpret_cast<ConvertDepthTo3DWorldFn>(exports[2].address);
+  return true;
+}
+
+void Camera::Unload() {
+  if (pluginModule == nullptr) return;
+  if (pluginCamera != nullptr && deleteCamera != nullptr) deleteCamera(pluginCamera);
+  pluginCamera = nullptr;
+  createCamera = nullptr;
+  deleteCamera = nullptr;
+  convertDepth = nullptr;
+  dlclose(pluginModule);
+  pluginModule = nullptr;
+}
+
+bool Camera::InitCamera(const char* configPath, std::string /*text*/) {
+  if (pluginCamera == nullptr) return false;
+  if (!pluginCamera->InitCamera(configPath)) return false;
+  std::cout << "Initialize specified camera successfully." << std::endl;
+  return true;
+}
+
+bool Camera::GetFrame(unsigned char* colour, unsigned short* depth) {
+  return pluginCamera != nullptr && pluginCamera->GetFrame(colour, depth);
+}
+
+const char* Camera::GetSerialNumber() {
+  return pluginCamera != nullptr ? pluginCamera->GetSerialNumber() : nullptr;
+}
+
+}  // namespace ulvo
+
+void convertDepthTo3DWorld(float* xyz, ulvo::Camera* camera, RoiRect roi) {
+  // A camera whose plug-in refused to make an object still holds the module;
+  // its conversion would get a null camera.
+  if (camera == nullptr || camera->pluginModule == nullptr || camera->pluginCamera == nullptr) {
+    std::cout << "convert depth to 3d world error\n";
+    return;
+  }
+  RoiRect region = roi;
+  camera->convertDepth(xyz, camera->pluginCamera, &region);
+}

@@ -1,0 +1,311 @@
+// ulvo::Camera against fake plug-ins: camera.json to plug-in path, the log
+// lines of both constructor forms, statuses, forwarding and ownership.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <boost/property_tree/json_parser.hpp>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "camhub.h"
+#include "child_process.h"
+#include "temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string FakePlugin(const std::string& variant) {
+  return std::string(FAKE_CAMERA_DIR) + "/lib" + variant + ".so";
+}
+
+// A root directory with camera.json (unless json is empty) and, when
+// variant is given, that fake plug-in at camera/<folder>/<library>.
+struct FakeRoot {
+  TempDir dir;
+  fs::path root;
+
+  FakeRoot(const std::string& json, const std::string& folder = "", const std::string& library = "",
+           const std::string& variant = "FakeCamera") {
+    root = fs::canonical(dir.Path());
+    if (!json.empty()) dir.Write("camera.json", json);
+    if (!folder.empty()) {
+      fs::create_directories(root / "camera" / folder);
+      fs::copy_file(FakePlugin(variant), PluginPath(folder, library));
+    }
+  }
+
+  std::string PluginPath(const std::string& folder, const std::string& library) const {
+    return (root / "camera" / folder / library).string();
+  }
+  std::string RootLine() const { return "[libcamhub] DLL root directory : " + root.string() + "\n"; }
+};
+
+std::string CameraJson(const std::string& model) { return "{\"camera\": \"" + model + "\"}"; }
+
+// Constructs the status form in root and reports status and device name.
+ChildOutcome ProbeStatusForm(const fs::path& root) {
+  return RunInChild([&] {
+    if (chdir(root.c_str()) != 0) return std::string("chdir failed");
+    int status = 99;
+    char name[ulvo::kDeviceNameBytes] = "untouched";
+    { ulvo::Camera camera(status, name); }
+    return "status=" + std::to_string(status) + " name=" + name;
+  });
+}
+
+struct ModelRow {
+  const char* value;
+  const char* folder;
+  const char* library;
+  const char* defaultLine;
+  const char* statusLine;
+  const char* defaultLoadPrefix;  // null: the default form logs no load line
+};
+
+const ModelRow kModelRows[] = {
+    {"QS10", "QS10", "libDepthCamQS10.so", "Detect Camera : QS10", "Detect Camera : QS10\n",
+     "Load dynamic camera library : "},
+    {"QD250", "QD250_QD280", "libDepthCamQD250_QD280.so", "Detect Camera : QD250 Series\n",
+     "Detect Camera : QD250 series\n", nullptr},
+    {"QD280", "QD250_QD280", "libDepthCamQD250_QD280.so", "Detect Camera : QD250 Series\n",
+     "Detect Camera : QD250 series\n", nullptr},
+    {"QD200", "QD200", "libDepthCamQD200.so", "Detect Camera : QD200 Series\n",
+     "Detect Camera : QD200 series\n", nullptr},
+    {"D415", "D415", "libDepthCamD415.so", "Detect Camera : D400 Series\n", "Detect Camera : D400 series\n",
+     "Load dynamic camera library: "},
+};
+
+const char kCreatedLog[] =
+    "fake: CreateCamera\nCreate camera success\nDevice name : FakeCam\nfake: DeleteCamera object\n"
+    "fake: ~FakeCamera\n";
+
+TEST(CameraModels, StatusFormLoadsEachModelsPluginWithItsLines) {
+  for (const ModelRow& row : kModelRows) {
+    SCOPED_TRACE(row.value);
+    FakeRoot fake(CameraJson(row.value), row.folder, row.library);
+    const ChildOutcome outcome = ProbeStatusForm(fake.root);
+    ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+    EXPECT_EQ(outcome.result, "status=0 name=FakeCam");
+    EXPECT_EQ(outcome.log, fake.RootLine() + row.statusLine + "Load dynamic camera library : " +
+                               fake.PluginPath(row.folder, row.library) + "\n" + kCreatedLog);
+  }
+}
+
+TEST(CameraModels, DefaultFormPrintsRootTwiceAndItsOwnLines) {
+  for (const ModelRow& row : kModelRows) {
+    SCOPED_TRACE(row.value);
+    FakeRoot fake(CameraJson(row.value), row.folder, row.library);
+    const ChildOutcome outcome = RunInChild([&] {
+      if (chdir(fake.root.c_str()) != 0) return std::string("chdir failed");
+      ulvo::Camera camera;
+      return std::string(camera.InitCamera("config.json", "") ? "init" : "no init");
+    });
+    ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+    EXPECT_EQ(outcome.result, "init");
+    std::string load;
+    if (row.defaultLoadPrefix) load = row.defaultLoadPrefix + fake.PluginPath(row.folder, row.library) + "\n";
+    EXPECT_EQ(outcome.log, fake.RootLine() + fake.RootLine() + row.defaultLine + load +
+                               "fake: CreateCamera\nCreate camera success\nDevice name : FakeCam\n"
+                               "fake: InitCamera config.json\nInitialize specified camera successfully.\n"
+                               "fake: DeleteCamera object\nfake: ~FakeCamera\n");
+  }
+}
+
+TEST(CameraModels, UnlistedValuesAreCameraJsonErrors) {
+  for (const char* value : {"qs10", "QS10 ", "QS1", "", "QD250_QD280"}) {
+    SCOPED_TRACE(value);
+    FakeRoot fake(CameraJson(value), "QS10", "libDepthCamQS10.so");
+    const ChildOutcome outcome = ProbeStatusForm(fake.root);
+    ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+    EXPECT_EQ(outcome.result, "status=-1 name=untouched");
+    EXPECT_EQ(outcome.log, fake.RootLine() + "camera.json error\n");
+  }
+}
+
+TEST(CameraConstruction, MissingCameraJsonReportsNoCameraType) {
+  FakeRoot fake("");
+  const ChildOutcome outcome = ProbeStatusForm(fake.root);
+  ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+  EXPECT_EQ(outcome.result, "status=-1 name=No Specified Camera Type!");
+  EXPECT_EQ(outcome.log, fake.RootLine() + "ulvo::Camera() can not open file : " +
+                             (fake.root / "camera.json").string() + "\n");
+}
+
+TEST(CameraConstruction, BadCameraJsonThrowsOutOfTheConstructor) {
+  struct Case {
+    const char* json;
+    const char* thrown;
+  };
+  for (const Case& c :
+       {Case{R"({"model": "QS10"})", "ptree_bad_path"}, Case{R"({"camera": )", "json_parser_error"}}) {
+    SCOPED_TRACE(c.json);
+    FakeRoot fake(c.json);
+    const ChildOutcome outcome = RunInChild([&] {
+      if (chdir(fake.root.c_str()) != 0) return std::string("chdir failed");
+      int status = 0;
+      char name[ulvo::kDeviceNameBytes] = "";
+      try {
+        ulvo::Camera camera(status, name);
+      } catch (const boost::property_tree::ptree_bad_path&) {
+        return std::string("ptree_bad_path");
+      } catch (const boost::property_tree::json_parser_error&) {
+        return std::string("json_parser_error");
+      }
+      return std::string("no exception");
+    });
+    ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+    EXPECT_EQ(outcome.result, c.thrown);
+  }
+}
+
+TEST(CameraConstruction, AbsentPluginFailsBothForms) {
+  FakeRoot fake(CameraJson("QS10"));
+  const std::string path = fake.PluginPath("QS10", "libDepthCamQS10.so");
+  const ChildOutcome status = ProbeStatusForm(fake.root);
+  ASSERT_EQ(status.exitCode, 0) << Describe(status);
+  EXPECT_EQ(status.result, "status=-1 name=untouched");
+  EXPECT_EQ(status.log.rfind(fake.RootLine() + "Detect Camera : QS10\nLoad dynamic camera library : " + path +
+                                 "\nFailed to load library.\nGetLasetError return ",
+                             0),
+            0u)
+      << status.log;
+  EXPECT_NE(status.log.find("libDepthCamQS10.so"), std::string::npos);
+
+  const ChildOutcome scanning = RunInChild([&] {
+    if (chdir(fake.root.c_str()) != 0) return std::string("chdir failed");
+    ulvo::Camera camera;
+    unsigned char bgr[3] = {1, 1, 1};
+    unsigned short depth[1] = {1};
+    float xyz[3] = {-1, -1, -1};
+    convertDepthTo3DWorld(xyz, &camera, RoiRect{0, 0, 1, 1});
+    return std::to_string(camera.InitCamera("x.json", "")) + std::to_string(camera.GetFrame(bgr, depth)) +
+           (camera.GetSerialNumber() == nullptr ? " null" : " serial") +
+           " xyz=" + std::to_string(int(xyz[0]));
+  });
+  ASSERT_EQ(scanning.exitCode, 0) << Describe(scanning);
+  EXPECT_EQ(scanning.result, "00 null xyz=-1");
+  EXPECT_NE(scanning.log.find("Failed to load library.\n"), std::string::npos) << scanning.log;
+  EXPECT_NE(scanning.log.find("convert depth to 3d world error\n"), std::string::npos) << scanning.log;
+}
+
+TEST(CameraConstruction, PluginLackingAnExportIsALoadFailure) {
+  for (const char* missing : {"CreateCamera", "DeleteCamera", "ConvertDepthTo3DWorld"}) {
+    SCOPED_TRACE(missing);
+    FakeRoot fake(CameraJson("QS10"), "QS10", "libDepthCamQS10.so",
+                  std::string("FakeCameraWithout") + missing);
+    const std::string path = fake.PluginPath("QS10", "libDepthCamQS10.so");
+    const ChildOutcome outcome = RunInChild([&] {
+      if (chdir(fake.root.c_str()) != 0) return std::string("chdir failed");
+      int status = 0;
+      char name[ulvo::kDeviceNameBytes] = "untouched";
+      std::string result;
+      {
+        ulvo::Camera camera(status, name);
+        float xyz[3] = {-1, -1, -1};
+        convertDepthTo3DWorld(xyz, &camera, RoiRect{});
+        result = "status=" + std::to_string(status) + " name=" + name + " xyz=" + std::to_string(int(xyz[0]));
+      }
+      // The module must be gone again, not left half-bound.
+      const bool stillLoaded = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD) != nullptr;
+      return result + (stillLoaded ? " loaded" : " unloaded");
+    });
+    ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+    EXPECT_EQ(outcome.result, "status=-1 name=untouched xyz=-1 unloaded");
+    EXPECT_EQ(outcome.log, fake.RootLine() + "Detect Camera : QS10\nLoad dynamic camera library : " + path +
+                               "\nFailed to find " + missing +
+                               " in camera library.\nconvert depth to 3d world error\n");
+  }
+}
+
+TEST(CameraConstruction, RefusedCreationDeletesObjectOnceAndConversionIsRefused) {
+  FakeRoot fake(CameraJson("QS10"), "QS10", "libDepthCamQS10.so");
+  const ChildOutcome outcome = RunInChild([&] {
+    if (chdir(fake.root.c_str()) != 0) return std::string("chdir failed");
+    setenv("FAKE_CAMERA_STATUS", "-1", 1);
+    int status = 0;
+    char name[ulvo::kDeviceNameBytes] = "";
+    ulvo::Camera camera(status, name);
+    float xyz[3] = {-1, -1, -1};
+    convertDepthTo3DWorld(xyz, &camera, RoiRect{1, 2, 3, 4});
+    return "status=" + std::to_string(status) + " init=" + std::to_string(camera.InitCamera("c.json", "")) +
+           " xyz=" + std::to_string(int(xyz[0]));
+  });
+  ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+  EXPECT_EQ(outcome.result, "status=-1 init=0 xyz=-1");
+  const std::string path = fake.PluginPath("QS10", "libDepthCamQS10.so");
+  EXPECT_EQ(outcome.log, fake.RootLine() + "Detect Camera : QS10\nLoad dynamic camera library : " + path +
+                             "\nfake: CreateCamera\nfake: DeleteCamera object\nfake: ~FakeCamera\n"
+                             "Create camera fail\nconvert depth to 3d world error\n");
+}
+
+TEST(CameraForwarding, MembersReachThePluginObject) {
+  FakeRoot fake(CameraJson("QS10"), "QS10", "libDepthCamQS10.so");
+  const ChildOutcome outcome = RunInChild([&] {
+    if (chdir(fake.root.c_str()) != 0) return std::string("chdir failed");
+    setenv("FAKE_CAMERA_INIT", "0", 1);
+    int status = 0;
+    char name[ulvo::kDeviceNameBytes] = "";
+    ulvo::Camera camera(status, name);
+    std::string result = "init=" + std::to_string(camera.InitCamera("refused.json", "unused"));
+    unsigned char bgr[3] = {};
+    unsigned short depth[1] = {};
+    const bool read = camera.GetFrame(bgr, depth);
+    result += " frame=" + std::to_string(read) + " bgr=" + std::to_string(bgr[0]) + std::to_string(bgr[1]) +
+              std::to_string(bgr[2]) + " depth=" + std::to_string(depth[0]);
+    float xyz[3] = {};
+    convertDepthTo3DWorld(xyz, &camera, RoiRect{10, 20, 30, 40});
+    result +=
+        " xyz=" + std::to_string(int(xyz[0])) + std::to_string(int(xyz[1])) + std::to_string(int(xyz[2]));
+    return result;
+  });
+  ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+  EXPECT_EQ(outcome.result, "init=0 frame=1 bgr=789 depth=1234 xyz=123");
+  // A refused initialisation prints no success line.
+  EXPECT_EQ(outcome.log.find("Initialize specified camera successfully."), std::string::npos);
+  EXPECT_NE(outcome.log.find("fake: InitCamera refused.json\nfake: GetFrame\n"
+                             "fake: ConvertDepthTo3DWorld object roi 10 20 30 40\n"),
+            std::string::npos)
+      << outcome.log;
+}
+
+TEST(CameraForwarding, SerialTextSurvivesTheCameraAndItsModule) {
+  FakeRoot fake(CameraJson("QS10"), "QS10", "libDepthCamQS10.so");
+  const ChildOutcome outcome = RunInChild([&] {
+    if (chdir(fake.root.c_str()) != 0) return std::string("chdir failed");
+    setenv("FAKE_CAMERA_SERIAL", "SN-42", 1);
+    const char* serial = nullptr;
+    {
+      ulvo::Camera camera;
+      serial = camera.GetSerialNumber();
+    }
+    std::string text = serial != nullptr ? serial : "null";
+    delete[] serial;
+    return text;
+  });
+  ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+  EXPECT_EQ(outcome.result, "SN-42");
+}
+
+TEST(CameraRoot, CapturedOnceByTheFirstConstruction) {
+  FakeRoot first(CameraJson("QS10"), "QS10", "libDepthCamQS10.so");
+  FakeRoot second(CameraJson("D415"), "D415", "libDepthCamD415.so");
+  const ChildOutcome outcome = RunInChild([&] {
+    if (chdir(first.root.c_str()) != 0) return std::string("chdir failed");
+    int status = 0;
+    char name[ulvo::kDeviceNameBytes] = "";
+    { ulvo::Camera camera(status, name); }
+    if (chdir(second.root.c_str()) != 0) return std::string("chdir failed");
+    { ulvo::Camera camera(status, name); }
+    return std::string("done");
+  });
+  ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+  const std::string oneCreation = "Detect Camera : QS10\nLoad dynamic camera library : " +
+                                  first.PluginPath("QS10", "libDepthCamQS10.so") + "\n" + kCreatedLog;
+  EXPECT_EQ(outcome.log, first.RootLine() + oneCreation + oneCreation);
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <boost/property_tree/json_parser.hpp>
+#include <boost/property_tree/xml_parser.hpp>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "camhub.h"
+#include "temp_dir.h"
+
+namespace {
+
+namespace pt = boost::property_tree;
+
+// Every leaf as "path=value", in document order: two trees with the same
+// leaves hold the same settings, whatever whitespace a writer added around
+// inner nodes.
+void CollectLeaves(const pt::ptree& tree, const std::string& prefix, std::vector<std::string>& leaves) {
+  if (tree.empty()) {
+    leaves.push_back(prefix + "=" + tree.data());
+    return;
+  }
+  for (const auto& child : tree) CollectLeaves(child.second, prefix + "/" + child.first, leaves);
+}
+
+std::vector<std::string> Leaves(const pt::ptree& tree) {
+  std::vector<std::string> leaves;
+  CollectLeaves(tree, "", leaves);
+  return leaves;
+}
+
+// The same, sorted: the XML writer puts attributes first.
+std::vector<std::string> SortedLeaves(const pt::ptree& tree) {
+  std::vector<std::string> leaves = Leaves(tree);
+  std::sort(leaves.begin(), leaves.end());
+  return leaves;
+}
+
+TEST(JsonParser, ReadOfMissingFileThrowsCannotOpenFile) {
+  TempDir dir;
+  ulvo::JsonParser parser;
+  try {
+    parser.Read((dir.Path() / "absent.json").string());
+    FAIL() << "no exception";
+  } catch (const pt::json_parser_error& e) {
+    EXPECT_NE(std::string(e.what()).find("cannot open file"), std::string::npos) << e.what();
+    EXPECT_EQ(e.line(), 0u);
+  }
+}
+
+TEST(JsonParser, SecondReadReplacesTreeAndParseErrorKeepsIt) {
+  TempDir dir;
+  ulvo::JsonParser parser;
+  parser.Read(dir.Write("a.json", R"({"a": 1, "shared": "first"})"));
+  const ulvo::ptree second = parser.Read(dir.Write("b.json", R"({"b": {"c": "2"}})"));
+  EXPECT_FALSE(second.get_optional<std::string>("a"));
+  EXPECT_EQ(second.get<int>("b.c"), 2);
+  EXPECT_FALSE(parser.get_optional<std::string>("shared"));
+
+  EXPECT_THROW(parser.Read(dir.Write("bad.json", R"({"b": )")), pt::json_parser_error);
+  EXPECT_EQ(parser.get<int>("b.c"), 2);
+}
+
+TEST(JsonParser, WritesPrettyJsonThatReadsBack) {
+  TempDir dir;
+  ulvo::ptree tree;
+  tree.put("camera", "QS10");
+  tree.put("stream.width", 1280);
+  const std::string path = (dir.Path() / "out.json").string();
+  ulvo::JsonParser().Write(path, tree);
+  EXPECT_EQ(ReadFile(path),
+            "{\n    \"camera\": \"QS10\",\n    \"stream\": {\n        \"width\": \"1280\"\n    }\n}\n");
+  EXPECT_EQ(Leaves(ulvo::JsonParser().Read(path)), Leaves(tree));
+}
+
+TEST(JsonParser, WriteFailuresThrowWithTheirMessages) {
+  TempDir dir;
+  ulvo::ptree fine;
+  fine.put("a", 1);
+  try {
+    ulvo::JsonParser().Write((dir.Path() / "no" / "such" / "dir.json").string(), fine);
+    FAIL() << "no exception";
+  } catch (const pt::json_parser_error& e) {
+    EXPECT_NE(std::string(e.what()).find("cannot open file"), std::string::npos) << e.what();
+  }
+  // A node with both a value and children has no JSON form.
+  ulvo::ptree mixed;
+  mixed.put("a", "value");
+  mixed.put("a.b", "child");
+  try {
+    ulvo::JsonParser().Write((dir.Path() / "mixed.json").string(), mixed);
+    FAIL() << "no exception";
+  } catch (const pt::json_parser_error& e) {
+    EXPECT_NE(std::string(e.what()).find("ptree contains data that cannot be represented in JSON format"),
+              std::string::npos)
+        << e.what();
+  }
+}
+
+TEST(XmlParser3D, ReadOfMissingFilePrintsAndReturnsEmptyThenGoodFileReads) {
+  TempDir dir;
+  ulvo::XmlParser3D parser;
+  testing::internal::CaptureStdout();
+  const ulvo::ptree missing = parser.Read((dir.Path() / "absent.xml").string());
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(missing.empty());
+  EXPECT_NE(printed.find("cannot open file"), std::string::npos) << printed;
+  EXPECT_EQ(printed.back(), '\n');
+
+  const ulvo::ptree good = parser.Read(dir.Write("good.xml", "<Editor><ViewMode>2</ViewMode></Editor>"));
+  EXPECT_EQ(good.get<int>("Editor.ViewMode"), 2);
+}
+
+TEST(XmlParser3D, MalformedFileKeepsPreviousTree) {
+  TempDir dir;
+  ulvo::XmlParser3D parser;
+  parser.Read(dir.Write("good.xml", "<a><b>1</b></a>"));
+  testing::internal::CaptureStdout();
+  const ulvo::ptree after = parser.Read(dir.Write("bad.xml", "<a><b>1</a>"));
+  EXPECT_FALSE(testing::internal::GetCapturedStdout().empty());
+  EXPECT_EQ(after.get<int>("a.b"), 1);
+  EXPECT_EQ(parser.get("a.b"), "1");
+}
+
+TEST(XmlParser3D, SecondReadReplacesTree) {
+  TempDir dir;
+  ulvo::XmlParser3D parser;
+  parser.Read(dir.Write("one.xml", "<one>1</one>"));
+  const ulvo::ptree second = parser.Read(dir.Write("two.xml", "<two>2</two>"));
+  EXPECT_FALSE(second.get_child_optional("one"));
+  EXPECT_THROW(parser.get("one"), pt::ptree_bad_path);
+}
+
+TEST(XmlParser3D, WriteThenReadGivesSameLeavesWithUtf8DeclarationAndTabs) {
+  TempDir dir;
+  ulvo::ptree tree;
+  tree.put("Editor.LanguageIndex", 1);
+  tree.put("Editor.Brush.Size", "12.5");
+  tree.put("Editor.<xmlattr>.version", "3");
+  tree.put("Editor.Name", "\xe5\xbd\xa9\xe8\x89\xb2");  // UTF-8 text passes through unchanged
+  const std::string path = (dir.Path() / "set_edit.xml").string();
+  ulvo::XmlParser3D().Write(path, tree);
+
+  const std::string text = ReadFile(path);
+  EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n", 0), 0u) << text;
+  EXPECT_NE(
+      text.find("\n<Editor version=\"3\">\n\t<LanguageIndex>1</LanguageIndex>\n\t<Brush>\n\t\t<Size>12.5"),
+      std::string::npos)
+      << text;
+  EXPECT_EQ(SortedLeaves(ulvo::XmlParser3D().Read(path)), SortedLeaves(tree));
+}
+
+TEST(XmlParser3D, WriteToUncreatableFileThrows) {
+  TempDir dir;
+  ulvo::ptree tree;
+  tree.put("a", 1);
+  EXPECT_THROW(ulvo::XmlParser3D().Write((dir.Path() / "no" / "dir.xml").string(), tree),
+               pt::xml_parser_error);
+}
+
+TEST(XmlParser3D, GetOfAbsentPathThrowsBadPath) {
+  ulvo::XmlParser3D parser;
+  EXPECT_THROW(parser.get("Editor.Missing"), pt::ptree_bad_path);
+}
+
+TEST(PropertyTreeWrappers, CopiesAreIndependentTrees) {
+  ulvo::JsonParser json;
+  json.put("a", 1);
+  ulvo::JsonParser jsonCopy(json);
+  jsonCopy.put("a", 2);
+  EXPECT_EQ(json.get<int>("a"), 1);
+  ulvo::XmlParser3D xml;
+  xml.put("b", "x");
+  ulvo::XmlParser3D xmlCopy;
+  xmlCopy = xml;
+  xml.put("b", "y");
+  EXPECT_EQ(xmlCopy.get("b"), "x");
+}
+
+}  // namespace

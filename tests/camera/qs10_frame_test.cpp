@@ -1,0 +1,286 @@
+// QS10 frames through ulvo::Camera and the virtual device: colour order,
+// depth units, failed reads with bounded waits, and the depth-to-points
+// conversion against a known plane and against OpenNI2's own converter.
+#include <OniCAPI.h>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "camhub.h"
+#include "qs10_support.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr char kStillPlane[] = R"({"object": "plane", "turn-seconds": 0, )";
+
+std::string PlaneScene(double distanceMm, double tiltDeg, double pitchDeg, const char* extra = "") {
+  char text[256];
+  std::snprintf(text, sizeof text, R"("distance-mm": %g, "plane": {"tilt-deg": %g, "pitch-deg": %g}%s})",
+                distanceMm, tiltDeg, pitchDeg, extra);
+  return kStillPlane + std::string(text);
+}
+
+TEST(Qs10Frames, ColourArrivesInBlueGreenRedOrder) {
+  struct Rgb {
+    int r, g, b;
+  };
+  for (const Rgb& c : {Rgb{255, 0, 0}, Rgb{0, 255, 0}, Rgb{0, 0, 255}, Rgb{200, 120, 40}}) {
+    SCOPED_TRACE(std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b));
+    char color[96];
+    std::snprintf(color, sizeof color, R"("distance-mm": 400, "plane": {"color": [%d, %d, %d]}})", c.r, c.g,
+                  c.b);
+    SceneFile scene(kStillPlane + std::string(color));
+    const ChildOutcome outcome = RunWithVirtualCamera(scene.path, [&] {
+      ulvo::Camera camera;
+      FrameBuffers frame(640, 480);
+      if (!camera.InitCamera(TestConfig("qs10_640x480.json").c_str(), "")) return std::string("init failed");
+      if (!camera.GetFrame(frame.bgr.data(), frame.depth.data())) return std::string("no frame");
+      for (size_t i = 0; i < frame.depth.size(); ++i) {
+        const unsigned char* p = &frame.bgr[3 * i];
+        if (p[0] != c.b || p[1] != c.g || p[2] != c.r) return "pixel " + std::to_string(i) + " differs";
+      }
+      // A wall square to the camera at 400 mm: 4000 units of 100 µm.
+      return AllEqual<unsigned short>(frame.depth, 4000) ? std::string("ok") : std::string("depth differs");
+    });
+    ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+    EXPECT_EQ(outcome.result, "ok");
+  }
+}
+
+// Reads frames until one fails (at most a few) and reports the failed one's
+// buffers; every read is bounded, so a stalled stream cannot hang us.
+std::string FirstFailedRead(const std::string& config, int width, int height) {
+  ulvo::Camera camera;
+  camera.InitCamera(config.c_str(), "");
+  for (int read = 0; read < 3; ++read) {
+    FrameBuffers frame(width, height, 0xAA, 0xBEEF);
+    if (camera.GetFrame(frame.bgr.data(), frame.depth.data())) continue;
+    const bool bgrZero = AllEqual<unsigned char>(frame.bgr, 0);
+    const bool bgrUntouched = AllEqual<unsigned char>(frame.bgr, 0xAA);
+    const bool depthZero = AllEqual<unsigned short>(frame.depth, 0);
+    const bool depthUntouched = AllEqual<unsigned short>(frame.depth, 0xBEEF);
+    FrameBuffers cloud(width, height, 0, 0, -7.0f);
+    convertDepthTo3DWorld(cloud.xyz.data(), &camera, RoiRect{0, 0, width, height});
+    return "read " + std::to_string(read) + " bgr " +
+           (bgrZero        ? "zero"
+            : bgrUntouched ? "untouched"
+                           : "written") +
+           " depth " +
+           (depthZero        ? "zero"
+            : depthUntouched ? "untouched"
+                             : "written") +
+           " cloud " + (AllEqual(cloud.xyz, -7.0f) ? "untouched" : "written");
+  }
+  return "no read failed";
+}
+
+struct FailedReadCase {
+  const char* name;
+  const char* failures;
+  const char* expected;
+};
+
+TEST(Qs10Frames, FailedReadsZeroTheirBufferAndReturnFalse) {
+  const FailedReadCase cases[] = {
+      // One colour frame, then the colour stream stalls: depth is not read.
+      {"colour stalls", R"({"color-stall-after": 1})", "read 1 bgr zero depth untouched cloud written"},
+      // Colour keeps coming, depth stalls after one frame.
+      {"depth stalls", R"({"depth-stall-after": 1})", "read 1 bgr written depth zero cloud untouched"},
+      // The colour stream exists but never started.
+      {"colour never started", R"({"color-start": true})", "read 0 bgr zero depth untouched cloud untouched"},
+      // No colour stream at all after the depth stream failed.
+      {"depth never started", R"({"depth-start": true})", "read 0 bgr zero depth untouched cloud untouched"},
+      // Frames smaller than the agreed mode are refused, not over-read.
+      {"frames shrunk", R"({"shrunk-frames": true})", "read 0 bgr zero depth untouched cloud untouched"},
+  };
+  for (const FailedReadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneFile scene(PlaneScene(400, 0, 0, (std::string(R"(, "failures": )") + c.failures).c_str()));
+    const ChildOutcome outcome = RunWithVirtualCamera(
+        scene.path, [] { return FirstFailedRead(TestConfig("qs10_640x480.json"), 640, 480); },
+        std::chrono::seconds(30));
+    ASSERT_TRUE(outcome.finished) << Describe(outcome);
+    ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+    EXPECT_EQ(outcome.result, c.expected) << outcome.log;
+  }
+}
+
+TEST(Qs10Conversion, WritesNothingBeforeTheFirstFrame) {
+  SceneFile scene(PlaneScene(400, 0, 0));
+  const ChildOutcome outcome = RunWithVirtualCamera(scene.path, [] {
+    ulvo::Camera camera;
+    camera.InitCamera(TestConfig("qs10_640x480.json").c_str(), "");
+    FrameBuffers frame(640, 480, 0, 0, -7.0f);
+    convertDepthTo3DWorld(frame.xyz.data(), &camera, RoiRect{0, 0, 640, 480});
+    return std::string(AllEqual(frame.xyz, -7.0f) ? "untouched" : "written");
+  });
+  ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+  EXPECT_EQ(outcome.result, "untouched");
+}
+
+// Distance of every converted point from the plane the scene placed: through
+// (0, 0, distance) with normal Ry(tilt) Rx(pitch) (0, 0, 1).
+TEST(Qs10Conversion, PointsLieOnTheRenderedPlane) {
+  constexpr double kDistanceMm = 420.0, kTiltDeg = 25.0, kPitchDeg = -12.0;
+  SceneFile scene(PlaneScene(kDistanceMm, kTiltDeg, kPitchDeg));
+  const ChildOutcome outcome = RunWithVirtualCamera(scene.path, [&] {
+    ulvo::Camera camera;
+    FrameBuffers frame(1280, 720);
+    if (!camera.InitCamera(TestConfig("qs10_1280x720.json").c_str(), "") ||
+        !camera.GetFrame(frame.bgr.data(), frame.depth.data())) {
+      return std::string("no frame");
+    }
+    convertDepthTo3DWorld(frame.xyz.data(), &camera, RoiRect{0, 0, 1280, 720});
+    const double t = kTiltDeg * kPi / 180, p = kPitchDeg * kPi / 180;
+    const double n[3] = {std::sin(t) * std::cos(p), -std::sin(p), std::cos(t) * std::cos(p)};
+    double worst = 0;
+    size_t empty = 0;
+    for (size_t i = 0; i < frame.depth.size(); ++i) {
+      const float* q = &frame.xyz[3 * i];
+      if (frame.depth[i] == 0) {
+        empty += q[0] != 0 || q[1] != 0 || q[2] != 0 ? 1000000 : 1;
+        continue;
+      }
+      if (std::abs(q[2] - frame.depth[i] * 0.1) > 1e-3) return "z is not depth/10 at " + std::to_string(i);
+      worst = std::max(worst, std::abs(n[0] * q[0] + n[1] * q[1] + n[2] * (q[2] - kDistanceMm)));
+    }
+    return "empty=" + std::to_string(empty) +
+           (worst < 0.08 ? " on plane" : " off by " + std::to_string(worst));
+  });
+  ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+  EXPECT_EQ(outcome.result, "empty=0 on plane");
+}
+
+// OpenNI2's own depth-to-world converter, reached through the library the
+// plug-in loaded (the test program does not link it).
+struct OpenNI2Converter {
+  void* library = nullptr;
+  decltype(&oniInitialize) initialize = nullptr;
+  decltype(&oniShutdown) shutdown = nullptr;
+  decltype(&oniGetDeviceList) deviceList = nullptr;
+  decltype(&oniReleaseDeviceList) releaseDeviceList = nullptr;
+  decltype(&oniDeviceOpen) deviceOpen = nullptr;
+  decltype(&oniDeviceClose) deviceClose = nullptr;
+  decltype(&oniDeviceCreateStream) createStream = nullptr;
+  decltype(&oniStreamDestroy) destroyStream = nullptr;
+  decltype(&oniStreamGetProperty) getProperty = nullptr;
+  decltype(&oniCoordinateConverterDepthToWorld) depthToWorld = nullptr;
+
+  bool Bind() {
+    library = dlopen((RunDir() + "/camera/QS10/libOpenNI2.so.0").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (library == nullptr) return false;
+    return Get(initialize, "oniInitialize") && Get(shutdown, "oniShutdown") &&
+           Get(deviceList, "oniGetDeviceList") && Get(releaseDeviceList, "oniReleaseDeviceList") &&
+           Get(deviceOpen, "oniDeviceOpen") && Get(deviceClose, "oniDeviceClose") &&
+           Get(createStream, "oniDeviceCreateStream") && Get(destroyStream, "oniStreamDestroy") &&
+           Get(getProperty, "oniStreamGetProperty") &&
+           Get(depthToWorld, "oniCoordinateConverterDepthToWorld");
+  }
+  template <typename F>
+  bool Get(F& f, const char* name) {
+    f = reinterpret_cast<F>(dlsym(library, name));
+    return f != nullptr;
+  }
+};
+
+bool SameMode(const OpenNI2Converter& oni, OniStreamHandle stream, const OniVideoMode& expected) {
+  OniVideoMode mode{};
+  int size = sizeof mode;
+  return oni.getProperty(stream, ONI_STREAM_PROPERTY_VIDEO_MODE, &mode, &size) == ONI_STATUS_OK &&
+         mode.resolutionX == expected.resolutionX && mode.resolutionY == expected.resolutionY &&
+         mode.pixelFormat == expected.pixelFormat;
+}
+
+TEST(Qs10Conversion, MatchesOpenNI2sDepthToWorldConverter) {
+  SceneFile scene(PlaneScene(380, -20, 15));
+  const ChildOutcome outcome = RunWithVirtualCamera(scene.path, [] {
+    ulvo::Camera camera;
+    FrameBuffers frame(1280, 720);
+    if (!camera.InitCamera(TestConfig("qs10_1280x720.json").c_str(), "") ||
+        !camera.GetFrame(frame.bgr.data(), frame.depth.data())) {
+      return std::string("no frame");
+    }
+    convertDepthTo3DWorld(frame.xyz.data(), &camera, RoiRect{0, 0, 1280, 720});
+
+    OpenNI2Converter oni;
+    if (!oni.Bind()) return std::string("OpenNI2 not reachable");
+    if (oni.initialize(ONI_API_VERSION) != ONI_STATUS_OK) return std::string("no OpenNI2");
+    OniDeviceInfo* devices = nullptr;
+    int count = 0;
+    oni.deviceList(&devices, &count);
+    OniDeviceHandle device = nullptr;
+    OniStreamHandle stream = nullptr;
+    const OniVideoMode mode{ONI_PIXEL_FORMAT_DEPTH_100_UM, 1280, 720, 30};
+    std::string result;
+    if (count < 1) {
+      result = "no device listed";
+    } else if (oni.deviceOpen(devices[0].uri, &device) != ONI_STATUS_OK) {
+      result = "device not opened";
+    } else if (oni.createStream(device, ONI_SENSOR_DEPTH, &stream) != ONI_STATUS_OK) {
+      result = "no reference stream";
+    } else if (!SameMode(oni, stream, mode)) {
+      // OpenNI2 shares the plug-in's running depth stream with this one.
+      result = "reference stream in another mode";
+    } else {
+      double worst = 0;
+      int compared = 0;
+      for (int row = 0; row < 720; row += 37) {
+        for (int column = 0; column < 1280; column += 41) {
+          const size_t i = size_t(row) * 1280 + column;
+          if (frame.depth[i] == 0) continue;
+          float x, y, z;
+          oni.depthToWorld(stream, float(column), float(row), float(frame.depth[i]), &x, &y, &z);
+          // This OpenNI2 answers in the depth's own unit (100 µm) for every
+          // depth format; ours are millimetres.
+          x *= 0.1f;
+          y *= 0.1f;
+          z *= 0.1f;
+          const float* q = &frame.xyz[3 * i];
+          // OpenNI2 works in float throughout: allow its rounding.
+          const double tolerance = 0.02 + 2e-5 * std::abs(z);
+          worst = std::max({worst, std::abs(q[0] - x) / tolerance, std::abs(q[1] - y) / tolerance,
+                            std::abs(q[2] - z) / tolerance});
+          ++compared;
+        }
+      }
+      result = "compared=" + std::to_string(compared) +
+               (worst <= 1.0 ? " match" : " off " + std::to_string(worst));
+    }
+    if (stream) oni.destroyStream(stream);
+    if (device) oni.deviceClose(device);
+    oni.releaseDeviceList(devices);
+    oni.shutdown();
+    return result;
+  });
+  ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+  EXPECT_EQ(outcome.result, "compared=" + std::to_string(20 * 32) + " match") << outcome.log;
+}
+
+TEST(Qs10Frames, BuiltInObjectTurnsInFrontOfAnEmptyBackground) {
+  SceneFile scene(R"({"object": "built-in", "distance-mm": 325, "turn-seconds": 4, "frame-rate": 30})");
+  const ChildOutcome outcome = RunWithVirtualCamera(scene.path, [] {
+    ulvo::Camera camera;
+    if (!camera.InitCamera(TestConfig("qs10_640x480.json").c_str(), "")) return std::string("init failed");
+    FrameBuffers first(640, 480), later(640, 480);
+    if (!camera.GetFrame(first.bgr.data(), first.depth.data())) return std::string("no frame");
+    for (int i = 0; i < 10; ++i) camera.GetFrame(later.bgr.data(), later.depth.data());
+    size_t object = 0, outOfRange = 0, changed = 0;
+    for (size_t i = 0; i < first.depth.size(); ++i) {
+      if (first.depth[i] == 0) continue;
+      ++object;
+      // The object is about 80 mm across around the axis at 325 mm.
+      if (first.depth[i] < 2600 || first.depth[i] > 3900) ++outOfRange;
+      if (first.depth[i] != later.depth[i]) ++changed;
+    }
+    return std::string(object > 5000 ? "object" : "no object") +
+           (outOfRange == 0 ? " in range" : " out of range") + (changed > 100 ? " turning" : " still");
+  });
+  ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+  EXPECT_EQ(outcome.result, "object in range turning");
+}
+
+}  // namespace

@@ -1,0 +1,283 @@
+// The QS10 plug-in's start-up through OpenNI2 and the virtual device: the
+// status lines of every step and failure, the serial number, and the
+// OpenNI2 life cycle across cameras in one process.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <boost/property_tree/exceptions.hpp>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "camhub.h"
+#include "qs10_support.h"
+
+namespace {
+
+constexpr char kStillPlane[] = R"({"object": "plane", "turn-seconds": 0, "distance-mm": 400, )";
+
+std::string InitWith(const std::string& config) {
+  ulvo::Camera camera;
+  return camera.InitCamera(config.c_str(), "") ? "ok" : "failed";
+}
+
+// Whether lines occur in log in this order (each a substring of the log).
+::testing::AssertionResult InOrder(const std::string& log, const std::vector<std::string>& lines) {
+  size_t at = 0;
+  for (const std::string& line : lines) {
+    const size_t found = log.find(line, at);
+    if (found == std::string::npos) {
+      return ::testing::AssertionFailure() << "missing (in order) \"" << line << "\" in:\n" << log;
+    }
+    at = found + line.size();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(Qs10Process, TestProgramDoesNotCarryOpenNI2) {
+  // Linked into the program, the system copy would win and OpenNI2 would
+  // look for drivers beside it instead of in the plug-in's folder.
+  EXPECT_EQ(dlopen("libOpenNI2.so.0", RTLD_NOW | RTLD_NOLOAD), nullptr);
+}
+
+TEST(Qs10Init, SucceedsWithTheFullStatusLog) {
+  SceneFile scene(std::string(kStillPlane) + R"("serial": "VQS10-123"})");
+  const ChildOutcome outcome = RunWithVirtualCamera(scene.path, [] {
+    int status = -1;
+    char name[ulvo::kDeviceNameBytes] = "";
+    ulvo::Camera camera(status, name);
+    const bool ok = camera.InitCamera(TestConfig("qs10_640x480.json").c_str(), "");
+    return "status=" + std::to_string(status) + " name=" + name + " init=" + std::to_string(ok);
+  });
+  ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+  EXPECT_EQ(outcome.result, "status=0 name=QS10 init=1");
+  std::ostringstream fov;
+  fov << "Color Horizontal FOV : " << float(2.0 * std::atan(320.0 / 500.0)) << "\n"
+      << "Color Vertical FOV : " << float(2.0 * std::atan(240.0 / 500.0)) << "\n";
+  const std::string expected =
+      "---Load Configurations From JSON file ---\nstream-width:640\nstream-height:480\n"
+      "depth-stream-fps30\nrgb-stream-fps30\n-----------------------------------------\n"
+      "DepthCamQS10 initial ok\n--- Deivec Info ---\nName:QS10\nURI:virtual-qs10://VQS10-123\n"
+      "USB Product ID:260\nUSB Vendor ID:7531\nVendor:Tarvel virtual camera\n-------------------\n"
+      "DepthCamQS10 opendevice ok\nDepthCamQS10 setDepthFPS ok\nDepthCamQS10 setDepthResolution ok\n"
+      "DepthCamQS10 setDepthFormat ok\nDepthCamQS10 setRGBImageFPS ok\nDepthCamQS10 setRGBImageResolution "
+      "ok\n"
+      "DepthCamQS10 setRGBImageFormat ok\nDepth video mode - FPS=30, X=640, Y=480\n"
+      "DepthCamQS10 startDepthStream ok\nRGB Image video mode - FPS=30, X=640, Y=480\n" +
+      fov.str() +
+      "DepthCamQS10 startRGBImageStream ok\nColor moudle intrinsic:\nfx = 500\nfy = 500\ncx = 320\ncy = 240\n"
+      "===== ImageRegistration mode is supported =====\nDepthCamQS10 openImageRegistration ok\n"
+      "Initialize specified camera successfully.\n";
+  EXPECT_NE(outcome.log.find(expected), std::string::npos) << outcome.log;
+}
+
+struct FailureCase {
+  const char* name;
+  const char* failures;  // the scene's "failures" object
+  const char* config;
+  bool succeeds;
+  std::vector<std::string> lines;  // in this order in the log
+};
+
+TEST(Qs10Init, EachFailureSwitchEndsWithItsStatusLine) {
+  const FailureCase cases[] = {
+      {"no device",
+       R"({"no-device": true})",
+       "qs10_640x480.json",
+       false,
+       {"DepthCamQS10 initial ok\n", "Cannot open device: ", "DepthCamQS10 opendevice error\n"}},
+      {"depth stream not created",
+       R"({"depth-create": true})",
+       "qs10_640x480.json",
+       false,
+       {"DepthCamQS10 opendevice ok\n",
+        "Cannot create depth stream on device: ", "DepthCamQS10 startDepthStream error\n"}},
+      {"color stream not created",
+       R"({"color-create": true})",
+       "qs10_640x480.json",
+       false,
+       {"DepthCamQS10 startDepthStream ok\n",
+        "Cannot create color stream on device: ", "DepthCamQS10 startRGBImageStream error\n"}},
+      {"depth stream does not start",
+       R"({"depth-start": true})",
+       "qs10_640x480.json",
+       false,
+       {"Depth video mode - FPS=30, X=640, Y=480\n", "Cannot start depth stream: ",
+        "VirtualQS10: depth stream failed to start", "DepthCamQS10 startDepthStream error\n"}},
+      {"color stream does not start",
+       R"({"color-start": true})",
+       "qs10_640x480.json",
+       false,
+       {"DepthCamQS10 startDepthStream ok\n",
+        "Cannot start color stream: ", "DepthCamQS10 startRGBImageStream error\n"}},
+      {"mode rejected",
+       R"({"mode-rejected": true})",
+       "qs10_1280x720.json",
+       false,
+       {"Depth video mode - FPS=30, X=640, Y=480\n", "Depth video mode was not accepted: requested 1280x720",
+        "DepthCamQS10 startDepthStream error\n"}},
+      {"mode not offered",
+       "{}",
+       "qs10_800x600.json",
+       false,
+       {"Depth video mode - FPS=30, X=640, Y=480\n", "DepthCamQS10 startDepthStream error\n"}},
+      {"no intrinsics properties",
+       R"({"no-intrinsics": true})",
+       "qs10_1280x720.json",
+       true,
+       {"DepthCamQS10 startRGBImageStream ok\n",
+        "Color module intrinsics unavailable, derived from the field of view\n",
+        "Color moudle intrinsic:\nfx = 1000\nfy = 1000\ncx = 640\ncy = 360\n",
+        "DepthCamQS10 openImageRegistration ok\n"}},
+      {"no registration",
+       R"({"no-registration": true})",
+       "qs10_640x480.json",
+       false,
+       {"Color moudle intrinsic:\n", "ERROR: ImageRegistration mode is not supported\n",
+        "DepthCamQS10 openImageRegistration error\n"}},
+      {"registration refused",
+       R"({"registration-fails": true})",
+       "qs10_640x480.json",
+       false,
+       {"===== ImageRegistration mode is supported =====\n", "ERROR: Failed to set imageRegistration mode\n",
+        "DepthCamQS10 openImageRegistration error\n"}},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneFile scene(std::string(kStillPlane) + R"("failures": )" + c.failures + "}");
+    const ChildOutcome outcome =
+        RunWithVirtualCamera(scene.path, [&] { return InitWith(TestConfig(c.config)); });
+    ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+    EXPECT_EQ(outcome.result, c.succeeds ? "ok" : "failed");
+    EXPECT_TRUE(InOrder(outcome.log, c.lines));
+    EXPECT_EQ(outcome.log.find("Initialize specified camera successfully.") != std::string::npos, c.succeeds);
+  }
+}
+
+TEST(Qs10Init, WithoutCameraCreatesQs10ThenFailsToOpen) {
+  const ChildOutcome outcome = RunWithVirtualCamera("", [] {
+    int status = -1;
+    char name[ulvo::kDeviceNameBytes] = "";
+    ulvo::Camera camera(status, name);
+    const bool ok = camera.InitCamera(TestConfig("qs10_640x480.json").c_str(), "");
+    return "status=" + std::to_string(status) + " name=" + name + " init=" + std::to_string(ok);
+  });
+  ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+  EXPECT_EQ(outcome.result, "status=0 name=QS10 init=0");
+  EXPECT_TRUE(
+      InOrder(outcome.log, {"Create camera success\n", "Device name : QS10\n", "DepthCamQS10 initial ok\n",
+                            "Cannot open device: ", "DepthCamQS10 opendevice error\n"}));
+}
+
+TEST(Qs10Init, ConfigurationWithoutRgbRateThrowsBeforeOpenNI2) {
+  TempDir dir;
+  const std::string config =
+      dir.Write("partial.json", R"({"stream-width": 640, "stream-height": 480, "depth-stream-fps": 30})");
+  SceneFile scene(std::string(kStillPlane) + "\"serial\": \"X\"}");
+  const ChildOutcome outcome = RunWithVirtualCamera(scene.path, [&] {
+    ulvo::Camera camera;
+    try {
+      camera.InitCamera(config.c_str(), "");
+    } catch (const boost::property_tree::ptree_bad_path& e) {
+      // Thrown by the plug-in's own copy of the JSON wrapper, caught here by type.
+      return std::string("ptree_bad_path");
+    }
+    return std::string("no exception");
+  });
+  ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+  EXPECT_EQ(outcome.result, "ptree_bad_path");
+  EXPECT_EQ(outcome.log.find("DepthCamQS10 initial"), std::string::npos) << outcome.log;
+}
+
+TEST(Qs10Init, RejectsStreamSizesNoBufferShouldBeSizedFrom) {
+  TempDir dir;
+  for (const char* size :
+       {R"("stream-width": 0, "stream-height": 480)", R"("stream-width": -640, "stream-height": 480)",
+        R"("stream-width": 640, "stream-height": 100000)"}) {
+    SCOPED_TRACE(size);
+    const std::string config = dir.Write(
+        "size.json", std::string("{") + size + R"(, "depth-stream-fps": 30, "rgb-stream-fps": 30})");
+    SceneFile scene(std::string(kStillPlane) + "\"serial\": \"X\"}");
+    const ChildOutcome outcome = RunWithVirtualCamera(scene.path, [&] {
+      ulvo::Camera camera;
+      FrameBuffers frame(4, 4, 0xAA, 0xBEEF);
+      const bool ok = camera.InitCamera(config.c_str(), "");
+      // Without a usable size nothing may be written to the caller's buffers.
+      const bool read = camera.GetFrame(frame.bgr.data(), frame.depth.data());
+      return std::to_string(ok) + std::to_string(read) +
+             (AllEqual<unsigned char>(frame.bgr, 0xAA) ? " kept" : " written");
+    });
+    ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+    EXPECT_EQ(outcome.result, "00 kept");
+    EXPECT_NE(outcome.log.find("is out of range"), std::string::npos) << outcome.log;
+  }
+}
+
+TEST(Qs10Lifecycle, ProbeThatNeverInitialisedLeavesOpenNI2Usable) {
+  SceneFile scene(std::string(kStillPlane) + "\"serial\": \"X\"}");
+  const ChildOutcome outcome = RunWithVirtualCamera(scene.path, [] {
+    {
+      // The start-up probe: made and destroyed without InitCamera.
+      int status = 0;
+      char name[ulvo::kDeviceNameBytes] = "";
+      ulvo::Camera probe(status, name);
+    }
+    std::string result = InitWith(TestConfig("qs10_640x480.json"));
+    {
+      // A failed InitCamera (no usable size) never initialised OpenNI2 either.
+      TempDir dir;
+      ulvo::Camera failed;
+      failed.InitCamera(
+          dir.Write(
+                 "bad.json",
+                 R"({"stream-width": 0, "stream-height": 0, "depth-stream-fps": 30, "rgb-stream-fps": 30})")
+              .c_str(),
+          "");
+    }
+    return result + " " + InitWith(TestConfig("qs10_640x480.json"));
+  });
+  ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+  EXPECT_EQ(outcome.result, "ok ok");
+}
+
+TEST(Qs10Lifecycle, RepeatedLoadInitialiseReadUnloadCycles) {
+  constexpr int kCycles = 4;
+  SceneFile scene(std::string(kStillPlane) + "\"serial\": \"X\"}");
+  const ChildOutcome outcome = RunWithVirtualCamera(scene.path, [] {
+    std::string result;
+    for (int cycle = 0; cycle < kCycles; ++cycle) {
+      ulvo::Camera camera;
+      FrameBuffers frame(640, 480);
+      const bool ok = camera.InitCamera(TestConfig("qs10_640x480.json").c_str(), "") &&
+                      camera.GetFrame(frame.bgr.data(), frame.depth.data());
+      result += ok && frame.depth[240 * 640 + 320] == 4000 ? "+" : "-";
+    }
+    return result;
+  });
+  ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+  EXPECT_EQ(outcome.result, std::string(kCycles, '+'));
+}
+
+TEST(Qs10Serial, EmptyBeforeOpeningThenTheDevicesSerialOwnedByTheCaller) {
+  SceneFile scene(std::string(kStillPlane) + R"("serial": "VQS10-0042"})");
+  const ChildOutcome outcome = RunWithVirtualCamera(scene.path, [] {
+    const char* before = nullptr;
+    const char* after = nullptr;
+    {
+      ulvo::Camera camera;
+      before = camera.GetSerialNumber();
+      camera.InitCamera(TestConfig("qs10_640x480.json").c_str(), "");
+      after = camera.GetSerialNumber();
+    }
+    const std::string result =
+        std::string("[") + (before ? before : "null") + "][" + (after ? after : "null") + "]";
+    delete[] before;
+    delete[] after;
+    return result;
+  });
+  ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+  EXPECT_EQ(outcome.result, "[][VQS10-0042]");
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+#include "qs10_support.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+std::string RunDir() { return TARVEL_RUN_DIR; }
+
+std::string TestConfig(const char* name) { return std::string(CAMERA_TEST_DATA_DIR) + "/" + name; }
+
+SceneFile::SceneFile(const std::string& json) : path(dir.Write("scene.json", json)) {}
+
+ChildOutcome RunWithVirtualCamera(const std::string& scenePath, const std::function<std::string()>& body,
+                                  std::chrono::milliseconds timeout) {
+  return RunInChild(
+      [&] {
+        if (chdir(RunDir().c_str()) != 0) return std::string("chdir failed");
+        if (scenePath.empty()) {
+          unsetenv("TARVEL_VIRTUAL_QS10_SCENE");
+        } else {
+          setenv("TARVEL_VIRTUAL_QS10_SCENE", scenePath.c_str(), 1);
+        }
+        return body();
+      },
+      timeout);
+}
+
+FrameBuffers::FrameBuffers(int width, int height, unsigned char bgrFill, unsigned short depthFill,
+                           float xyzFill)
+    : width(width),
+      height(height),
+      bgr(size_t(width) * height * 3, bgrFill),
+      depth(size_t(width) * height, depthFill),
+      xyz(size_t(width) * height * 3, xyzFill) {}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "temp_dir.h"
+
+// The run tree: camera.json says QS10, camera/QS10/ holds the plug-in, the
+// libOpenNI2.so.0 link and the virtual driver.
+std::string RunDir();
+std::string TestConfig(const char* name);  // a file of tests/camera/data
+
+// A scene file for the virtual QS10 in a temporary folder.
+struct SceneFile {
+  TempDir dir;
+  std::string path;
+  explicit SceneFile(const std::string& json);
+};
+
+// Runs body in a child whose root is the run tree and whose virtual device
+// shows the scene (none when scenePath is empty).
+ChildOutcome RunWithVirtualCamera(const std::string& scenePath, const std::function<std::string()>& body,
+                                  std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+// A ulvo::Camera frame's buffers for a stream size.
+struct FrameBuffers {
+  int width, height;
+  std::vector<unsigned char> bgr;
+  std::vector<unsigned short> depth;
+  std::vector<float> xyz;
+  FrameBuffers(int width, int height, unsigned char bgrFill = 0, unsigned short depthFill = 0,
+               float xyzFill = 0.0f);
+};
+
+// Whether every element of values equals value.
+template <typename T>
+bool AllEqual(const std::vector<T>& values, T value) {
+  for (const T& v : values) {
+    if (v != value) return false;
+  }
+  return true;
+}
