@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <new>
-#include <vector>
 
 #include "tarvel3d/view_state.h"
 
@@ -14,7 +14,6 @@ constexpr double kMaxWindowCoordinate = 1 << 29;
 
 struct ScreenVertex {
   int x, y;
-  double depth;  // view z; larger is nearer the viewer
 };
 
 // The orthographic view of the current zoom and pan: window position =
@@ -70,16 +69,19 @@ int WindowCoordinate(double g, double view, double centre) {
   return static_cast<int>(w);
 }
 
+// View coordinate `row` (0 x, 1 y, 2 depth: larger is nearer the viewer).
+double ViewCoordinate(const ViewPose& pose, const Point3f& v, int row) {
+  const double* a = pose.a + 3 * row;
+  return a[0] * (v.x - pose.z0[0]) + a[1] * (v.y - pose.z0[1]) + a[2] * (v.z - pose.z0[2]);
+}
+
+// Window positions of all vertices; depths are computed only for the
+// triangles under the cursor.
 void ProjectVertices(const Point3f* v, int count, const ViewPose& pose, const Projection& p,
-                     std::vector<ScreenVertex>& out) {
-  out.resize(static_cast<size_t>(count));
-  const double* a = pose.a;
+                     ScreenVertex* out) {
   for (int i = 0; i < count; ++i) {
-    const double d[3] = {v[i].x - pose.z0[0], v[i].y - pose.z0[1], v[i].z - pose.z0[2]};
-    const double ex = a[0] * d[0] + a[1] * d[1] + a[2] * d[2];
-    const double ey = a[3] * d[0] + a[4] * d[1] + a[5] * d[2];
-    const double ez = a[6] * d[0] + a[7] * d[1] + a[8] * d[2];
-    out[i] = ScreenVertex{WindowCoordinate(p.gx, ex, p.centerX), WindowCoordinate(p.gy, ey, p.centerY), ez};
+    out[i] = ScreenVertex{WindowCoordinate(p.gx, ViewCoordinate(pose, v[i], 0), p.centerX),
+                          WindowCoordinate(p.gy, ViewCoordinate(pose, v[i], 1), p.centerY)};
   }
 }
 
@@ -104,8 +106,8 @@ struct Pick {
 };
 
 // Tests every triangle of one projected mesh against (mx, my).
-void PickInMesh(int k, const Index3i* tris, int triangleCount, int vertexCount,
-                const std::vector<ScreenVertex>& s, int mx, int my, Pick& best, int* outEdge) {
+void PickInMesh(int k, const Point3f* vertices, const Index3i* tris, int triangleCount, int vertexCount,
+                const ViewPose& pose, const ScreenVertex* s, int mx, int my, Pick& best, int* outEdge) {
   for (int t = 0; t < triangleCount; ++t) {
     if (!ValidCorners(tris[t], vertexCount)) continue;
     const ScreenVertex& A = s[tris[t].a];
@@ -123,7 +125,10 @@ void PickInMesh(int k, const Index3i* tris, int triangleCount, int vertexCount,
     const float u = (cy * px - cx * py) / D;
     const float v = (bx * py - by * px) / D;
     if (!(u >= 0.0f && u <= 1.0f && v >= 0.0f && v <= 1.0f && u + v <= 1.0f)) continue;
-    const double depth = A.depth + (B.depth - A.depth) * u + (C.depth - A.depth) * v;
+    const double da = ViewCoordinate(pose, vertices[tris[t].a], 2);
+    const double db = ViewCoordinate(pose, vertices[tris[t].b], 2);
+    const double dc = ViewCoordinate(pose, vertices[tris[t].c], 2);
+    const double depth = da + (db - da) * u + (dc - da) * v;
     // An equal depth keeps the earlier hit.
     if (best.triangle >= 0 && !(depth > best.depth)) continue;
     best.mesh = k;
@@ -143,22 +148,30 @@ bool AnyVertex(TriangleMesh** meshes, int count) {
   return false;
 }
 
-bool SelectTriangleIn(int mx, int my, TriangleMesh** meshes, int count, int* outMesh, int* outTriangle,
-                      int* outEdge) {
+}  // namespace
+
+bool SelectTriangle(int mx, int my, TriangleMesh** meshes, int count, int* outMesh, int* outTriangle,
+                    int* outEdge) {
   *outMesh = *outTriangle = -1;
   if (count <= 0 || meshes == nullptr || !AnyVertex(meshes, count)) return false;
   const Projection projection = CurrentProjection();
   // Every mesh is drawn with slot 0's pose while picking.
   const ViewPose pose = SlotPose(0);
-  std::vector<ScreenVertex> screen;
+  std::unique_ptr<ScreenVertex[]> screen;
+  int screenCapacity = 0;
   Pick best;
   for (int k = 0; k < count; ++k) {
     int vertexCount = 0, triangleCount = 0;
     const Point3f* v = meshes[k] != nullptr ? meshes[k]->GetVertexBuffer(&vertexCount) : nullptr;
     const Index3i* tris = v != nullptr ? meshes[k]->GetTriangleBuffer(&triangleCount) : nullptr;
     if (v == nullptr || vertexCount <= 0) continue;
-    ProjectVertices(v, vertexCount, pose, projection, screen);
-    PickInMesh(k, tris, triangleCount, vertexCount, screen, mx, my, best, outEdge);
+    if (vertexCount > screenCapacity) {
+      screen.reset(new (std::nothrow) ScreenVertex[static_cast<size_t>(vertexCount)]);
+      screenCapacity = screen != nullptr ? vertexCount : 0;
+      if (screen == nullptr) return false;
+    }
+    ProjectVertices(v, vertexCount, pose, projection, screen.get());
+    PickInMesh(k, v, tris, triangleCount, vertexCount, pose, screen.get(), mx, my, best, outEdge);
     const int previous = preindex_Triangle;
     if (k == count - 1 && previous >= 0 && previous < triangleCount &&
         ValidCorners(tris[previous], vertexCount)) {
@@ -175,6 +188,8 @@ bool SelectTriangleIn(int mx, int my, TriangleMesh** meshes, int count, int* out
   return true;
 }
 
+namespace {
+
 // Pan and zoom steps of the wheel.
 constexpr int kMoveThresholdPixels = 10;
 constexpr double kWheelZoomStep = 0.8;
@@ -185,16 +200,6 @@ bool PickAtCursor(int mx, int my) {
 }
 
 }  // namespace
-
-bool SelectTriangle(int mx, int my, TriangleMesh** meshes, int count, int* outMesh, int* outTriangle,
-                    int* outEdge) {
-  try {
-    return SelectTriangleIn(mx, my, meshes, count, outMesh, outTriangle, outEdge);
-  } catch (const std::bad_alloc&) {
-    *outMesh = *outTriangle = -1;
-    return false;
-  }
-}
 
 bool SpecificPointScale(int mx, int my, int prevMx, int prevMy, int wheel, bool pickZoom) {
   const bool moved =
