@@ -138,8 +138,8 @@ void DestroyTriangleQueue(TriangleQueue*& queue);
 bool PushTriangle(TriangleQueue* queue, int32_t x);
 
 // True when the current walk of this mesh missed triangles because its queue
-// could not grow. Callers that delete what a walk did not reach must check it
-// before SearchEnd releases the queue.
+// could not grow or the table could not be built. SearchEnd answers the same
+// (as false) when it releases the walk.
 inline bool WalkFailed(const TriangleMeshContext* context) {
   return context->searchQueue != nullptr && context->searchQueue->failed != 0;
 }

@@ -69,10 +69,14 @@ int TriangleMesh::SearchNext() {
   return item;
 }
 
+// False when the walk missed triangles (its queue could not grow or the
+// table could not be built), so a caller cannot take an unfinished walk for
+// a whole piece and delete it.
 bool TriangleMesh::SearchEnd() {
   TriangleMeshContext* c = static_cast<TriangleMeshContext*>(context);
   if (c == nullptr) return true;
+  const bool complete = !WalkFailed(c);
   ReleaseMeshArray(c->visitedBits);
   DestroyTriangleQueue(c->searchQueue);
-  return true;
+  return complete;
 }

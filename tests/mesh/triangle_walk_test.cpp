@@ -127,9 +127,12 @@ TEST(TriangleWalk, FailedQueueGrowthMarksTheWalkFailedAndANewWalkStartsClean) {
   // The walk keeps going with what it holds rather than stopping at once.
   EXPECT_GT(visited, ContextOf(*mesh)->searchQueue->capacity);
   EXPECT_LT(visited, int(ReferenceWalk(*mesh, 0).size()));
+  EXPECT_FALSE(mesh->SearchEnd());
   ASSERT_TRUE(mesh->SearchBegin(0));
   EXPECT_FALSE(WalkFailed(ContextOf(*mesh)));
-  mesh->SearchEnd();
+  while (mesh->SearchNext() >= 0) {
+  }
+  EXPECT_TRUE(mesh->SearchEnd());
 }
 
 TEST(TriangleWalk, WalkWithoutATableIsMarkedFailed) {
@@ -139,7 +142,7 @@ TEST(TriangleWalk, WalkWithoutATableIsMarkedFailed) {
   EXPECT_EQ(mesh->SearchNext(), 0);
   EXPECT_EQ(mesh->SearchNext(), -1);
   EXPECT_TRUE(WalkFailed(ContextOf(*mesh)));
-  mesh->SearchEnd();
+  EXPECT_FALSE(mesh->SearchEnd());
 }
 
 TEST(TriangleWalk, StartOutsideTheTrianglesIsRefused) {

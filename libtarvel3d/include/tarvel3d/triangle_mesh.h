@@ -60,6 +60,9 @@ class TARVEL3D_API TriangleMesh {
   Point3f* GenerateNormal();
 
   // Breadth-first walk over edge-adjacent triangles from a start triangle.
+  // SearchNext gives -1 at the end; SearchEnd releases the walk and answers
+  // false when memory ran short and the walk missed triangles (a caller must
+  // then not treat what it saw as a whole piece).
   bool SearchBegin(int triangle);
   int SearchNext();
   bool SearchEnd();
