@@ -46,6 +46,11 @@ void GetRotMatrix(double m[9], double x, double y, double z, double angleDeg) {
 void GetRotateMatrixByVector(double m[9], float x, float y, float z, double angleRad) {
   const double length =
       std::sqrt(static_cast<double>(x) * x + static_cast<double>(y) * y + static_cast<double>(z) * z);
+  // An axis without direction turns nothing (rather than filling m with NaN).
+  if (length == 0.0) {
+    AxisAngle(m, 1.0, 0.0, 0.0, 0.0);
+    return;
+  }
   AxisAngle(m, x / length, y / length, z / length, angleRad);
 }
 

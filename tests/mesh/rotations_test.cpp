@@ -62,6 +62,12 @@ TEST(Rotations, QuarterTurnAboutZMapsXToY) {
   ExpectNear(Matrix(n), Matrix(m), 1e-15);
 }
 
+TEST(Rotations, AxisWithoutDirectionGivesTheIdentity) {
+  double m[9];
+  GetRotateMatrixByVector(m, 0, 0, 0, 1.0);
+  ExpectNear(Matrix(m), {1, 0, 0, 0, 1, 0, 0, 0, 1}, 0);
+}
+
 TEST(Rotations, GeneralAxisIsKeptAndTheTraceGivesTheAngle) {
   const double k[3] = {1 / std::sqrt(14.0), 2 / std::sqrt(14.0), 3 / std::sqrt(14.0)};
   double m[9];
