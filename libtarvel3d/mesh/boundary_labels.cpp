@@ -5,8 +5,6 @@
 
 namespace {
 
-bool HasCorner(const Index3i& t, int32_t v) { return t.a == v || t.b == v || t.c == v; }
-
 // True when some edge from v is used by one entry of v's triangle list only.
 bool HasSingleEdge(const TriangleMeshContext* c, int32_t v, const int32_t* list, int32_t n) {
   // Fewer than three triangles cannot close a fan around v.
@@ -16,7 +14,8 @@ bool HasSingleEdge(const TriangleMeshContext* c, int32_t v, const int32_t* list,
     for (int32_t w : {t.a, t.b, t.c}) {
       if (w == v) continue;
       bool shared = false;
-      for (int32_t j = 0; j < n && !shared; ++j) shared = j != i && HasCorner(c->triangles[list[j]], w);
+      for (int32_t j = 0; j < n && !shared; ++j)
+        shared = j != i && TriangleHasCorner(c->triangles[list[j]], w);
       if (!shared) return true;
     }
   }
@@ -26,7 +25,7 @@ bool HasSingleEdge(const TriangleMeshContext* c, int32_t v, const int32_t* list,
 }  // namespace
 
 unsigned char* TriangleMesh::LabelBoundaryVertex() {
-  TriangleMeshContext* c = static_cast<TriangleMeshContext*>(context);
+  TriangleMeshContext* c = MeshRecord(context);
   if (c == nullptr) return nullptr;
   if (c->boundaryLabels == nullptr) {
     if (c->vertexCount == 0) return nullptr;

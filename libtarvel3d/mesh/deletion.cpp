@@ -5,8 +5,6 @@
 
 namespace {
 
-TriangleMeshContext* Ctx(void* context) { return static_cast<TriangleMeshContext*>(context); }
-
 // Moves the entries whose mark differs from stamp down, in order.
 template <typename T>
 void CompactUnmarked(T* array, int32_t count, const int16_t* marks, int16_t stamp) {
@@ -17,12 +15,10 @@ void CompactUnmarked(T* array, int32_t count, const int16_t* marks, int16_t stam
   }
 }
 
-bool InRange(int32_t i, int32_t count) { return static_cast<uint32_t>(i) < static_cast<uint32_t>(count); }
-
 }  // namespace
 
 bool TriangleMesh::DeletePoints(int* indices, int n) {
-  TriangleMeshContext* c = Ctx(context);
+  TriangleMeshContext* c = MeshRecord(context);
   if (c == nullptr || n < 0 || (n > 0 && indices == nullptr)) return false;
   std::unique_ptr<int32_t[]> map(AllocateMeshArray<int32_t>(c->vertexCount));
   if (map == nullptr || !RequestMarkStamp(c)) return false;
@@ -32,7 +28,7 @@ bool TriangleMesh::DeletePoints(int* indices, int n) {
   int32_t removed = 0;
   for (int i = 0; i < n; ++i) {
     const int32_t v = indices[i];
-    if (!InRange(v, c->vertexCount) || c->marks[v] == stamp) continue;
+    if (!IsMeshIndex(v, c->vertexCount) || c->marks[v] == stamp) continue;
     c->marks[v] = stamp;
     ++removed;
   }
@@ -42,12 +38,12 @@ bool TriangleMesh::DeletePoints(int* indices, int n) {
     // border. One pass over the triangles finds them without the table.
     for (int32_t t = 0; t < c->triangleCount; ++t) {
       const Index3i& tri = c->triangles[t];
-      const bool touches = (InRange(tri.a, oldCount) && c->marks[tri.a] == stamp) ||
-                           (InRange(tri.b, oldCount) && c->marks[tri.b] == stamp) ||
-                           (InRange(tri.c, oldCount) && c->marks[tri.c] == stamp);
+      const bool touches = (IsMeshIndex(tri.a, oldCount) && c->marks[tri.a] == stamp) ||
+                           (IsMeshIndex(tri.b, oldCount) && c->marks[tri.b] == stamp) ||
+                           (IsMeshIndex(tri.c, oldCount) && c->marks[tri.c] == stamp);
       if (!touches) continue;
       for (int32_t w : {tri.a, tri.b, tri.c}) {
-        if (InRange(w, oldCount)) c->boundaryLabels[w] = 1;
+        if (IsMeshIndex(w, oldCount)) c->boundaryLabels[w] = 1;
       }
     }
     CompactUnmarked(c->boundaryLabels, oldCount, c->marks, stamp);
@@ -62,7 +58,8 @@ bool TriangleMesh::DeletePoints(int* indices, int n) {
   int32_t kept = 0;
   for (int32_t t = 0; t < c->triangleCount; ++t) {
     const Index3i& tri = c->triangles[t];
-    if (!InRange(tri.a, oldCount) || !InRange(tri.b, oldCount) || !InRange(tri.c, oldCount)) continue;
+    if (!IsMeshIndex(tri.a, oldCount) || !IsMeshIndex(tri.b, oldCount) || !IsMeshIndex(tri.c, oldCount))
+      continue;
     const Index3i renumbered{map[tri.a], map[tri.b], map[tri.c]};
     if (renumbered.a < 0 || renumbered.b < 0 || renumbered.c < 0) continue;
     c->triangles[kept++] = renumbered;
@@ -73,16 +70,16 @@ bool TriangleMesh::DeletePoints(int* indices, int n) {
 }
 
 bool TriangleMesh::DeleteTriangles(int* indices, int n) {
-  TriangleMeshContext* c = Ctx(context);
+  TriangleMeshContext* c = MeshRecord(context);
   if (c == nullptr || n < 0 || (n > 0 && indices == nullptr) || !RequestMarkStamp(c)) return false;
   const int16_t stamp = c->markStamp;
   for (int i = 0; i < n; ++i) {
     const int32_t t = indices[i];
-    if (!InRange(t, c->triangleCount)) continue;
+    if (!IsMeshIndex(t, c->triangleCount)) continue;
     if (c->boundaryLabels != nullptr) {
       const Index3i& tri = c->triangles[t];
       for (int32_t w : {tri.a, tri.b, tri.c}) {
-        if (InRange(w, c->vertexCount)) c->boundaryLabels[w] = 1;
+        if (IsMeshIndex(w, c->vertexCount)) c->boundaryLabels[w] = 1;
       }
     }
     c->marks[t] = stamp;
@@ -97,7 +94,7 @@ bool TriangleMesh::DeleteTriangles(int* indices, int n) {
 }
 
 int TriangleMesh::RemoveIsolatedPoints() {
-  TriangleMeshContext* c = Ctx(context);
+  TriangleMeshContext* c = MeshRecord(context);
   if (c == nullptr) return 0;
   std::unique_ptr<uint8_t[]> isolated(AllocateMeshArray<uint8_t>(c->vertexCount));
   if (isolated == nullptr) return 0;
@@ -105,7 +102,7 @@ int TriangleMesh::RemoveIsolatedPoints() {
   for (int32_t t = 0; t < c->triangleCount; ++t) {
     const Index3i& tri = c->triangles[t];
     for (int32_t w : {tri.a, tri.b, tri.c}) {
-      if (InRange(w, c->vertexCount)) isolated[w] = 0;
+      if (IsMeshIndex(w, c->vertexCount)) isolated[w] = 0;
     }
   }
   int32_t count = 0;

@@ -6,13 +6,9 @@
 
 void ComputeVertexNormals(const Point3f* points, int n, const Index3i* triangles, int m, Point3f* normals) {
   for (int i = 0; i < n; ++i) normals[i] = Point3f{0.0f, 0.0f, 0.0f};
-  const uint32_t limit = static_cast<uint32_t>(n);
   for (int t = 0; t < m; ++t) {
     const Index3i& tri = triangles[t];
-    if (static_cast<uint32_t>(tri.a) >= limit || static_cast<uint32_t>(tri.b) >= limit ||
-        static_cast<uint32_t>(tri.c) >= limit) {
-      continue;
-    }
+    if (!IsMeshIndex(tri.a, n) || !IsMeshIndex(tri.b, n) || !IsMeshIndex(tri.c, n)) continue;
     const Point3f& pa = points[tri.a];
     const Point3f& pb = points[tri.b];
     const Point3f& pc = points[tri.c];
@@ -43,7 +39,7 @@ void ComputeVertexNormals(const Point3f* points, int n, const Index3i* triangles
 }
 
 Point3f* TriangleMesh::GenerateNormal() {
-  TriangleMeshContext* c = static_cast<TriangleMeshContext*>(context);
+  TriangleMeshContext* c = MeshRecord(context);
   if (c == nullptr) return nullptr;
   if (c->normals == nullptr) {
     if (c->vertexCount == 0) return nullptr;

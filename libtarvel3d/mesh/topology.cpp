@@ -3,8 +3,6 @@
 
 namespace {
 
-TriangleMeshContext* Ctx(void* context) { return static_cast<TriangleMeshContext*>(context); }
-
 // A query that cannot build its table, stamp or buffer answers "nothing"
 // rather than a partial list a caller would take as complete.
 int* NoResult(int* count) {
@@ -12,16 +10,10 @@ int* NoResult(int* count) {
   return nullptr;
 }
 
-bool HasCorner(const Index3i& t, int32_t v) { return t.a == v || t.b == v || t.c == v; }
-
-bool ValidTriangle(const TriangleMeshContext* c, int32_t t) {
-  return static_cast<uint32_t>(t) < static_cast<uint32_t>(c->triangleCount);
-}
-
 }  // namespace
 
 int* TriangleMesh::GetTriangles(int vertex, int* count) {
-  TriangleMeshContext* c = Ctx(context);
+  TriangleMeshContext* c = MeshRecord(context);
   if (c == nullptr || !EnsureVertexTriangleTable(c)) return NoResult(count);
   int32_t*& buffer = c->innerQuery ? c->innerBuffer : c->resultBuffer;
   int32_t& capacity = c->innerQuery ? c->innerCapacity : c->resultCapacity;
@@ -32,10 +24,9 @@ int* TriangleMesh::GetTriangles(int vertex, int* count) {
 }
 
 int* TriangleMesh::GetNeighborPoints(int vertex, int* count) {
-  TriangleMeshContext* c = Ctx(context);
+  TriangleMeshContext* c = MeshRecord(context);
   if (c == nullptr || !EnsureVertexTriangleTable(c) || !RequestMarkStamp(c)) return NoResult(count);
   const int16_t stamp = c->markStamp;
-  const uint32_t vertexLimit = static_cast<uint32_t>(c->vertexCapacity);
   int32_t n = 0;
   bool ok = true;
   ForEachVertexTriangle(c, vertex, [&](int32_t t) {
@@ -46,7 +37,7 @@ int* TriangleMesh::GetNeighborPoints(int vertex, int* count) {
     }
     const Index3i& tri = c->triangles[t];
     for (int32_t w : {tri.a, tri.b, tri.c}) {
-      if (w == vertex || static_cast<uint32_t>(w) >= vertexLimit || c->marks[w] == stamp) continue;
+      if (w == vertex || !IsMeshIndex(w, c->vertexCapacity) || c->marks[w] == stamp) continue;
       c->marks[w] = stamp;
       c->resultBuffer[n++] = w;
     }
@@ -57,8 +48,8 @@ int* TriangleMesh::GetNeighborPoints(int vertex, int* count) {
 }
 
 int TriangleMesh::GetNeighborTriangle(int triangle, int edge) {
-  TriangleMeshContext* c = Ctx(context);
-  if (c == nullptr || !ValidTriangle(c, triangle)) return -1;
+  TriangleMeshContext* c = MeshRecord(context);
+  if (c == nullptr || !IsMeshIndex(triangle, c->triangleCount)) return -1;
   const Index3i tri = c->triangles[triangle];
   int32_t start = tri.c, end = tri.a;
   if (edge == 1) {
@@ -74,14 +65,15 @@ int TriangleMesh::GetNeighborTriangle(int triangle, int edge) {
   const int* listed = GetTriangles(start, &n);
   c->innerQuery = wasInner;
   for (int i = 0; i < n; ++i) {
-    if (listed[i] != triangle && HasCorner(c->triangles[listed[i]], end)) return listed[i];
+    if (listed[i] != triangle && TriangleHasCorner(c->triangles[listed[i]], end)) return listed[i];
   }
   return -1;
 }
 
 int* TriangleMesh::GetTrianglesOnTriangle(int triangle, int* count) {
-  TriangleMeshContext* c = Ctx(context);
-  if (c == nullptr || !ValidTriangle(c, triangle) || !EnsureVertexTriangleTable(c) || !RequestMarkStamp(c)) {
+  TriangleMeshContext* c = MeshRecord(context);
+  if (c == nullptr || !IsMeshIndex(triangle, c->triangleCount) || !EnsureVertexTriangleTable(c) ||
+      !RequestMarkStamp(c)) {
     return NoResult(count);
   }
   int32_t*& buffer = c->innerQuery ? c->innerBuffer : c->resultBuffer;

@@ -21,8 +21,6 @@ enum : unsigned {
 constexpr unsigned kDone = 0;
 constexpr unsigned kAllocationFailed = 1;
 
-TriangleMeshContext* Ctx(void* context) { return static_cast<TriangleMeshContext*>(context); }
-
 // Minimum size passed to a growth code; 0 (just double) when arg is null.
 int64_t MinimumFrom(void* arg) { return arg != nullptr ? *static_cast<int32_t*>(arg) : 0; }
 
@@ -47,10 +45,10 @@ T* RenewVertexArray(TriangleMeshContext* c, T*& array) {
 
 TriangleMesh::TriangleMesh() : context(CreateMeshContext()) {}
 
-TriangleMesh::~TriangleMesh() { DestroyMeshContext(Ctx(context)); }
+TriangleMesh::~TriangleMesh() { DestroyMeshContext(MeshRecord(context)); }
 
 int TriangleMesh::AddPoints(Point3f* points, int n) {
-  TriangleMeshContext* c = Ctx(context);
+  TriangleMeshContext* c = MeshRecord(context);
   if (c == nullptr || n < 0 || (n > 0 && points == nullptr)) return -1;
   const int first = c->vertexCount;
   const int64_t needed = static_cast<int64_t>(first) + n;
@@ -62,7 +60,7 @@ int TriangleMesh::AddPoints(Point3f* points, int n) {
 }
 
 int TriangleMesh::AddTriangles(Index3i* tris, int n) {
-  TriangleMeshContext* c = Ctx(context);
+  TriangleMeshContext* c = MeshRecord(context);
   if (c == nullptr || n < 0 || (n > 0 && tris == nullptr)) return -1;
   const int first = c->triangleCount;
   const int64_t needed = static_cast<int64_t>(first) + n;
@@ -74,27 +72,33 @@ int TriangleMesh::AddTriangles(Index3i* tris, int n) {
 }
 
 Point3f* TriangleMesh::GetVertexBuffer(int* count) {
-  TriangleMeshContext* c = Ctx(context);
+  TriangleMeshContext* c = MeshRecord(context);
   if (c == nullptr) return nullptr;
   if (count != nullptr) *count = c->vertexCount;
   return c->vertices;
 }
 
 Index3i* TriangleMesh::GetTriangleBuffer(int* count) {
-  TriangleMeshContext* c = Ctx(context);
+  TriangleMeshContext* c = MeshRecord(context);
   if (c == nullptr) return nullptr;
   if (count != nullptr) *count = c->triangleCount;
   return c->triangles;
 }
 
-Point3f* TriangleMesh::GetNormalBuffer() { return context != nullptr ? Ctx(context)->normals : nullptr; }
+Point3f* TriangleMesh::GetNormalBuffer() {
+  return context != nullptr ? MeshRecord(context)->normals : nullptr;
+}
 
-Point2f* TriangleMesh::GetTexcoordBuffer() { return context != nullptr ? Ctx(context)->texcoords : nullptr; }
+Point2f* TriangleMesh::GetTexcoordBuffer() {
+  return context != nullptr ? MeshRecord(context)->texcoords : nullptr;
+}
 
-ColorRGB* TriangleMesh::GetColorBuffer() { return context != nullptr ? Ctx(context)->colors : nullptr; }
+ColorRGB* TriangleMesh::GetColorBuffer() {
+  return context != nullptr ? MeshRecord(context)->colors : nullptr;
+}
 
 unsigned char* TriangleMesh::GetBoundaryBuffer() {
-  return context != nullptr ? Ctx(context)->boundaryLabels : nullptr;
+  return context != nullptr ? MeshRecord(context)->boundaryLabels : nullptr;
 }
 
 void* TriangleMesh::GetContext() { return context; }
@@ -105,7 +109,7 @@ bool TriangleMesh::SetContex(void* newContext) {
 }
 
 Point3f* TriangleMesh::NewVertexBuffer(int n) {
-  TriangleMeshContext* c = Ctx(context);
+  TriangleMeshContext* c = MeshRecord(context);
   if (c == nullptr) return nullptr;
   Point3f* fresh = AllocateMeshArray<Point3f>(n);
   if (fresh == nullptr) return nullptr;
@@ -122,7 +126,7 @@ Point3f* TriangleMesh::NewVertexBuffer(int n) {
 }
 
 Index3i* TriangleMesh::NewTriangleBuffer(int n) {
-  TriangleMeshContext* c = Ctx(context);
+  TriangleMeshContext* c = MeshRecord(context);
   if (c == nullptr) return nullptr;
   Index3i* fresh = AllocateMeshArray<Index3i>(n);
   if (fresh == nullptr) return nullptr;
@@ -135,38 +139,38 @@ Index3i* TriangleMesh::NewTriangleBuffer(int n) {
 }
 
 Point3f* TriangleMesh::NewNormalBuffer() {
-  TriangleMeshContext* c = Ctx(context);
+  TriangleMeshContext* c = MeshRecord(context);
   return c != nullptr ? RenewVertexArray(c, c->normals) : nullptr;
 }
 
 Point2f* TriangleMesh::NewTexcoordBuffer() {
-  TriangleMeshContext* c = Ctx(context);
+  TriangleMeshContext* c = MeshRecord(context);
   return c != nullptr ? RenewVertexArray(c, c->texcoords) : nullptr;
 }
 
 ColorRGB* TriangleMesh::NewColorBuffer() {
-  TriangleMeshContext* c = Ctx(context);
+  TriangleMeshContext* c = MeshRecord(context);
   return c != nullptr ? RenewVertexArray(c, c->colors) : nullptr;
 }
 
 // Counts beyond the capacities would let every later pass run off the
 // arrays, so they are held to the arrays that exist.
 void TriangleMesh::SetVertexNumber(int n) {
-  TriangleMeshContext* c = Ctx(context);
+  TriangleMeshContext* c = MeshRecord(context);
   if (c == nullptr) return;
   c->vertexCount = std::clamp(n, 0, c->vertexCapacity);
   MarkTableStale(c);
 }
 
 void TriangleMesh::SetTriangleNumber(int n) {
-  TriangleMeshContext* c = Ctx(context);
+  TriangleMeshContext* c = MeshRecord(context);
   if (c == nullptr) return;
   c->triangleCount = std::clamp(n, 0, c->triangleCapacity);
   MarkTableStale(c);
 }
 
 unsigned TriangleMesh::InternalControl(unsigned code, void* arg) {
-  TriangleMeshContext* c = Ctx(context);
+  TriangleMeshContext* c = MeshRecord(context);
   if (c == nullptr) return kAllocationFailed;
   bool ok = true;
   switch (code) {

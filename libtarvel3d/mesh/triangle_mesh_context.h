@@ -50,6 +50,16 @@ struct TriangleMeshContext {
   bool innerQuery;
 };
 
+// The record behind a mesh's handle pointer.
+inline TriangleMeshContext* MeshRecord(void* context) { return static_cast<TriangleMeshContext*>(context); }
+
+// True when i is an index into the first count entries.
+inline bool IsMeshIndex(int32_t i, int32_t count) {
+  return static_cast<uint32_t>(i) < static_cast<uint32_t>(count);
+}
+
+inline bool TriangleHasCorner(const Index3i& t, int32_t v) { return t.a == v || t.b == v || t.c == v; }
+
 // Every array of a context is allocated and released through these two, so a
 // context built by one part of the library can be released by any other.
 // AllocateMeshArray returns null for a negative count or when memory is short.
@@ -109,7 +119,7 @@ constexpr int32_t kTableEmpty = -1;
 // The table must be current; a vertex outside the table has no triangles.
 template <typename Visit>
 void ForEachVertexTriangle(const TriangleMeshContext* context, int32_t v, Visit&& visit) {
-  if (static_cast<uint32_t>(v) >= static_cast<uint32_t>(context->vertexCapacity)) return;
+  if (!IsMeshIndex(v, context->vertexCapacity)) return;
   const int32_t* table = context->vertexTriangles;
   int32_t block = kTableBlockInts * v;
   for (;;) {

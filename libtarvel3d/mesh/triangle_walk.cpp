@@ -19,9 +19,8 @@ void SetVisited(uint8_t* bits, int32_t t) { bits[t / 8] |= static_cast<uint8_t>(
 }  // namespace
 
 bool TriangleMesh::SearchBegin(int triangle) {
-  TriangleMeshContext* c = static_cast<TriangleMeshContext*>(context);
-  if (c == nullptr || static_cast<uint32_t>(triangle) >= static_cast<uint32_t>(c->triangleCount))
-    return false;
+  TriangleMeshContext* c = MeshRecord(context);
+  if (c == nullptr || !IsMeshIndex(triangle, c->triangleCount)) return false;
   const int32_t bytes = c->triangleCount / 8 + 1;
   if (c->visitedBits == nullptr || c->visitedBytes < bytes) {
     ReleaseMeshArray(c->visitedBits);
@@ -48,7 +47,7 @@ bool TriangleMesh::SearchBegin(int triangle) {
 }
 
 int TriangleMesh::SearchNext() {
-  TriangleMeshContext* c = static_cast<TriangleMeshContext*>(context);
+  TriangleMeshContext* c = MeshRecord(context);
   if (c == nullptr || c->searchQueue == nullptr || c->visitedBits == nullptr) return -1;
   TriangleQueue* queue = c->searchQueue;
   if (queue->items == nullptr || queue->head == queue->tail) return -1;
@@ -73,7 +72,7 @@ int TriangleMesh::SearchNext() {
 // table could not be built), so a caller cannot take an unfinished walk for
 // a whole piece and delete it.
 bool TriangleMesh::SearchEnd() {
-  TriangleMeshContext* c = static_cast<TriangleMeshContext*>(context);
+  TriangleMeshContext* c = MeshRecord(context);
   if (c == nullptr) return true;
   const bool complete = !WalkFailed(c);
   ReleaseMeshArray(c->visitedBits);

@@ -61,13 +61,12 @@ bool BuildVertexTriangleTable(TriangleMeshContext* context) {
     std::fill(table, table + size, kEmpty);
     int32_t nextFree = static_cast<int32_t>(homeInts);
     bool overflow = false;
-    const uint32_t vertexLimit = static_cast<uint32_t>(context->vertexCapacity);
     for (int32_t t = 0; t < context->triangleCount && !overflow; ++t) {
       const Index3i& tri = context->triangles[t];
       for (int32_t v : {tri.a, tri.b, tri.c}) {
         // An index outside the arrays would write outside the table; such a
         // corner is left out rather than trusted.
-        if (static_cast<uint32_t>(v) >= vertexLimit) continue;
+        if (!IsMeshIndex(v, context->vertexCapacity)) continue;
         if (Enter(table, size, nextFree, v, t) == Fill::kOverflow) {
           overflow = true;
           break;
