@@ -24,7 +24,8 @@ void WriteAll(int fd, const std::string& text) {
   }
 }
 
-[[noreturn]] void RunChild(const std::function<std::string()>& body, int logFd, int resultFd) {
+[[noreturn]] void RunChild(const std::function<std::string()>& body, int logFd, int resultFd,
+                           bool checkLeaks) {
   dup2(logFd, STDOUT_FILENO);
   close(logFd);
   int code = 0;
@@ -41,7 +42,9 @@ void WriteAll(int fd, const std::string& text) {
   std::cout.flush();
   std::fflush(stdout);
 #if defined(__SANITIZE_ADDRESS__)
-  if (code == 0 && __lsan_do_recoverable_leak_check() != 0) code = 3;
+  if (code == 0 && checkLeaks && __lsan_do_recoverable_leak_check() != 0) code = 3;
+#else
+  (void)checkLeaks;
 #endif
   WriteAll(resultFd, result);
   close(resultFd);
@@ -51,12 +54,13 @@ void WriteAll(int fd, const std::string& text) {
 }  // namespace
 
 #if defined(__SANITIZE_ADDRESS__)
-// OpenNI2 keeps a few allocations for the life of the process after its
-// last shutdown; they are not ours to free.
+// OpenNI2 keeps process-wide state for as long as it is loaded and never
+// frees it; that is not ours to free.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libOpenNI2.so\n"; }
 #endif
 
-ChildOutcome RunInChild(const std::function<std::string()>& body, std::chrono::milliseconds timeout) {
+ChildOutcome RunInChild(const std::function<std::string()>& body, std::chrono::milliseconds timeout,
+                        bool checkLeaks) {
   ChildOutcome outcome;
   int logPipe[2], resultPipe[2];
   if (pipe(logPipe) != 0 || pipe(resultPipe) != 0) return outcome;
@@ -66,7 +70,7 @@ ChildOutcome RunInChild(const std::function<std::string()>& body, std::chrono::m
   if (child == 0) {
     close(logPipe[0]);
     close(resultPipe[0]);
-    RunChild(body, logPipe[1], resultPipe[1]);
+    RunChild(body, logPipe[1], resultPipe[1], checkLeaks);
   }
   close(logPipe[1]);
   close(resultPipe[1]);

@@ -16,8 +16,9 @@ struct ChildOutcome {
 // it outlives timeout. libcamhub keeps its root directory for the life of a
 // process, and a hung camera must fail the test rather than stall it, so
 // every camera scenario runs here. The body must not use gtest assertions.
+// In sanitizer builds the child checks for leaks unless checkLeaks is off.
 ChildOutcome RunInChild(const std::function<std::string()>& body,
-                        std::chrono::milliseconds timeout = std::chrono::seconds(60));
+                        std::chrono::milliseconds timeout = std::chrono::seconds(60), bool checkLeaks = true);
 
 // Describes an outcome for a failure message.
 std::string Describe(const ChildOutcome& outcome);

@@ -244,17 +244,21 @@ TEST(Qs10Lifecycle, ProbeThatNeverInitialisedLeavesOpenNI2Usable) {
 TEST(Qs10Lifecycle, RepeatedLoadInitialiseReadUnloadCycles) {
   constexpr int kCycles = 4;
   SceneFile scene(std::string(kStillPlane) + "\"serial\": \"X\"}");
-  const ChildOutcome outcome = RunWithVirtualCamera(scene.path, [] {
-    std::string result;
-    for (int cycle = 0; cycle < kCycles; ++cycle) {
-      ulvo::Camera camera;
-      FrameBuffers frame(640, 480);
-      const bool ok = camera.InitCamera(TestConfig("qs10_640x480.json").c_str(), "") &&
-                      camera.GetFrame(frame.bgr.data(), frame.depth.data());
-      result += ok && frame.depth[240 * 640 + 320] == 4000 ? "+" : "-";
-    }
-    return result;
-  });
+  // OpenNI2 really unloads after every cycle here, as in the application.
+  const ChildOutcome outcome = RunWithVirtualCamera(
+      scene.path,
+      [] {
+        std::string result;
+        for (int cycle = 0; cycle < kCycles; ++cycle) {
+          ulvo::Camera camera;
+          FrameBuffers frame(640, 480);
+          const bool ok = camera.InitCamera(TestConfig("qs10_640x480.json").c_str(), "") &&
+                          camera.GetFrame(frame.bgr.data(), frame.depth.data());
+          result += ok && frame.depth[240 * 640 + 320] == 4000 ? "+" : "-";
+        }
+        return result;
+      },
+      std::chrono::seconds(60), OpenNI2Life::kUnloaded);
   ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
   EXPECT_EQ(outcome.result, std::string(kCycles, '+'));
 }

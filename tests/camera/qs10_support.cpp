@@ -1,5 +1,6 @@
 #include "qs10_support.h"
 
+#include <dlfcn.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -10,9 +11,11 @@ std::string TestConfig(const char* name) { return std::string(CAMERA_TEST_DATA_D
 SceneFile::SceneFile(const std::string& json) : path(dir.Write("scene.json", json)) {}
 
 ChildOutcome RunWithVirtualCamera(const std::string& scenePath, const std::function<std::string()>& body,
-                                  std::chrono::milliseconds timeout) {
+                                  std::chrono::milliseconds timeout, OpenNI2Life openni2) {
+  const bool pinned = openni2 == OpenNI2Life::kPinned;
   return RunInChild(
       [&] {
+        if (pinned) dlopen((RunDir() + "/camera/QS10/libOpenNI2.so.0").c_str(), RTLD_NOW | RTLD_NODELETE);
         if (chdir(RunDir().c_str()) != 0) return std::string("chdir failed");
         if (scenePath.empty()) {
           unsetenv("TARVEL_VIRTUAL_QS10_SCENE");
@@ -21,7 +24,7 @@ ChildOutcome RunWithVirtualCamera(const std::string& scenePath, const std::funct
         }
         return body();
       },
-      timeout);
+      timeout, pinned);
 }
 
 FrameBuffers::FrameBuffers(int width, int height, unsigned char bgrFill, unsigned short depthFill,

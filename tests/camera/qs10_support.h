@@ -20,10 +20,17 @@ struct SceneFile {
   explicit SceneFile(const std::string& json);
 };
 
+// How a child treats OpenNI2's own memory. Pinned, the library stays loaded
+// after the last camera, its process-wide state stays reachable and a leak
+// report names only our code. Unloaded, it goes with the last camera as in
+// the application, and its lost state hides every other leak report.
+enum class OpenNI2Life { kPinned, kUnloaded };
+
 // Runs body in a child whose root is the run tree and whose virtual device
 // shows the scene (none when scenePath is empty).
 ChildOutcome RunWithVirtualCamera(const std::string& scenePath, const std::function<std::string()>& body,
-                                  std::chrono::milliseconds timeout = std::chrono::seconds(60));
+                                  std::chrono::milliseconds timeout = std::chrono::seconds(60),
+                                  OpenNI2Life openni2 = OpenNI2Life::kPinned);
 
 // A ulvo::Camera frame's buffers for a stream size.
 struct FrameBuffers {
