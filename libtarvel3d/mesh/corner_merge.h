@@ -16,4 +16,9 @@ namespace meshio {
 void MergeCorners(const std::vector<Point3f>& corners, std::vector<Point3f>* vertices,
                   std::vector<int32_t>* cornerVertex);
 
+// The same result by a stable radix sort of every corner; MergeCorners falls
+// back on it when its hash table degenerates.
+void MergeCornersBySorting(const std::vector<Point3f>& corners, std::vector<Point3f>* vertices,
+                           std::vector<int32_t>* cornerVertex);
+
 }  // namespace meshio

@@ -262,7 +262,7 @@ void ReferenceMerge(const std::vector<Point3f>& corners, std::vector<Point3f>* v
   for (const Point3f& p : corners) cornerVertex->push_back(index[key(p)]);
 }
 
-TEST(CornerMerge, MatchesAnOrderedMapOnShuffledAndOrderedCorners) {
+TEST(CornerMerge, HashAndSortMatchAnOrderedMapOnShuffledAndOrderedCorners) {
   std::mt19937 random(7);
   std::uniform_int_distribution<int> pick(-6, 6);
   std::vector<Point3f> corners;
@@ -275,14 +275,18 @@ TEST(CornerMerge, MatchesAnOrderedMapOnShuffledAndOrderedCorners) {
   for (int i = 0; i < 300000; ++i)
     ordered.push_back({static_cast<float>(i / 2), -static_cast<float>(i / 4), 0});
   for (const std::vector<Point3f>* input : {&corners, &ordered}) {
-    std::vector<Point3f> vertices, expectedVertices;
-    std::vector<int32_t> cornerVertex, expectedCornerVertex;
-    meshio::MergeCorners(*input, &vertices, &cornerVertex);
+    std::vector<Point3f> expectedVertices;
+    std::vector<int32_t> expectedCornerVertex;
     ReferenceMerge(*input, &expectedVertices, &expectedCornerVertex);
-    ASSERT_EQ(vertices.size(), expectedVertices.size());
-    for (size_t i = 0; i < vertices.size(); ++i)
-      ASSERT_TRUE(meshio_test::SamePoint(vertices[i], expectedVertices[i])) << i;
-    EXPECT_EQ(cornerVertex, expectedCornerVertex);
+    for (const auto merge : {meshio::MergeCorners, meshio::MergeCornersBySorting}) {
+      std::vector<Point3f> vertices;
+      std::vector<int32_t> cornerVertex;
+      merge(*input, &vertices, &cornerVertex);
+      ASSERT_EQ(vertices.size(), expectedVertices.size());
+      for (size_t i = 0; i < vertices.size(); ++i)
+        ASSERT_TRUE(meshio_test::SamePoint(vertices[i], expectedVertices[i])) << i;
+      EXPECT_EQ(cornerVertex, expectedCornerVertex);
+    }
   }
 }
 
