@@ -1,0 +1,20 @@
+# Fails unless LIBRARY defines exactly the dynamic symbols in EXPECTED
+# (a comma-separated list), read with NM.
+execute_process(COMMAND ${NM} -D --defined-only --format=posix ${LIBRARY}
+                OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${NM} failed on ${LIBRARY}")
+endif()
+string(REPLACE "\n" ";" lines "${listing}")
+set(symbols)
+foreach(line ${lines})
+  if(line MATCHES "^([^ ]+) ")
+    list(APPEND symbols ${CMAKE_MATCH_1})
+  endif()
+endforeach()
+list(SORT symbols)
+string(REPLACE "," ";" expected "${EXPECTED}")
+list(SORT expected)
+if(NOT symbols STREQUAL expected)
+  message(FATAL_ERROR "${LIBRARY} exports [${symbols}], expected [${expected}]")
+endif()
