@@ -41,6 +41,18 @@ TEST(ObjWriter, UsesTheMeshNormalsWhenItHasThem) {
             std::string::npos);
 }
 
+// Texture coordinates have no place in the "f a//a" groups; a mesh that has
+// them is written exactly like one without.
+TEST(ObjWriter, TexcoordsLeaveTheFileUnchanged) {
+  meshio_test::TempDir dir;
+  MeshData plain = meshio_test::ColouredSquare();
+  MeshData textured = plain;
+  textured.texcoords = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  ASSERT_TRUE(WriteObjFile(dir.Path("p.obj").c_str(), meshio_test::MakeMesh(plain).get()));
+  ASSERT_TRUE(WriteObjFile(dir.Path("t.obj").c_str(), meshio_test::MakeMesh(textured).get()));
+  EXPECT_EQ(meshio_test::ReadFile(dir.Path("t.obj")), meshio_test::ReadFile(dir.Path("p.obj")));
+}
+
 TEST(ObjWriter, MeshWithoutArraysFails) {
   meshio_test::TempDir dir;
   meshio_test::MeshPtr empty(new TriangleMesh());
