@@ -41,6 +41,18 @@ turntable::SceneMesh PlaneObject(const VirtualScene& scene) {
   return plane;
 }
 
+turntable::SceneMesh SceneObjectMesh(const VirtualScene& scene) {
+  switch (scene.object) {
+    case SceneObject::kPlane:
+      return PlaneObject(scene);
+    case SceneObject::kMeshFile:
+      return *scene.mesh;
+    case SceneObject::kBuiltIn:
+      break;
+  }
+  return turntable::BuiltInObject();
+}
+
 }  // namespace
 
 VirtualOptics OpticsForMode(int width, int height) {
@@ -49,9 +61,7 @@ VirtualOptics OpticsForMode(int width, int height) {
 }
 
 FrameSource::FrameSource(const VirtualScene& scene, int frameRate)
-    : scene(scene),
-      frameRate(frameRate),
-      object(scene.object == SceneObject::kPlane ? PlaneObject(scene) : turntable::BuiltInObject()) {}
+    : scene(scene), frameRate(frameRate), object(SceneObjectMesh(scene)) {}
 
 void FrameSource::Render(int width, int height, int frameNumber) {
   if (!renderer || renderer->Settings().width != width || renderer->Settings().height != height) {

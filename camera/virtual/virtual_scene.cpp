@@ -6,6 +6,9 @@
 #include <locale>
 #include <stdexcept>
 
+#include "tarvel3d/mesh_api.h"
+#include "tarvel3d/mesh_files.h"
+
 namespace {
 
 using boost::property_tree::ptree;
@@ -52,13 +55,23 @@ VirtualFailures ReadFailures(const ptree& tree) {
   return f;
 }
 
+std::shared_ptr<const turntable::SceneMesh> ReadMeshFile(const std::string& path) {
+  TriangleMesh* mesh = ImportFile(path.c_str(), nullptr);
+  auto scene = std::make_shared<turntable::SceneMesh>();
+  const bool usable = turntable::SceneMeshFromTriangleMesh(mesh, scene.get());
+  ReleaseTriMeshModel(mesh);
+  if (!usable) throw std::invalid_argument("no mesh could be read from " + path);
+  return scene;
+}
+
 VirtualScene ParseScene(const ptree& tree) {
   VirtualScene scene;
   const std::string object = tree.get<std::string>("object", "built-in");
   if (object == "plane") {
     scene.object = SceneObject::kPlane;
   } else if (object != "built-in") {
-    throw std::invalid_argument("unknown object " + object);
+    scene.object = SceneObject::kMeshFile;
+    scene.mesh = ReadMeshFile(object);
   }
   scene.planeTiltDeg = ReadRange(tree, "plane.tilt-deg", 0.0, -60.0, 60.0);
   scene.planePitchDeg = ReadRange(tree, "plane.pitch-deg", 0.0, -60.0, 60.0);

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+
+#include "scene_mesh.h"
 
 // The environment variable naming the scene file. Without it the driver
 // reports no device, so it never shadows a real camera.
@@ -24,10 +27,12 @@ struct VirtualFailures {
   int colorStallAfter = -1;        // (-1: never)
 };
 
-enum class SceneObject { kBuiltIn, kPlane };
+enum class SceneObject { kBuiltIn, kPlane, kMeshFile };
 
 // A scene file (JSON). Keys, all optional:
-//   "object": "built-in" (default) or "plane"
+//   "object": "built-in" (default), "plane" or the path of a mesh file
+//             (OBJ, PLY, STL or tgl, millimetres, y up), turned about the
+//             centre of its bounding box
 //   "plane": {"tilt-deg": about y, "pitch-deg": about x, "color": [r, g, b]}
 //   "distance-mm": depth of the turntable axis (325)
 //   "turn-seconds": seconds per revolution, 0 = still (40)
@@ -41,6 +46,7 @@ enum class SceneObject { kBuiltIn, kPlane };
 //                "depth-stall-after", "color-stall-after": frame counts}
 struct VirtualScene {
   SceneObject object = SceneObject::kBuiltIn;
+  std::shared_ptr<const turntable::SceneMesh> mesh;  // the mesh file's content
   double planeTiltDeg = 0.0;
   double planePitchDeg = 0.0;
   uint8_t planeRgb[3] = {200, 120, 40};
@@ -54,6 +60,7 @@ struct VirtualScene {
   VirtualFailures failures;
 };
 
-// Reads and checks a scene file; prints the reason and returns nothing when
-// it cannot be read or holds a value out of range.
+// Reads and checks a scene file and the mesh file it names; prints the
+// reason and returns nothing when either cannot be read or a value is out
+// of range.
 std::optional<VirtualScene> ReadVirtualScene(const std::string& path);

@@ -260,27 +260,75 @@ TEST(Qs10Conversion, MatchesOpenNI2sDepthToWorldConverter) {
   EXPECT_EQ(outcome.result, "compared=" + std::to_string(20 * 32) + " match") << outcome.log;
 }
 
-TEST(Qs10Frames, BuiltInObjectTurnsInFrontOfAnEmptyBackground) {
-  SceneFile scene(R"({"object": "built-in", "distance-mm": 325, "turn-seconds": 4, "frame-rate": 30})");
-  const ChildOutcome outcome = RunWithVirtualCamera(scene.path, [] {
-    ulvo::Camera camera;
-    if (!camera.InitCamera(TestConfig("qs10_640x480.json").c_str(), "")) return std::string("init failed");
-    FrameBuffers first(640, 480), later(640, 480);
-    if (!camera.GetFrame(first.bgr.data(), first.depth.data())) return std::string("no frame");
-    for (int i = 0; i < 10; ++i) camera.GetFrame(later.bgr.data(), later.depth.data());
-    size_t object = 0, outOfRange = 0, changed = 0;
-    for (size_t i = 0; i < first.depth.size(); ++i) {
-      if (first.depth[i] == 0) continue;
-      ++object;
-      // The object is about 80 mm across around the axis at 325 mm.
-      if (first.depth[i] < 2600 || first.depth[i] > 3900) ++outOfRange;
-      if (first.depth[i] != later.depth[i]) ++changed;
+// An ASCII STL cube of the given side centred on the origin, wound outwards.
+std::string CubeStl(double side) {
+  const double h = side / 2;
+  const double v[8][3] = {{-h, -h, -h}, {h, -h, -h}, {h, h, -h}, {-h, h, -h},
+                          {-h, -h, h},  {h, -h, h},  {h, h, h},  {-h, h, h}};
+  const int faces[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                            {3, 6, 2}, {3, 7, 6}, {0, 4, 7}, {0, 7, 3}, {1, 2, 6}, {1, 6, 5}};
+  std::string stl = "solid cube\n";
+  for (const auto& f : faces) {
+    stl += "facet normal 0 0 0\nouter loop\n";
+    for (int corner : f) {
+      stl += "vertex " + std::to_string(v[corner][0]) + " " + std::to_string(v[corner][1]) + " " +
+             std::to_string(v[corner][2]) + "\n";
     }
-    return std::string(object > 5000 ? "object" : "no object") +
-           (outOfRange == 0 ? " in range" : " out of range") + (changed > 100 ? " turning" : " still");
+    stl += "endloop\nendfacet\n";
+  }
+  return stl + "endsolid cube\n";
+}
+
+struct TurningCase {
+  const char* name;
+  std::string object;  // the scene's "object"
+  int nearestUnits;    // depth window of the object, 100 µm
+  int farthestUnits;
+};
+
+TEST(Qs10Frames, ObjectsTurnInFrontOfAnEmptyBackground) {
+  TempDir meshes;
+  const std::string cube = meshes.Write("cube.stl", CubeStl(60.0));
+  const TurningCase cases[] = {
+      // About 80 mm across around the axis at 325 mm.
+      {"built-in object", "built-in", 2600, 3900},
+      // A 60 mm cube: its corners come at most 30 sqrt(2) mm closer or farther.
+      {"mesh file", cube, 3250 - 425, 3250 + 425},
+  };
+  for (const TurningCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneFile scene(R"({"object": ")" + c.object + R"(", "distance-mm": 325, "turn-seconds": 4})");
+    const ChildOutcome outcome = RunWithVirtualCamera(scene.path, [&] {
+      ulvo::Camera camera;
+      if (!camera.InitCamera(TestConfig("qs10_640x480.json").c_str(), "")) return std::string("init failed");
+      FrameBuffers first(640, 480), later(640, 480);
+      if (!camera.GetFrame(first.bgr.data(), first.depth.data())) return std::string("no frame");
+      for (int i = 0; i < 10; ++i) camera.GetFrame(later.bgr.data(), later.depth.data());
+      size_t object = 0, outOfRange = 0, changed = 0;
+      for (size_t i = 0; i < first.depth.size(); ++i) {
+        if (first.depth[i] == 0) continue;
+        ++object;
+        if (first.depth[i] < c.nearestUnits || first.depth[i] > c.farthestUnits) ++outOfRange;
+        if (first.depth[i] != later.depth[i]) ++changed;
+      }
+      return std::string(object > 5000 ? "object" : "no object") +
+             (outOfRange == 0 ? " in range" : " out of range") + (changed > 100 ? " turning" : " still");
+    });
+    ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+    EXPECT_EQ(outcome.result, "object in range turning");
+  }
+}
+
+TEST(Qs10Frames, UnreadableMeshFileShowsNoDevice) {
+  TempDir dir;
+  SceneFile scene(R"({"object": ")" + (dir.Path() / "absent.stl").string() + R"("})");
+  const ChildOutcome outcome = RunWithVirtualCamera(scene.path, [] {
+    return std::string(ulvo::Camera().InitCamera(TestConfig("qs10_640x480.json").c_str(), "") ? "ok"
+                                                                                              : "failed");
   });
   ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
-  EXPECT_EQ(outcome.result, "object in range turning");
+  EXPECT_EQ(outcome.result, "failed");
+  EXPECT_NE(outcome.log.find("DepthCamQS10 opendevice error"), std::string::npos) << outcome.log;
 }
 
 }  // namespace
