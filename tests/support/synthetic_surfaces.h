@@ -4,6 +4,7 @@
 // R colours, for fusion and tracking tests and benchmarks. Every sample lies
 // exactly on its surface; normals point to the outside (positive TSDF side).
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -77,6 +78,36 @@ inline PointSet SampleSphere(const double c[3], double r, double spacing) {
     set.Add(c[0] + r * d[0], c[1] + r * d[1], c[2] + r * d[2], d[0], d[1], d[2]);
   }
   return set;
+}
+
+// Ellipsoid about c with semi-axes r[0..2], sampled through a Fibonacci
+// sphere of about the given spacing on its largest axis.
+inline PointSet SampleEllipsoid(const double c[3], const double r[3], double spacing) {
+  PointSet set;
+  const double largest = std::max(r[0], std::max(r[1], r[2]));
+  const int n = static_cast<int>(4 * kPi * largest * largest / (spacing * spacing));
+  const double golden = kPi * (3.0 - std::sqrt(5.0));
+  for (int i = 0; i < n; ++i) {
+    const double z = 1.0 - 2.0 * (i + 0.5) / n;
+    const double rho = std::sqrt(1.0 - z * z);
+    const double d[3] = {rho * std::cos(golden * i), rho * std::sin(golden * i), z};
+    set.Add(c[0] + r[0] * d[0], c[1] + r[1] * d[1], c[2] + r[2] * d[2], d[0] / r[0], d[1] / r[1],
+            d[2] / r[2]);
+  }
+  return set;
+}
+
+// The samples of a convex surface that a camera at the origin looking along
+// +z sees: normals facing it (z < -0.1, as the scan keeps them).
+inline PointSet FacingCamera(const PointSet& set) {
+  PointSet out;
+  for (int i = 0; i < set.size(); ++i) {
+    if (!(set.normals[3 * i + 2] < -0.1f)) continue;
+    out.points.insert(out.points.end(), &set.points[3 * i], &set.points[3 * i] + 3);
+    out.normals.insert(out.normals.end(), &set.normals[3 * i], &set.normals[3 * i] + 3);
+    out.colors.insert(out.colors.end(), &set.colors[3 * i], &set.colors[3 * i] + 3);
+  }
+  return out;
 }
 
 // Torus about c with its axis along z, major radius R, tube radius r.

@@ -1,0 +1,114 @@
+#include "reconstruction/raycast_preview.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// Largest preview accepted, in pixels.
+constexpr int64_t kMaxPreviewPixels = int64_t{1} << 26;
+
+void WritePixel(const RayResult& r, int index, uint8_t* shadeOut, uint8_t* colorOut) {
+  if (shadeOut) shadeOut[index] = r.shade;
+  if (colorOut) std::memcpy(colorOut + 3 * static_cast<size_t>(index), r.bgr, 3);
+}
+
+}  // namespace
+
+template <typename Voxel>
+bool GrainVolumeT<Voxel>::SetViewingParams(float scale, int width, int height, int centreX, int centreY) {
+  if (width <= 0 || height <= 0 || int64_t{width} * height > kMaxPreviewPixels) {
+    std::printf("Fusion preview: refused size %d x %d\n", width, height);
+    return false;
+  }
+  previewCentreX = centreX;
+  previewCentreY = centreY;
+  previewScale = scale;
+  try {
+    depthBuffer.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0.0f);
+  } catch (const std::bad_alloc&) {
+    errorFlag = 1;
+    return false;
+  }
+  previewWidth = width;
+  previewHeight = height;
+  return true;
+}
+
+template <typename Voxel>
+bool GrainVolumeT<Voxel>::RayCastRows(const double pose[12], int firstRow, int rowCount, bool fullTrace,
+                                      float* depthOut, uint8_t* shadeOut, uint8_t* colorOut) {
+  if (!VoxelTraits<Voxel>::kColor) colorOut = nullptr;
+  const int width = previewWidth;
+  if (firstRow < 0 || rowCount <= 0 || firstRow + rowCount > previewHeight) return true;
+  const size_t bandStart = static_cast<size_t>(firstRow) * width;
+  const size_t bandPixels = static_cast<size_t>(rowCount) * width;
+  std::fill_n(depthBuffer.data() + bandStart, bandPixels, 0.0f);
+  if (shadeOut) std::memset(shadeOut + bandStart, 0, bandPixels);
+  if (colorOut) std::memset(colorOut + 3 * bandStart, 0, 3 * bandPixels);
+
+  RayCastConstants k;
+  const float axisMin[3] = {xMin, yMin, zMin};
+  PoseToVoxelRows(pose, invVoxelSize, axisMin, k.toVoxel);
+  k.D[0] = static_cast<float>(pose[2]);
+  k.D[1] = static_cast<float>(pose[6]);
+  k.D[2] = static_cast<float>(pose[10]);
+  const float T = truncation / voxelSize;
+  k.step = T + T - 1.0f;
+  k.reach = static_cast<int>(std::min(4.0f * T, 1e6f));
+  const int dims[3] = {dimX, dimY, dimZ};
+  for (int a = 0; a < 3; ++a) {
+    k.lo[a] = std::max(0.0f, dataLimits.min[a] - k.step);
+    k.hi[a] = std::min(static_cast<float>(dims[a] - 1), dataLimits.max[a] + k.step);
+  }
+  k.scale = previewScale;
+  k.centreX = previewCentreX;
+  k.centreY = previewCentreY;
+  // Without a band of observed voxels (no data characteristics yet) the march
+  // would not advance.
+  if (!(k.step >= 1.0f)) return true;
+
+  const int lastRow = firstRow + rowCount - 1;
+  if (fullTrace) {
+    for (int v = firstRow; v <= lastRow; ++v)
+      for (int u = 0; u < width; ++u) {
+        const RayResult r = TraceRay(*this, k, u, v);
+        if (r.outcome == RayOutcome::Untouched) continue;
+        const int index = v * width + u;
+        if (r.outcome == RayOutcome::Hit) depthBuffer[index] = r.depth;
+        WritePixel(r, index, shadeOut, colorOut);
+      }
+  } else {
+    // One pixel in nine is traced; its depth seeds the 3 x 3 block around it
+    // (down to the band's last row when at most one row would be left
+    // below). The block is clipped to the row and the band.
+    for (int v = firstRow + 1; v <= lastRow; v += 3)
+      for (int u = 1; u < width; u += 3) {
+        const RayResult r = TraceRay(*this, k, u, v);
+        if (r.outcome == RayOutcome::Untouched) continue;
+        WritePixel(r, v * width + u, shadeOut, colorOut);
+        if (r.outcome != RayOutcome::Hit) continue;
+        const int blockLast = lastRow - (v + 1) <= 1 ? lastRow : v + 1;
+        for (int bv = v - 1; bv <= blockLast; ++bv)
+          for (int bu = u - 1; bu <= std::min(u + 1, width - 1); ++bu) depthBuffer[bv * width + bu] = r.depth;
+      }
+    for (int v = firstRow; v <= lastRow; ++v)
+      for (int u = 0; u < width; ++u) {
+        const int index = v * width + u;
+        if (!(depthBuffer[index] > 0.0f)) continue;
+        const RayResult r = RefineFromDepth(*this, k, u, v, depthBuffer[index]);
+        if (r.outcome == RayOutcome::Hit) depthBuffer[index] = r.depth;
+        WritePixel(r, index, shadeOut, colorOut);
+      }
+  }
+  if (depthOut) std::memcpy(depthOut + bandStart, depthBuffer.data() + bandStart, bandPixels * sizeof(float));
+  return true;
+}
+
+template bool GrainVolumeT<GreyVoxel>::SetViewingParams(float, int, int, int, int);
+template bool GrainVolumeT<ColorVoxel>::SetViewingParams(float, int, int, int, int);
+template bool GrainVolumeT<GreyVoxel>::RayCastRows(const double*, int, int, bool, float*, uint8_t*, uint8_t*);
+template bool GrainVolumeT<ColorVoxel>::RayCastRows(const double*, int, int, bool, float*, uint8_t*,
+                                                    uint8_t*);

@@ -1,0 +1,74 @@
+#include "reconstruction/worker_pool.h"
+
+#include <algorithm>
+
+#include "reconstruction/merger_mt_context.h"
+
+PointChunk IntegrationChunk(int pointCount, int workers, int pass, int worker) {
+  const int d = pointCount / (2 * workers);
+  const int start = (pass == 0 ? 0 : d) + 2 * d * worker;
+  if (pass == 1 && worker == workers - 1) return {start, pointCount - start};
+  return {start, std::min(d, pointCount - start)};
+}
+
+PointChunk TrackingChunk(int pointCount, int workers, int worker) {
+  const int c = pointCount / workers;
+  return {c * worker, worker == workers - 1 ? pointCount - c * (workers - 1) : c};
+}
+
+int PreviewRowsPerTake(int height, int workers) { return std::max(1, height / workers); }
+
+RowTake TakePreviewRows(int rowsLeft, int rowsPerTake) {
+  if (rowsLeft - rowsPerTake >= 0) return {rowsLeft - rowsPerTake, rowsPerTake, rowsLeft - rowsPerTake};
+  return {0, rowsLeft, 0};
+}
+
+namespace {
+
+// Ray-casts preview bands, taking them from the top down under rowMutex
+// until none are left.
+template <typename Volume>
+void RayCastBands(MergerMTContext* ctx, Volume& volume, const WorkerRecord& w) {
+  std::unique_lock<std::mutex> lock(ctx->rowMutex);
+  while (ctx->rowsLeft != 0) {
+    const RowTake take = TakePreviewRows(ctx->rowsLeft, ctx->rowsPerTake);
+    ctx->rowsLeft = take.rowsLeft;
+    lock.unlock();
+    volume.RayCastRows(static_cast<const double*>(w.pointerA), take.first, take.count, w.count != 0,
+                       static_cast<float*>(const_cast<void*>(w.pointerB)),
+                       static_cast<uint8_t*>(const_cast<void*>(w.pointerC)),
+                       static_cast<uint8_t*>(const_cast<void*>(w.pointerD)));
+    lock.lock();
+  }
+}
+
+}  // namespace
+
+void RunWorker(WorkerRecord* w) {
+  MergerMTContext* ctx = w->owner;
+  for (;;) {
+    w->startEvent.Wait();
+    w->startEvent.Reset();
+    if (w->job == JobQuit) return;
+    ctx->WithVolume([&](auto& volume) {
+      switch (w->job) {
+        case JobIntegrate:
+          w->integrated =
+              volume.Integrate(static_cast<const double*>(w->pointerA),
+                               static_cast<const float*>(w->pointerB), static_cast<const float*>(w->pointerC),
+                               static_cast<const uint8_t*>(w->pointerD), w->count, &w->limits);
+          break;
+        case JobTrack:
+          volume.AccumulateIcp(static_cast<const float*>(w->pointerA), static_cast<const float*>(w->pointerB),
+                               w->count, &w->icp);
+          break;
+        case JobRayCast:
+          RayCastBands(ctx, volume, *w);
+          break;
+        default:
+          break;
+      }
+    });
+    w->doneEvent.Set();
+  }
+}

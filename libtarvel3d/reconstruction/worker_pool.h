@@ -1,0 +1,90 @@
+#pragma once
+
+// The fusion engine's worker pool: manual-reset events, the per-worker
+// records, and the chunk tables that split a frame or a preview over the
+// workers. The tables are pure functions so the split can be checked alone.
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "reconstruction/grain_volume.h"
+#include "tarvel3d/export.h"
+
+constexpr int kMaxWorkers = 32;
+
+// A manual-reset event: stays signalled until Reset.
+class Event {
+ public:
+  void Set() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    signalled_ = true;
+    changed_.notify_all();
+  }
+  void Reset() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    signalled_ = false;
+  }
+  void Wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return signalled_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool signalled_ =
+      false;  // guarded by mutex_; set and reset by the dispatcher or the worker, read by waiters
+};
+
+enum WorkerJob : int { JobQuit = 0, JobIntegrate = 3, JobTrack = 4, JobRayCast = 5 };
+
+struct MergerMTContext;
+
+// One worker's job and results. The dispatcher writes the job fields before
+// setting startEvent and reads the results after doneEvent; the worker does
+// the reverse. The events' mutexes order those accesses.
+struct WorkerRecord {
+  std::thread thread;
+  Event startEvent;
+  Event doneEvent;
+  int job = JobQuit;
+  MergerMTContext* owner = nullptr;
+  int count = 0;                   // chunk points; for JobRayCast the full-trace flag
+  const void* pointerA = nullptr;  // pose
+  const void* pointerB = nullptr;  // chunk points (integrate), or depth output (ray-cast)
+  const void* pointerC = nullptr;  // chunk normals, or shade output
+  const void* pointerD = nullptr;  // chunk colours, or colour output
+  IcpChunkSums icp{};              // JobTrack result
+  DataLimits limits;               // JobIntegrate: this worker's share of the data limits
+  bool integrated = true;          // JobIntegrate: false when the grain pool ran full
+};
+
+// A run of points [start, start + count); count < 1 means no work.
+struct PointChunk {
+  int start;
+  int count;
+};
+
+// Integration runs in two passes so that chunks integrated at the same time
+// are never neighbours in the point order: pass 0 takes the even chunks of
+// size n / (2 workers), pass 1 the odd ones, the last worker's pass-1 chunk
+// running to the end of the points.
+TARVEL3D_API PointChunk IntegrationChunk(int pointCount, int workers, int pass, int worker);
+
+// ICP accumulation splits the points into workers chunks of n / workers; the
+// last worker takes the rest.
+TARVEL3D_API PointChunk TrackingChunk(int pointCount, int workers, int worker);
+
+// Preview rows a worker takes at once: height / workers, at least one, so the
+// hand-out always ends.
+TARVEL3D_API int PreviewRowsPerTake(int height, int workers);
+
+// One take from the top of the rows left: the rowsPerTake rows below
+// rowsLeft, or all that remain starting at row 0.
+struct RowTake {
+  int first;
+  int count;
+  int rowsLeft;  // after the take
+};
+TARVEL3D_API RowTake TakePreviewRows(int rowsLeft, int rowsPerTake);
