@@ -13,13 +13,6 @@
 
 namespace {
 
-// The values exchanged per vertex, in file order.
-struct PlyVertexRecord {
-  float x, y, z;
-  uint8_t red, green, blue;
-  float nx, ny, nz;
-};
-
 // Conversions from the file's number types; out-of-range values are held to
 // the target's range so that no cast is undefined.
 float ToFloat(double v) {
@@ -170,20 +163,17 @@ bool WritePlyContent(const char* path, TriangleMesh* mesh, int plyFileType) {
 
   writer.SelectElement("vertex");
   for (int i = 0; i < nV; ++i) {
-    PlyVertexRecord r{vertices[i].x, vertices[i].y, vertices[i].z, 0, 0, 0, 0.0f, 0.0f, 0.0f};
+    // One vertex record in file order: x, y, z, red, green, blue, nx, ny, nz.
     double values[9];
     int k = 0;
-    values[k++] = r.x;
-    values[k++] = r.y;
-    values[k++] = r.z;
+    values[k++] = vertices[i].x;
+    values[k++] = vertices[i].y;
+    values[k++] = vertices[i].z;
     if (colours != nullptr) {
       // Stored blue, green, red; written red, green, blue.
-      r.red = colours[i].r;
-      r.green = colours[i].g;
-      r.blue = colours[i].b;
-      values[k++] = r.red;
-      values[k++] = r.green;
-      values[k++] = r.blue;
+      values[k++] = colours[i].r;
+      values[k++] = colours[i].g;
+      values[k++] = colours[i].b;
     }
     if (normals != nullptr) {
       values[k++] = normals[i].x;
