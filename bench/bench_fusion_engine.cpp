@@ -6,7 +6,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 #include "reconstruction/rigid_pose.h"
@@ -27,9 +30,24 @@ struct Scene {
 
 // The view at turn angle `degrees`: the object's samples seen by the camera,
 // and the true pose mapping them back into the world.
+// Points come in the camera's raster order (rows of kSampleSpacingMm, then
+// x), as a frame's point grid delivers them.
 synthetic::PointSet View(const synthetic::PointSet& object, double degrees, double pose[12]) {
   GetTransformByEuler(0, degrees, 0, 0, 0, kAxisDepthMm, 0, 0, 0, pose);
-  return synthetic::FacingCamera(synthetic::SeenFrom(object, pose));
+  const synthetic::PointSet seen = synthetic::FacingCamera(synthetic::SeenFrom(object, pose));
+  std::vector<int> order(seen.size());
+  std::iota(order.begin(), order.end(), 0);
+  auto row = [&](int i) { return static_cast<int>(std::floor(-seen.points[3 * i + 1] / kSampleSpacingMm)); };
+  std::sort(order.begin(), order.end(), [&](int a, int b) {
+    return row(a) != row(b) ? row(a) < row(b) : seen.points[3 * a] < seen.points[3 * b];
+  });
+  synthetic::PointSet sorted;
+  for (int i : order) {
+    sorted.points.insert(sorted.points.end(), &seen.points[3 * i], &seen.points[3 * i] + 3);
+    sorted.normals.insert(sorted.normals.end(), &seen.normals[3 * i], &seen.normals[3 * i] + 3);
+    sorted.colors.insert(sorted.colors.end(), &seen.colors[3 * i], &seen.colors[3 * i] + 3);
+  }
+  return sorted;
 }
 
 Scene& FusedScene() {

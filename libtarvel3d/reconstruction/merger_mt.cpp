@@ -243,7 +243,7 @@ bool MergerMT::UpdateXformMatrix(double* pose, double* newPose, double* meanErro
   }
   if (matched) *matched = matchedSum;
   if (matchedSum < context->icpMinMatched || matchedSum == 0) return false;
-  *meanError = residualSum / matchedSum;
+  if (meanError) *meanError = residualSum / matchedSum;
   context->WithVolume([&](auto& volume) { volume.SolveIcp(matrix, vector, newPose); });
   return true;
 }

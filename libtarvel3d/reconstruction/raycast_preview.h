@@ -158,6 +158,8 @@ inline RayResult TraceRay(const GrainVolumeT<Voxel>& vol, const RayCastConstants
   if (!RayEntry(k, O, &tEntry)) return r;
   float P[3];
   PointOnRay(k, O, tEntry > 0.0f ? tEntry : 0.0f, P);
+  // Several march steps fall into one grain: its grid cell is read once.
+  int cell = -1, slot = 0;
   for (;;) {
     P[0] = P[0] + k.step * k.D[0];
     P[1] = P[1] + k.step * k.D[1];
@@ -165,7 +167,13 @@ inline RayResult TraceRay(const GrainVolumeT<Voxel>& vol, const RayCastConstants
     if (!InsideRayBox(k, P)) return r;
     int h[3];
     VoxelUnder(P, h);
-    const Voxel& voxel = vol.VoxelAt(h[0], h[1], h[2]);
+    const int here = vol.CellIndex(h[0], h[1], h[2]);
+    if (here != cell) {
+      cell = here;
+      slot = vol.SlotOf(cell);
+    }
+    if (slot == 0) continue;  // an empty grain: every voxel unobserved
+    const Voxel& voxel = vol.VoxelIn(slot, vol.InGrainIndex(h[0], h[1], h[2]));
     if (voxel.weight == 0) continue;
     const float delta[3] = {P[0] - O[0], P[1] - O[1], P[2] - O[2]};
     return FinishRay(vol, k, O, Dot3(delta, k.D), voxel.tsdf < 0);
