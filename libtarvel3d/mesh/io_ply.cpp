@@ -1,7 +1,6 @@
 #include "mesh/io_ply.h"
 
 #include <climits>
-#include <cmath>
 #include <iostream>
 #include <limits>
 #include <new>

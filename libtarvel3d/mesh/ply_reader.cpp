@@ -239,10 +239,12 @@ bool Reader::ReadRecord(const Element& element, Record* record) {
     }
     double count = 0.0;
     if (!ReadValue(property.countType, &count)) return Fail("data ends early");
-    // Entries take at least one byte each (a digit in ASCII), so a count the
-    // rest of the file cannot hold is refused before anything is reserved.
-    const double room =
-        static_cast<double>(end_ - pos_) / (type_ == FileType::kAscii ? 1 : SizeOf(property.type));
+    // Entries take at least their size in a binary file and a character and
+    // a separator in ASCII (the file's last one may lack its separator), so a
+    // count the rest of the file cannot hold is refused before anything is
+    // reserved.
+    const double left = static_cast<double>(end_ - pos_);
+    const double room = type_ == FileType::kAscii ? (left + 1) / 2 : left / SizeOf(property.type);
     if (!(count >= 0 && count <= room) || count != std::floor(count)) return Fail("bad list length");
     record->values[i] = count;
     std::vector<double>& entries = record->lists[i];
