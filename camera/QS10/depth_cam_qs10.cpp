@@ -1,7 +1,10 @@
 #include "depth_cam_qs10.h"
 
+#include <dlfcn.h>
+
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <new>
 
@@ -62,6 +65,25 @@ bool ReadHeldFrame(openni::VideoStream& stream, OniFrame*& held) {
   return true;
 }
 
+// OpenNI2 looks for camera drivers only beside the copy of itself that was
+// loaded. LD_LIBRARY_PATH wins over the plug-in's RUNPATH, and a copy found
+// there never sees the drivers in this plug-in's folder: say so.
+void ReportForeignOpenNI2() {
+  static const int anchor = 0;
+  Dl_info self{}, openni{};
+  if (dladdr(&anchor, &self) == 0 || dladdr(reinterpret_cast<void*>(&oniInitialize), &openni) == 0 ||
+      self.dli_fname == nullptr || openni.dli_fname == nullptr) {
+    return;
+  }
+  const std::filesystem::path ours = std::filesystem::path(self.dli_fname).lexically_normal().parent_path();
+  const std::filesystem::path loaded = std::filesystem::path(openni.dli_fname).lexically_normal();
+  if (loaded.parent_path() != ours) {
+    std::cout << "DepthCamQS10 uses " << loaded.string() << ", not the copy in " << ours.string()
+              << "; camera drivers are looked up in "
+              << (loaded.parent_path() / "OpenNI2" / "Drivers").string() << "\n";
+  }
+}
+
 char* NewText(const char* text) {
   const size_t length = std::strlen(text);
   char* copy = new char[length + 1];
@@ -98,6 +120,7 @@ bool DepthCamQS10::Initialise(const char* configPath) {
   depthFps = config.depthFps;
   rgbFps = config.rgbFps;
 
+  ReportForeignOpenNI2();
   if (oniInitialize(ONI_API_VERSION) != ONI_STATUS_OK) {
     std::cout << "After initialization: " << oniGetExtendedError() << "\n";
     std::cout << "DepthCamQS10 initial error\n";

@@ -3,9 +3,11 @@
 // OpenNI2 life cycle across cameras in one process.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <boost/property_tree/exceptions.hpp>
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -212,6 +214,54 @@ TEST(Qs10Init, RejectsStreamSizesNoBufferShouldBeSizedFrom) {
     EXPECT_EQ(outcome.result, "00 kept");
     EXPECT_NE(outcome.log.find("is out of range"), std::string::npos) << outcome.log;
   }
+}
+
+// A root of our own holding the plug-in, and the OpenNI2 link beside it
+// when withOpenNI2Link is set, but no driver at all.
+struct DriverlessRoot {
+  TempDir dir;
+  std::filesystem::path root;
+  explicit DriverlessRoot(bool withOpenNI2Link) {
+    namespace fs = std::filesystem;
+    root = fs::canonical(dir.Path());
+    dir.Write("camera.json", R"({"camera": "QS10"})");
+    const fs::path plugin = fs::path(RunDir()) / "camera" / "QS10";
+    fs::create_directories(root / "camera" / "QS10");
+    fs::copy_file(plugin / "libDepthCamQS10.so", root / "camera" / "QS10" / "libDepthCamQS10.so");
+    if (withOpenNI2Link) {
+      fs::create_symlink(fs::read_symlink(plugin / "libOpenNI2.so.0"),
+                         root / "camera" / "QS10" / "libOpenNI2.so.0");
+    }
+  }
+  ChildOutcome Init() const {
+    // OpenNI2 unloads with the camera here; its lost process-wide state
+    // would read as a leak.
+    return RunInChild(
+        [&] {
+          if (chdir(root.c_str()) != 0) return std::string("chdir failed");
+          return InitWith(TestConfig("qs10_640x480.json"));
+        },
+        std::chrono::seconds(60), false);
+  }
+};
+
+TEST(Qs10Init, OpenNI2WithoutAnyDriverFailsToInitialise) {
+  DriverlessRoot root(true);
+  const ChildOutcome outcome = root.Init();
+  ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+  EXPECT_EQ(outcome.result, "failed");
+  EXPECT_TRUE(InOrder(outcome.log, {"-----------------------------------------\n",
+                                    "After initialization: ", "DepthCamQS10 initial error\n"}));
+  EXPECT_EQ(outcome.log.find("DepthCamQS10 uses "), std::string::npos) << outcome.log;
+}
+
+TEST(Qs10Init, SaysWhenOpenNI2IsNotTheCopyBesideThePlugin) {
+  DriverlessRoot root(false);
+  const ChildOutcome outcome = root.Init();
+  ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+  EXPECT_EQ(outcome.result, "failed");
+  EXPECT_TRUE(InOrder(outcome.log, {"DepthCamQS10 uses ", "libOpenNI2.so.0, not the copy in " +
+                                                              (root.root / "camera" / "QS10").string()}));
 }
 
 TEST(Qs10Lifecycle, ProbeThatNeverInitialisedLeavesOpenNI2Usable) {
