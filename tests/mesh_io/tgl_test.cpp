@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 
 #include "mesh/io_tgl.h"
 #include "mesh_io/mesh_io_support.h"
@@ -180,6 +186,42 @@ const StatusCase kStatusCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Faults, TglStatusTest, testing::ValuesIn(kStatusCases),
                          [](const testing::TestParamInfo<StatusCase>& info) { return info.param.name; });
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Bytes of address space the process uses now.
+size_t AddressSpaceInUse() {
+  std::ifstream statm("/proc/self/statm");
+  size_t pages = 0;
+  statm >> pages;
+  return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Reads the file with room left for its bytes but not for the mesh's copy
+// of them, and exits with the status.
+[[noreturn]] void ReadWithLittleMemory(const std::string& path) {
+  const rlim_t limit = AddressSpaceInUse() + 180u * 1024 * 1024;
+  const rlimit space{limit, limit};
+  setrlimit(RLIMIT_AS, &space);
+  TriangleMesh mesh;
+  TglReadStatus status = kTglOk;
+  ReadTglFile(path.c_str(), &mesh, &status);
+  std::exit(status);
+}
+
+// A file whose vertex block is as large as the file itself can back, read
+// with too little memory left for the mesh's copy: the read ends with
+// status 1 instead of a crash.
+TEST_F(TglTest, AllocationFailureIsStatusOne) {
+  constexpr int32_t kVertices = 10000000;  // 120 MB of positions
+  const std::string path = dir_.Path("large.tgl");
+  {
+    Bytes header = TglHeader(kVertices, 0, 0, 0, 0);
+    meshio_test::WriteFile(path, header.str());
+    ASSERT_EQ(truncate(path.c_str(), 200 + 12 * static_cast<off_t>(kVertices)), 0);  // sparse
+  }
+  EXPECT_EXIT(ReadWithLittleMemory(path), testing::ExitedWithCode(kTglNoMemory), "");
+}
+#endif
 
 TEST_F(TglTest, MissingFileIsStatusTwo) {
   TglReadStatus status = kTglOk;
