@@ -1,0 +1,346 @@
+// The scan benchmark: renders a turntable sequence of a mesh, runs the scan
+// pipeline on it (depth filter, ScanData per frame, FinishScan) and measures
+// time, memory and the accuracy of the result against the ground truth.
+// Prints a machine-readable RESULT line last.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <locale>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "reconstruction/scan_state.h"
+#include "reconstruction/scanner_process_context.h"
+#include "surface_distance.h"
+#include "tarvel3d/depthmap_process.h"
+#include "tarvel3d/merger_mt.h"
+#include "tarvel3d/mesh_api.h"
+#include "tarvel3d/mesh_files.h"
+#include "tarvel3d/scanner_process.h"
+#include "tarvel3d/triangle_mesh.h"
+#include "turntable_renderer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double MsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+constexpr double kPi = 3.14159265358979323846;
+// Result vertices farther than this from the truth count at this distance.
+constexpr float kMaxErrorMm = 50.0f;
+constexpr float kDistanceGridMm = 2.0f;
+
+struct Options {
+  std::string object = "builtin";
+  int width = 640, height = 480;
+  int frames = -1;  // one full turn and its closing frame
+  double degreesPerFrame = 0.3;
+  int workers = 2;
+  bool noise = false;
+  uint32_t seed = 1;
+  std::string output;   // fused mesh, PLY
+  std::string dumpDir;  // frames and truth for the peer script
+  // Live settings to change after Init, by the index of the C accessors.
+  std::vector<std::pair<unsigned, int>> intSettings;
+  std::vector<std::pair<unsigned, float>> floatSettings;
+};
+
+void Usage() {
+  std::printf(
+      "usage: scan_bench [--object builtin|FILE.obj|ply|stl] [--resolution 640x480|1280x720]\n"
+      "                  [--frames N] [--degrees-per-frame D] [--workers N] [--noise on|off]\n"
+      "                  [--seed N] [--output MESH.ply] [--dump-frames DIR]\n"
+      "                  [--int-setting INDEX=VALUE]... [--float-setting INDEX=VALUE]...\n");
+}
+
+bool ParseOptions(int argc, char** argv, Options* o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string key = argv[i];
+    if (key == "--help" || key == "-h") return false;
+    if (i + 1 >= argc) return false;
+    const std::string value = argv[++i];
+    if (key == "--object")
+      o->object = value;
+    else if (key == "--resolution") {
+      if (std::sscanf(value.c_str(), "%dx%d", &o->width, &o->height) != 2) return false;
+    } else if (key == "--frames")
+      o->frames = std::atoi(value.c_str());
+    else if (key == "--degrees-per-frame")
+      o->degreesPerFrame = std::strtod(value.c_str(), nullptr);
+    else if (key == "--workers")
+      o->workers = std::atoi(value.c_str());
+    else if (key == "--noise")
+      o->noise = value == "on";
+    else if (key == "--seed")
+      o->seed = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
+    else if (key == "--output")
+      o->output = value;
+    else if (key == "--dump-frames")
+      o->dumpDir = value;
+    else if (key == "--int-setting" || key == "--float-setting") {
+      unsigned index;
+      float v;
+      if (std::sscanf(value.c_str(), "%u=%f", &index, &v) != 2) return false;
+      if (key == "--int-setting")
+        o->intSettings.emplace_back(index, static_cast<int>(v));
+      else
+        o->floatSettings.emplace_back(index, v);
+    } else
+      return false;
+  }
+  return o->width >= 2 && o->height >= 2 && o->degreesPerFrame > 0 && o->workers >= 1;
+}
+
+bool LoadObject(const std::string& name, turntable::SceneMesh* out) {
+  if (name == "builtin") {
+    *out = turntable::BuiltInObject();
+    return true;
+  }
+  int kind = -1;
+  TriangleMesh* mesh = ImportFile(name.c_str(), &kind);
+  const bool ok = turntable::SceneMeshFromTriangleMesh(mesh, out);
+  ReleaseTriMeshModel(mesh);
+  return ok;
+}
+
+double Percentile(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t i = std::min(v.size() - 1, static_cast<size_t>(q * (v.size() - 1) + 0.5));
+  return v[i];
+}
+
+double Mean(const std::vector<double>& v) {
+  double s = 0;
+  for (double x : v) s += x;
+  return v.empty() ? 0 : s / v.size();
+}
+
+// Rotation angle (degrees) between the rotations of two poses and distance
+// (mm) between where they put a point.
+void PoseDifference(const double a[12], const double b[12], const Point3f& p, double* degrees, double* mm) {
+  double trace = 0;
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 3; ++k) trace += a[4 * k + i] * b[4 * k + i];
+  *degrees = std::acos(std::clamp((trace - 1) / 2, -1.0, 1.0)) * 180.0 / kPi;
+  double d2 = 0;
+  for (int i = 0; i < 3; ++i) {
+    const double pa = a[4 * i] * p.x + a[4 * i + 1] * p.y + a[4 * i + 2] * p.z + a[4 * i + 3];
+    const double pb = b[4 * i] * p.x + b[4 * i + 1] * p.y + b[4 * i + 2] * p.z + b[4 * i + 3];
+    d2 += (pa - pb) * (pa - pb);
+  }
+  *mm = std::sqrt(d2);
+}
+
+turntable::SceneMesh CopyMesh(TriangleMesh* mesh) {
+  turntable::SceneMesh m;
+  int nV = 0, nT = 0;
+  const Point3f* v = mesh->GetVertexBuffer(&nV);
+  const Index3i* t = mesh->GetTriangleBuffer(&nT);
+  m.vertices.assign(v, v + nV);
+  m.triangles.assign(t, t + nT);
+  if (const ColorRGB* c = mesh->GetColorBuffer()) m.colours.assign(c, c + nV);
+  return m;
+}
+
+long PeakRssMb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024;
+}
+
+// Frames and truth as the Open3D peer script reads them.
+void DumpFrame(const std::string& dir, int frame, const turntable::Frame& f, int w, int h) {
+  char name[64];
+  std::snprintf(name, sizeof(name), "/depth_%05d.png", frame);
+  cv::imwrite(dir + name, cv::Mat(h, w, CV_16UC1, const_cast<uint16_t*>(f.depth.data())));
+  std::snprintf(name, sizeof(name), "/colour_%05d.png", frame);
+  cv::imwrite(dir + name, cv::Mat(h, w, CV_8UC3, const_cast<uint8_t*>(f.colour.data())));
+}
+
+void DumpTruth(const std::string& dir, const turntable::TurntableRenderer& r, int frames, float voxel,
+               const std::vector<uint8_t>& seen) {
+  const turntable::TurntableSettings& s = r.Settings();
+  turntable::WritePly(r.GroundTruthMesh(), dir + "/truth.ply");
+  turntable::WriteTruePoses(r, frames, dir + "/poses.txt");
+  std::ofstream seenFile(dir + "/seen.bin", std::ios::binary);
+  seenFile.write(reinterpret_cast<const char*>(seen.data()), static_cast<std::streamsize>(seen.size()));
+  std::ofstream info(dir + "/frames.json");
+  info.imbue(std::locale::classic());
+  info << "{\"width\": " << s.width << ", \"height\": " << s.height << ", \"fx\": " << s.intrinsics.fx
+       << ", \"fy\": " << s.intrinsics.fy << ", \"cx\": " << s.intrinsics.cx
+       << ", \"cy\": " << s.intrinsics.cy << ", \"frames\": " << frames
+       << ", \"frames_per_turn\": " << r.FramesPerTurn()
+       << ", \"depth_units_per_m\": 10000, \"voxel_mm\": " << voxel << ", \"depth_min_mm\": 200"
+       << ", \"depth_max_mm\": 450, \"axis_depth_mm\": " << s.axisDepthMm << "}\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!ParseOptions(argc, argv, &o)) {
+    Usage();
+    return 2;
+  }
+  turntable::SceneMesh object;
+  if (!LoadObject(o.object, &object)) {
+    std::printf("cannot read the object %s\n", o.object.c_str());
+    return 1;
+  }
+  turntable::TurntableSettings settings;
+  settings.width = o.width;
+  settings.height = o.height;
+  settings.intrinsics = turntable::DefaultIntrinsics(o.width, o.height);
+  settings.secondsPerTurn = 360.0 / (o.degreesPerFrame * settings.framesPerSecond);
+  if (o.noise) {
+    settings.depthNoiseMm = turntable::kDefaultNoiseMm;
+    settings.dropoutRate = turntable::kDefaultDropoutRate;
+  }
+  settings.seed = o.seed;
+  const turntable::TurntableRenderer renderer(object, settings);
+  const int turn = renderer.FramesPerTurn();
+  const int frames = o.frames > 0 ? o.frames : turn + 1;
+
+  ulvo::ScannerProcess scanner;
+  scanner.Init(o.width, o.height, ulvo::ScannerDevice_QS10, ulvo::RangeParam_Middle, nullptr, "");
+  if (o.width == 1280) SetScannerConfigFloatMember(scanner.context, 0, static_cast<float>(std::sqrt(0.5)));
+  SetScannerConfigIntMember(scanner.context, 0, o.workers);
+  for (const auto& [index, value] : o.intSettings) SetScannerConfigIntMember(scanner.context, index, value);
+  for (const auto& [index, value] : o.floatSettings)
+    SetScannerConfigFloatMember(scanner.context, index, value);
+  const float voxel = GetScannerConfigFloatMember(scanner.context, 0);
+  ulvo::DepthmapProcess depthmap(o.width, o.height, scanner.context);
+  auto* context = static_cast<ScannerProcessContext*>(scanner.context);
+  if (!o.dumpDir.empty()) std::filesystem::create_directories(o.dumpDir);
+
+  const size_t pixels = static_cast<size_t>(o.width) * o.height;
+  std::vector<float> cloud(3 * pixels);
+  std::vector<uint8_t> depthColour(3 * pixels), preview(3 * pixels);
+  std::vector<uint8_t> seen(object.triangles.size(), 0);
+  std::vector<double> scanMs, filterMs, meshingMs, icpMs, icpSteps, integrationMs, previewMs, renderMs;
+  int accepted = 0, rejected = 0, isolatedFrames = 0, isolatedVertices = 0, grains = 0, grainCapacity = 0;
+  double drift[12] = {};
+  bool haveDrift = false;
+  turntable::Frame frame;
+  for (int f = 0; f < frames; ++f) {
+    Clock::time_point start = Clock::now();
+    renderer.Render(f, &frame);
+    turntable::ConvertDepthToCloud(frame.depth.data(), o.width, o.height, settings.intrinsics, cloud.data());
+    renderMs.push_back(MsSince(start));
+    for (int32_t id : frame.triangleIds) {
+      if (id >= 0) seen[id] = 1;
+    }
+    if (!o.dumpDir.empty()) DumpFrame(o.dumpDir, f, frame, o.width, o.height);
+    start = Clock::now();
+    depthmap.Process(frame.depth.data(), cloud.data(), depthColour.data());
+    filterMs.push_back(MsSince(start));
+    start = Clock::now();
+    const bool ok = scanner.ScanData(frame.colour.data(), cloud.data(), o.width, o.height, preview.data());
+    scanMs.push_back(MsSince(start));
+    const ScanFrameStats& stats = TheScanState().lastFrame;
+    (ok ? accepted : rejected) += 1;
+    meshingMs.push_back(stats.meshingMs);
+    icpMs.push_back(stats.icpMs);
+    icpSteps.push_back(stats.icpSteps);
+    integrationMs.push_back(stats.integrationMs);
+    previewMs.push_back(stats.previewMs);
+    if (stats.isolatedVertices > 0) ++isolatedFrames;
+    isolatedVertices += stats.isolatedVertices;
+    if (f == turn || (f == frames - 1 && !haveDrift)) {
+      std::memcpy(drift, context->pose, sizeof(drift));
+      haveDrift = true;
+    }
+  }
+  if (MergerMT* engine = TheScanState().fusionEngine.get()) engine->Control(1, &grains, &grainCapacity);
+  Clock::time_point start = Clock::now();
+  auto* mesh = static_cast<TriangleMesh*>(scanner.FinishScan());
+  const double finishMs = MsSince(start);
+  if (!o.dumpDir.empty()) DumpTruth(o.dumpDir, renderer, frames, voxel, seen);
+
+  // Accuracy: result vertices to the true surface, and seen true surface to
+  // the result.
+  const turntable::SceneMesh truth = renderer.GroundTruthMesh();
+  const turntable::SceneMesh result = mesh != nullptr ? CopyMesh(mesh) : turntable::SceneMesh();
+  std::vector<double> errors;
+  {
+    const turntable::SurfaceDistance toTruth(truth, kDistanceGridMm);
+    for (const Point3f& v : result.vertices) errors.push_back(toTruth.Distance(v, kMaxErrorMm));
+  }
+  double seenArea = 0, coveredArea = 0;
+  if (!result.triangles.empty()) {
+    const turntable::SurfaceDistance toResult(result, kDistanceGridMm);
+    for (size_t t = 0; t < truth.triangles.size(); ++t) {
+      if (!seen[t]) continue;
+      const Index3i& tri = truth.triangles[t];
+      const Point3f &a = truth.vertices[tri.a], &b = truth.vertices[tri.b], &c = truth.vertices[tri.c];
+      const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z, vx = c.x - a.x, vy = c.y - a.y,
+                   vz = c.z - a.z;
+      const double area = 0.5 * std::sqrt(std::pow(uy * vz - uz * vy, 2) + std::pow(uz * vx - ux * vz, 2) +
+                                          std::pow(ux * vy - uy * vx, 2));
+      const Point3f centroid = {(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, (a.z + b.z + c.z) / 3};
+      seenArea += area;
+      if (toResult.Distance(centroid, 2 * voxel) <= voxel) coveredArea += area;
+    }
+  }
+  double rms = 0;
+  for (double e : errors) rms += e * e;
+  rms = errors.empty() ? 0 : std::sqrt(rms / errors.size());
+  double trueEnd[12], driftDeg = 0, driftMm = 0;
+  renderer.TruePose(std::min(turn, frames - 1), trueEnd);
+  PoseDifference(trueEnd, drift, renderer.AxisPoint(), &driftDeg, &driftMm);
+  if (!o.output.empty() && !turntable::WritePly(result, o.output)) {
+    std::printf("cannot write %s\n", o.output.c_str());
+  }
+  ReleaseTriMeshModel(mesh);
+
+  double pipelineMs = 0;
+  std::vector<double> frameMs(scanMs.size());
+  for (size_t i = 0; i < scanMs.size(); ++i) pipelineMs += frameMs[i] = scanMs[i] + filterMs[i];
+  const double fps = pipelineMs > 0 ? 1000.0 * frames / pipelineMs : 0;
+  std::printf("object %s, %dx%d, %d frames at %.3f deg/frame, %d workers, noise %s, voxel %.4f mm\n",
+              o.object.c_str(), o.width, o.height, frames, o.degreesPerFrame, o.workers,
+              o.noise ? "on" : "off", voxel);
+  std::printf("render+convert (not timed in fps): median %.2f ms\n", Percentile(renderMs, 0.5));
+  std::printf("depth filter   : median %.2f ms, p95 %.2f ms\n", Percentile(filterMs, 0.5),
+              Percentile(filterMs, 0.95));
+  std::printf("ScanData       : median %.2f ms, p95 %.2f ms, max %.2f ms\n", Percentile(scanMs, 0.5),
+              Percentile(scanMs, 0.95), Percentile(scanMs, 1.0));
+  std::printf("  frame meshing: median %.2f ms, p95 %.2f ms\n", Percentile(meshingMs, 0.5),
+              Percentile(meshingMs, 0.95));
+  std::printf("  ICP          : median %.2f ms, p95 %.2f ms, steps mean %.2f, max %.0f\n",
+              Percentile(icpMs, 0.5), Percentile(icpMs, 0.95), Mean(icpSteps), Percentile(icpSteps, 1.0));
+  std::printf("  integration  : median %.2f ms, p95 %.2f ms\n", Percentile(integrationMs, 0.5),
+              Percentile(integrationMs, 0.95));
+  std::printf("  preview      : median %.2f ms, p95 %.2f ms\n", Percentile(previewMs, 0.5),
+              Percentile(previewMs, 0.95));
+  std::printf("filter+ScanData: median %.2f ms, p95 %.2f ms, %.1f frames/s\n", Percentile(frameMs, 0.5),
+              Percentile(frameMs, 0.95), fps);
+  std::printf("frames accepted %d, rejected %d\n", accepted, rejected);
+  std::printf("isolated vertices removed before fusion: %d in %d frames\n", isolatedVertices, isolatedFrames);
+  std::printf("grains used %d of %d, peak memory %ld MB\n", grains - 1, grainCapacity, PeakRssMb());
+  std::printf("FinishScan %.0f ms: %zu vertices, %zu triangles\n", finishMs, result.vertices.size(),
+              result.triangles.size());
+  std::printf("accuracy: mean %.3f mm, RMS %.3f mm, p95 %.3f mm; completeness %.4f (within %.2f mm)\n",
+              Mean(errors), rms, Percentile(errors, 0.95), seenArea > 0 ? coveredArea / seenArea : 0.0,
+              voxel);
+  std::printf("drift after %d frames: %.3f deg, %.3f mm\n", std::min(turn, frames - 1), driftDeg, driftMm);
+  std::printf(
+      "RESULT fps=%.2f median_ms=%.2f p95_ms=%.2f accepted=%d rejected=%d mean_err_mm=%.4f p95_err_mm=%.4f "
+      "completeness=%.4f drift_deg=%.4f drift_mm=%.4f finish_ms=%.0f\n",
+      fps, Percentile(scanMs, 0.5), Percentile(scanMs, 0.95), accepted, rejected, Mean(errors),
+      Percentile(errors, 0.95), seenArea > 0 ? coveredArea / seenArea : 0.0, driftDeg, driftMm, finishMs);
+  return 0;
+}

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "reconstruction/scan_state.h"
+#include "reconstruction/scanner_process_context.h"
+#include "surface_distance.h"
+#include "tarvel3d/merger_mt.h"
+#include "tarvel3d/mesh_api.h"
+#include "tarvel3d/scanner_process.h"
+#include "tarvel3d/triangle_mesh.h"
+#include "turntable_renderer.h"
+
+namespace {
+
+struct MeshDeleter {
+  void operator()(TriangleMesh* m) const { ReleaseTriMeshModel(m); }
+};
+using MeshPtr = std::unique_ptr<TriangleMesh, MeshDeleter>;
+
+// A QS10 middle-range scanner fed by the synthetic turntable.
+class ScanPipeline : public ::testing::Test {
+ protected:
+  void SetUpScan(int width, int height) {
+    settings_.width = width;
+    settings_.height = height;
+    settings_.intrinsics = turntable::DefaultIntrinsics(width, height);
+    renderer_ = std::make_unique<turntable::TurntableRenderer>(turntable::BuiltInObject(), settings_);
+    scanner_ = std::make_unique<ulvo::ScannerProcess>();
+    ASSERT_TRUE(
+        scanner_->Init(width, height, ulvo::ScannerDevice_QS10, ulvo::RangeParam_Middle, nullptr, ""));
+    SetScannerConfigIntMember(scanner_->context, 0, 2);
+    points_.resize(3 * width * height);
+    preview_.assign(3 * width * height, 0);
+  }
+  void SetUp() override { SetUpScan(640, 480); }
+
+  // Renders frame f and scans it; colour is left out when withColour is false.
+  bool Scan(int f, bool withColour = true) {
+    renderer_->Render(f, &frame_);
+    turntable::ConvertDepthToCloud(frame_.depth.data(), settings_.width, settings_.height,
+                                   settings_.intrinsics, points_.data());
+    return scanner_->ScanData(withColour ? frame_.colour.data() : nullptr, points_.data(), settings_.width,
+                              settings_.height, preview_.data());
+  }
+  ScannerProcessContext& Ctx() { return *static_cast<ScannerProcessContext*>(scanner_->context); }
+  MeshPtr Finish() { return MeshPtr(static_cast<TriangleMesh*>(scanner_->FinishScan())); }
+
+  turntable::TurntableSettings settings_;
+  std::unique_ptr<turntable::TurntableRenderer> renderer_;
+  std::unique_ptr<ulvo::ScannerProcess> scanner_;
+  turntable::Frame frame_;
+  std::vector<float> points_;
+  std::vector<unsigned char> preview_;
+};
+
+double PoseAngleDegrees(const double a[12], const double b[12]) {
+  double trace = 0;
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 3; ++k) trace += a[4 * k + i] * b[4 * k + i];
+  return std::acos(std::fmin(1.0, std::fmax(-1.0, (trace - 1) / 2))) * 180.0 / M_PI;
+}
+
+TEST_F(ScanPipeline, TracksTheTurntableAndExtractsTheTrueSurface) {
+  const int frames = 40;  // 12 degrees
+  for (int f = 0; f < frames; ++f) ASSERT_TRUE(Scan(f)) << "frame " << f;
+  double truth[12];
+  renderer_->TruePose(frames - 1, truth);
+  EXPECT_LT(PoseAngleDegrees(truth, Ctx().pose), 0.3);
+  // Where the pose puts the object's centre (on the turning axis).
+  const Point3f axis = renderer_->AxisPoint();
+  for (int i = 0; i < 3; ++i) {
+    const double* p = Ctx().pose + 4 * i;
+    const double* q = truth + 4 * i;
+    EXPECT_NEAR(p[0] * axis.x + p[1] * axis.y + p[2] * axis.z + p[3],
+                q[0] * axis.x + q[1] * axis.y + q[2] * axis.z + q[3], 0.5)
+        << i;
+  }
+  // The preview shows the model, tinted where the frame lies.
+  int tinted = 0;
+  for (size_t i = 0; i < preview_.size(); i += 3) tinted += preview_[i + 2] >= 191 && preview_[i] < 64;
+  EXPECT_GT(tinted, 100);
+
+  MeshPtr mesh = Finish();
+  ASSERT_TRUE(mesh);
+  EXPECT_EQ(Finish(), nullptr);
+  int n = 0;
+  const Point3f* v = mesh->GetVertexBuffer(&n);
+  ASSERT_GT(n, 1000);
+  EXPECT_NE(mesh->GetColorBuffer(), nullptr);
+  const turntable::SceneMesh groundTruth = renderer_->GroundTruthMesh();
+  turntable::SurfaceDistance distance(groundTruth, 2.0f);
+  double sum = 0;
+  for (int i = 0; i < n; ++i) sum += distance.Distance(v[i], 10.0f);
+  EXPECT_LT(sum / n, 0.5);
+}
+
+TEST_F(ScanPipeline, RejectedFrameRestoresThePose) {
+  for (int f = 0; f < 3; ++f) ASSERT_TRUE(Scan(f));
+  double before[12];
+  std::memcpy(before, Ctx().pose, sizeof(before));
+  SetScannerConfigFloatMember(scanner_->context, 6, 1e-6f);  // icpMaxError
+  EXPECT_FALSE(Scan(10));
+  EXPECT_EQ(std::memcmp(before, Ctx().pose, sizeof(before)), 0);
+  EXPECT_GT(TheScanState().lastIcpError, 1e-6);
+}
+
+TEST_F(ScanPipeline, FewestMatchedPointsIsInclusive) {
+  for (int f = 0; f < 3; ++f) ASSERT_TRUE(Scan(f));
+  SetScannerConfigFloatMember(scanner_->context, 5, 2e9f);
+  EXPECT_FALSE(Scan(3));
+  const int matched = TheScanState().lastMatchedCount;
+  ASSERT_GT(matched, 5000);
+  SetScannerConfigFloatMember(scanner_->context, 5, static_cast<float>(matched + 1));
+  EXPECT_FALSE(Scan(3));
+  EXPECT_EQ(TheScanState().lastMatchedCount, matched);
+  SetScannerConfigFloatMember(scanner_->context, 5, static_cast<float>(matched));
+  EXPECT_TRUE(Scan(3));
+}
+
+TEST_F(ScanPipeline, StandingStillFramesAreSkippedOnlyAfterThreeSteps) {
+  ASSERT_TRUE(Scan(0));
+  ASSERT_TRUE(Scan(0));
+  const int steps = Ctx().icpStepCount;
+  EXPECT_GE(steps, 1);
+  SetScannerConfigFloatMember(scanner_->context, 7, 0.5f);  // noMotionError
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(Scan(0));
+  EXPECT_EQ(Ctx().icpStepCount, 3);
+  EXPECT_FALSE(TheScanState().lastFrame.accepted);  // skipped: nothing fused, no preview
+}
+
+TEST_F(ScanPipeline, ScanWithoutColourFusesGeometryOnly) {
+  for (int f = 0; f < 5; ++f) ASSERT_TRUE(Scan(f, false)) << f;
+  MeshPtr mesh = Finish();
+  ASSERT_TRUE(mesh);
+  int n = 0;
+  mesh->GetVertexBuffer(&n);
+  EXPECT_GT(n, 1000);
+}
+
+TEST_F(ScanPipeline, FirstFrameEmptyAfterCleanUpStartsNoScan) {
+  // A 20 x 20 patch: its 722 triangles fall below the frame's piece limit.
+  std::fill(points_.begin(), points_.end(), 0.0f);
+  for (int r = 100; r < 120; ++r) {
+    for (int c = 100; c < 120; ++c) {
+      float* p = &points_[3 * (r * 640 + c)];
+      p[0] = static_cast<float>(c - 320) * 0.6f;
+      p[1] = static_cast<float>(240 - r) * 0.6f;
+      p[2] = 300.0f;
+    }
+  }
+  EXPECT_TRUE(scanner_->ScanData(nullptr, points_.data(), 640, 480, preview_.data()));
+  EXPECT_EQ(TheScanState().fusionEngine, nullptr);
+  EXPECT_EQ(Finish(), nullptr);
+  // The next real frame starts the scan.
+  EXPECT_TRUE(Scan(0));
+  EXPECT_NE(TheScanState().fusionEngine, nullptr);
+}
+
+TEST_F(ScanPipeline, VerticesLeftWithoutTrianglesAreNotFused) {
+  SetScannerConfigIntMember(scanner_->context, 5, 1);  // one erosion pass
+  std::fill(points_.begin(), points_.end(), 0.0f);
+  for (int r = 100; r < 200; ++r) {
+    for (int c = 100; c < 200; ++c) {
+      float* p = &points_[3 * (r * 640 + c)];
+      p[0] = static_cast<float>(c - 320) * 0.6f;
+      p[1] = static_cast<float>(240 - r) * 0.6f;
+      p[2] = 300.0f;
+    }
+  }
+  scanner_->ScanData(nullptr, points_.data(), 640, 480, preview_.data());
+  // Erosion leaves the outer ring of the 100 x 100 patch without triangles.
+  EXPECT_EQ(TheScanState().lastFrame.isolatedVertices, 100 * 100 - 98 * 98);
+  EXPECT_EQ(TheScanState().lastFrame.fusedVertices, 98 * 98);
+  int n1 = 0, n2 = 0, n3 = 0;
+  ASSERT_NE(TheScanState().fusionEngine, nullptr);
+  TheScanState().fusionEngine->GetPointBuffer(&n1, &n2, &n3);
+  EXPECT_EQ(n1, 98 * 98);
+}
+
+TEST_F(ScanPipeline, NewSizeBetweenScansResizesTheBuffers) {
+  ASSERT_TRUE(Scan(0));
+  ASSERT_TRUE(Scan(1));
+  EXPECT_TRUE(Finish());
+  ASSERT_TRUE(scanner_->Init(320, 240, ulvo::ScannerDevice_QS10, ulvo::RangeParam_Middle, nullptr, ""));
+  std::vector<float> large(3 * 640 * 480, 300.0f);
+  EXPECT_FALSE(scanner_->ScanData(nullptr, large.data(), 640, 480, nullptr));
+  settings_.width = 320;
+  settings_.height = 240;
+  settings_.intrinsics = turntable::DefaultIntrinsics(320, 240);
+  renderer_ = std::make_unique<turntable::TurntableRenderer>(turntable::BuiltInObject(), settings_);
+  points_.resize(3 * 320 * 240);
+  preview_.assign(3 * 320 * 240, 0);
+  SetScannerConfigFloatMember(scanner_->context, 5, 1000.0f);
+  for (int f = 0; f < 3; ++f) EXPECT_TRUE(Scan(f)) << f;
+  EXPECT_EQ(Ctx().previewImage.size(), 3u * 320 * 240);
+  EXPECT_TRUE(Finish());
+}
+
+}  // namespace
