@@ -27,9 +27,19 @@ inline void QuietStdout() {
   if (freopen("/dev/null", "w", stdout) == nullptr) std::abort();
 }
 
+// The two scratch files of a run, removed when the fuzzer exits.
+struct ScratchFiles {
+  std::string input, output;
+  ~ScratchFiles() {
+    unlink(input.c_str());
+    unlink(output.c_str());
+  }
+};
+
 inline void ImportAndRewrite(const uint8_t* data, size_t size, const char* extension, unsigned exportType) {
-  static const std::string input = ScratchPath(extension, "in");
-  static const std::string output = ScratchPath(extension, "out");
+  static const ScratchFiles files{ScratchPath(extension, "in"), ScratchPath(extension, "out")};
+  const std::string& input = files.input;
+  const std::string& output = files.output;
   FILE* f = fopen(input.c_str(), "wb");
   if (f == nullptr) std::abort();
   if (size > 0 && fwrite(data, 1, size, f) != size) std::abort();
