@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <opencv2/imgproc.hpp>
+#include <vector>
 
 #include "reconstruction/depthmap_process_context.h"
 #include "reconstruction/scanner_process_context.h"
@@ -66,13 +67,20 @@ void RemoveDepthEdges(DepthmapProcessContext& c, cv::Mat& depthImage, float* poi
   }
 }
 
-// Clears every column whose depth sum stays below the threshold.
+// Clears every column whose depth sum stays below the threshold. The sums
+// run row by row (each column still adds its rows top to bottom) to keep
+// memory access sequential.
 void RemoveFaintColumns(const DepthmapProcessContext& c, unsigned short* depth) {
-  for (int col = 0; col < c.width; ++col) {
-    float sum = 0.0f;
-    for (int r = 0; r < c.height; ++r) sum += depth[static_cast<size_t>(r) * c.width + col];
-    if (sum < static_cast<float>(c.externalNoise)) {
-      for (int r = 0; r < c.height; ++r) depth[static_cast<size_t>(r) * c.width + col] = 0;
+  std::vector<float> sums(static_cast<size_t>(c.width), 0.0f);
+  for (int r = 0; r < c.height; ++r) {
+    const unsigned short* row = depth + static_cast<size_t>(r) * c.width;
+    for (int col = 0; col < c.width; ++col) sums[col] += row[col];
+  }
+  const float threshold = static_cast<float>(c.externalNoise);
+  for (int r = 0; r < c.height; ++r) {
+    unsigned short* row = depth + static_cast<size_t>(r) * c.width;
+    for (int col = 0; col < c.width; ++col) {
+      if (sums[col] < threshold) row[col] = 0;
     }
   }
 }
