@@ -1,0 +1,18 @@
+#pragma once
+
+#include "tarvel3d/export.h"
+
+class TriangleMesh;
+
+// Meshes that the mesh comparison lends to the application: they stay owned
+// by the comparison, so the release and replace paths of the mesh library
+// must leave them alone. The comparison registers a mesh for as long as it
+// owns it. Safe to call from any thread.
+
+// Marks mesh as lent until UnregisterLentMesh; false when out of memory
+// (the mesh is then not protected and must not be lent).
+TARVEL3D_API bool RegisterLentMesh(const TriangleMesh* mesh);
+// Ends the loan (the owner is about to destroy the mesh).
+TARVEL3D_API void UnregisterLentMesh(const TriangleMesh* mesh);
+// True when mesh is currently lent; false for null.
+TARVEL3D_API bool IsLentMesh(const TriangleMesh* mesh);
