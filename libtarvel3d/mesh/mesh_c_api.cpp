@@ -2,6 +2,7 @@
 #include <limits>
 #include <new>
 
+#include "mesh/lent_meshes.h"
 #include "mesh/vertex_normals.h"
 #include "tarvel3d/mesh_api.h"
 
@@ -28,7 +29,8 @@ int* GetTriangles(TriangleMesh* mesh, int vertex, int* count) {
 Point3f* GenerateNormal(TriangleMesh* mesh) { return mesh != nullptr ? mesh->GenerateNormal() : nullptr; }
 
 bool ReleaseTriMeshModel(TriangleMesh* mesh) {
-  if (mesh == nullptr) return false;
+  // A mesh the comparison lends stays with the comparison, which destroys it.
+  if (mesh == nullptr || IsLentMesh(mesh)) return false;
   delete mesh;
   return true;
 }
