@@ -10,6 +10,7 @@
 #include "comparison/cccorelib.h"
 #include "comparison/comparison_fixtures.h"
 #include "mesh/lent_meshes.h"
+#include "tarvel3d/mesh_api.h"
 
 namespace {
 
@@ -200,6 +201,18 @@ TEST(MeshAdapter, LendsItsMeshForItsWholeLife) {
   }
   EXPECT_FALSE(IsLentMesh(lent));
   EXPECT_FALSE(IsLentMesh(nullptr));
+}
+
+// Deleting the adapter's TriangleMesh base would destroy half an object.
+TEST(MeshAdapter, ReleaseTriMeshModelLeavesALentMeshAlone) {
+  auto source = MakeMesh(TwoTriangles());
+  ULVOccGenericMesh mesh(source.get());
+  TriangleMesh* lent = &mesh;
+  EXPECT_FALSE(ReleaseTriMeshModel(lent));
+  int n = 0;
+  EXPECT_NE(lent->GetVertexBuffer(&n), nullptr);
+  EXPECT_EQ(n, 4);
+  EXPECT_TRUE(ReleaseTriMeshModel(MakeMesh(TwoTriangles()).release()));
 }
 
 TEST(CloudAdapter, IteratorReturnsEveryPointOnceThenNull) {
