@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <type_traits>
 
 #include "camhub.h"
 #include "child_process.h"
@@ -288,6 +290,28 @@ TEST(CameraForwarding, SerialTextSurvivesTheCameraAndItsModule) {
   });
   ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
   EXPECT_EQ(outcome.result, "SN-42");
+}
+
+// Two owners of one module and plug-in object would both release them.
+static_assert(!std::is_copy_constructible_v<ulvo::Camera> && !std::is_copy_assignable_v<ulvo::Camera>,
+              "ulvo::Camera owns its plug-in");
+
+TEST(CameraRoot, LongNonAsciiRootIsUsedWholeAndPrintedAsUtf8) {
+  // Far past the 512 characters a fixed path buffer would hold, and not
+  // ASCII: the root line must not silence the lines after it.
+  TempDir dir;
+  fs::path deep = fs::canonical(dir.Path()) / "\xe7\x9b\xb8\xe6\xa9\x9f";
+  for (int i = 0; i < 5; ++i) deep /= std::string(150, char('a' + i));
+  fs::create_directories(deep / "camera" / "QS10");
+  std::ofstream(deep / "camera.json") << CameraJson("QS10");
+  fs::copy_file(FakePlugin("FakeCamera"), deep / "camera" / "QS10" / "libDepthCamQS10.so");
+  ASSERT_GT(deep.string().size(), 760u);
+  const ChildOutcome outcome = ProbeStatusForm(deep);
+  ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+  EXPECT_EQ(outcome.result, "status=0 name=FakeCam");
+  EXPECT_EQ(outcome.log, "[libcamhub] DLL root directory : " + deep.string() +
+                             "\nDetect Camera : QS10\nLoad dynamic camera library : " +
+                             (deep / "camera" / "QS10" / "libDepthCamQS10.so").string() + "\n" + kCreatedLog);
 }
 
 TEST(CameraRoot, CapturedOnceByTheFirstConstruction) {

@@ -291,6 +291,29 @@ TEST(Qs10Lifecycle, ProbeThatNeverInitialisedLeavesOpenNI2Usable) {
   EXPECT_EQ(outcome.result, "ok ok");
 }
 
+TEST(Qs10Lifecycle, CameraThatNeverInitialisedLeavesARunningCameraAlone) {
+  SceneFile scene(std::string(kStillPlane) + "\"serial\": \"X\"}");
+  const ChildOutcome outcome = RunWithVirtualCamera(scene.path, [] {
+    ulvo::Camera running;
+    FrameBuffers frame(640, 480);
+    std::string result = running.InitCamera(TestConfig("qs10_640x480.json").c_str(), "") ? "init" : "no init";
+    {
+      // A probe made and dropped while a scan camera runs: shutting OpenNI2
+      // down on its behalf would pull the streams from under the other.
+      int status = 0;
+      char name[ulvo::kDeviceNameBytes] = "";
+      ulvo::Camera probe(status, name);
+    }
+    for (int i = 0; i < 3; ++i) {
+      result += running.GetFrame(frame.bgr.data(), frame.depth.data()) && frame.depth[0] == 4000 ? " frame"
+                                                                                                 : " none";
+    }
+    return result;
+  });
+  ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+  EXPECT_EQ(outcome.result, "init frame frame frame");
+}
+
 TEST(Qs10Lifecycle, RepeatedLoadInitialiseReadUnloadCycles) {
   constexpr int kCycles = 4;
   SceneFile scene(std::string(kStillPlane) + "\"serial\": \"X\"}");
