@@ -4,6 +4,7 @@
 #include <random>
 
 #include "surface_distance.h"
+#include "tarvel3d/triangle_mesh.h"
 #include "turntable_renderer.h"
 
 namespace {
@@ -144,6 +145,31 @@ TEST(SurfaceDistance, MatchesBruteForce) {
     brute = std::sqrt(brute);
     EXPECT_NEAR(grid.Distance(p, 100.0f), std::min(brute, 100.0f), 1e-4f) << i;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SceneFromMesh, CopiesCentresAndRefusesBadIndices) {
+  TriangleMesh mesh;
+  const Point3f v[4] = {{10, 20, 30}, {12, 20, 30}, {10, 24, 30}, {10, 20, 36}};
+  std::copy(v, v + 4, mesh.NewVertexBuffer(4));
+  Index3i* t = mesh.NewTriangleBuffer(2);
+  t[0] = {0, 1, 2};
+  t[1] = {0, 2, 3};
+  turntable::SceneMesh scene;
+  ASSERT_TRUE(turntable::SceneMeshFromTriangleMesh(&mesh, &scene));
+  ASSERT_EQ(scene.vertices.size(), 4u);
+  EXPECT_TRUE(scene.colours.empty());
+  EXPECT_FLOAT_EQ(scene.vertices[0].x, -1.0f);
+  EXPECT_FLOAT_EQ(scene.vertices[0].y, -2.0f);
+  EXPECT_FLOAT_EQ(scene.vertices[0].z, -3.0f);
+  t[1].c = 4;  // past the vertices
+  EXPECT_FALSE(turntable::SceneMeshFromTriangleMesh(&mesh, &scene));
+  EXPECT_FALSE(turntable::SceneMeshFromTriangleMesh(nullptr, &scene));
+  TriangleMesh empty;
+  EXPECT_FALSE(turntable::SceneMeshFromTriangleMesh(&empty, &scene));
 }
 
 }  // namespace
