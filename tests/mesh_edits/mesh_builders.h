@@ -174,19 +174,23 @@ inline void Place(MeshData* m, Point3f axis, double angle, Point3f shift) {
 }
 
 // Annulus in z = 0 between a regular n-gon of radius inner (the hole, its
-// boundary running counter-clockwise with the band's triangles) and one of
-// radius outer.
+// boundary running with the band's triangles) and a regular 2n-gon of radius
+// outer; triangles face +z.
 inline MeshData PolygonAnnulus(int n, float inner, float outer) {
   MeshData m;
   const double step = 2.0 * M_PI / n;
-  for (int k = 0; k < n; ++k)
+  for (int k = 0; k < n; ++k) {
     m.points.push_back({float(inner * std::cos(k * step)), float(inner * std::sin(k * step)), 0});
-  for (int k = 0; k < n; ++k)
-    m.points.push_back({float(outer * std::cos(k * step)), float(outer * std::sin(k * step)), 0});
+  }
+  for (int k = 0; k < 2 * n; ++k) {
+    m.points.push_back({float(outer * std::cos(k * step / 2)), float(outer * std::sin(k * step / 2)), 0});
+  }
+  auto outerId = [n](int k) { return n + k % (2 * n); };
   for (int k = 0; k < n; ++k) {
     const int k1 = (k + 1) % n;
-    m.triangles.push_back({k1, k, n + k});
-    m.triangles.push_back({k1, n + k, n + k1});
+    m.triangles.push_back({k1, k, outerId(2 * k)});
+    m.triangles.push_back({k1, outerId(2 * k), outerId(2 * k + 1)});
+    m.triangles.push_back({k1, outerId(2 * k + 1), outerId(2 * k + 2)});
   }
   return m;
 }
