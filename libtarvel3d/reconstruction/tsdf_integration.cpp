@@ -14,10 +14,14 @@ bool GrainVolumeT<Voxel>::Integrate(const double pose[12], const float* points, 
   k.tsdfScale = tsdfScale;
   k.invTsdfScale = invTsdfScale;
   k.maxWeight = maxWeight;
+  k.reciprocal = WeightReciprocals();
   k.dims[0] = dimX;
   k.dims[1] = dimY;
   k.dims[2] = dimZ;
 
+  // The last grid cell looked up and its slot: neighbouring voxels mostly
+  // share a grain, and a cell keeps its slot once it has one.
+  int lastCell = -1, lastSlot = 0;
   for (int i = 0; i < count; ++i) {
     Splat s;
     if (!PrepareSplat(k, points + 3 * i, normals + 3 * i, &s)) continue;
@@ -27,14 +31,19 @@ bool GrainVolumeT<Voxel>::Integrate(const double pose[12], const float* points, 
         for (int x = s.lo[0]; x <= s.hi[0]; ++x) {
           float d, q;
           if (!SplatDistance(k, s, x, y, z, &d, &q)) continue;
-          std::atomic<int32_t>* cell = &grainGrid[CellIndex(x, y, z)];
-          // Unlocked test first; the lock is taken only for an empty cell.
-          if (cell->load(std::memory_order_acquire) == 0 &&
-              procAssignGrain(cell, &nextFreeGrain, poolCapacity) != 0) {
-            ReportPoolFull();
-            return false;
+          const int cellIndex = CellIndex(x, y, z);
+          if (cellIndex != lastCell) {
+            std::atomic<int32_t>* cell = &grainGrid[cellIndex];
+            // Unlocked test first; the lock is taken only for an empty cell.
+            if (cell->load(std::memory_order_acquire) == 0 &&
+                procAssignGrain(cell, &nextFreeGrain, poolCapacity) != 0) {
+              ReportPoolFull();
+              return false;
+            }
+            lastCell = cellIndex;
+            lastSlot = cell->load(std::memory_order_acquire);
           }
-          Voxel& voxel = VoxelIn(cell->load(std::memory_order_acquire), InGrainIndex(x, y, z));
+          Voxel& voxel = VoxelIn(lastSlot, InGrainIndex(x, y, z));
           UpdateTsdfVoxel(k, d, &voxel);
           if constexpr (VoxelTraits<Voxel>::kColor) {
             if (colors != nullptr && q < k.colorSpreadSq) UpdateColorVoxel(k, colors + 3 * i, &voxel);

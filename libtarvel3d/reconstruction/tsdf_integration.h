@@ -20,7 +20,21 @@ struct IntegrationConstants {
   float tsdfScale, invTsdfScale;
   uint8_t maxWeight;
   int dims[3];
+  const float* reciprocal;  // reciprocal[w] = 1 / (w + 1) for every weight w
 };
+
+// 1 / (w + 1) for w = 0 .. 255, each formed by the same float division as in
+// place, so the table changes no result; it only keeps the division off the
+// per-voxel path.
+inline const float* WeightReciprocals() {
+  static const struct Table {
+    float value[256];
+    Table() {
+      for (int w = 0; w < 256; ++w) value[w] = 1.0f / static_cast<float>(w + 1);
+    }
+  } table;
+  return table.value;
+}
 
 // One point's splat: its voxel position X, rotated normal N and the integer
 // box of the segment X +- c N.
@@ -71,7 +85,7 @@ inline int16_t SaturateTsdf(float v) {
 template <typename Voxel>
 inline void UpdateTsdfVoxel(const IntegrationConstants& k, float d, Voxel* voxel) {
   const int w = voxel->weight;
-  const float alpha = 1.0f / static_cast<float>(w + 1);
+  const float alpha = k.reciprocal[w];
   const float previous = static_cast<float>(voxel->tsdf) * k.invTsdfScale;
   voxel->tsdf = SaturateTsdf((previous * (1.0f - alpha) + alpha * d) * k.tsdfScale);
   voxel->weight = static_cast<uint8_t>(w + 1 > k.maxWeight ? k.maxWeight : w + 1);
@@ -80,7 +94,7 @@ inline void UpdateTsdfVoxel(const IntegrationConstants& k, float d, Voxel* voxel
 // Running average of the colour, stored reversed (frame B, G, R as R, G, B).
 inline void UpdateColorVoxel(const IntegrationConstants& k, const uint8_t bgr[3], ColorVoxel* voxel) {
   const int cw = voxel->colorWeight;
-  const float beta = 1.0f / static_cast<float>(cw + 1);
+  const float beta = k.reciprocal[cw];
   for (int c = 0; c < 3; ++c)
     voxel->color[c] = static_cast<uint8_t>(static_cast<int>(
         static_cast<float>(bgr[2 - c]) * beta + static_cast<float>(voxel->color[c]) * (1.0f - beta)));
