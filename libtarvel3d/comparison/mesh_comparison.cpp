@@ -1,0 +1,186 @@
+#include <iostream>
+#include <memory>
+#include <utility>
+
+#include "comparison/comparison_record.h"
+#include "comparison/comparison_texts.h"
+#include "comparison/guarded_call.h"
+#include "tarvel3d/mesh_api.h"
+#include "tarvel3d/mesh_files.h"
+
+namespace ulvo {
+
+namespace {
+
+// The adapter, cloud and octree of one role, built completely before they
+// replace the role's current ones, so that a failed load changes nothing.
+struct RoleObjects {
+  std::unique_ptr<ULVOccGenericMesh> mesh;
+  std::unique_ptr<ULVOccGenericCloud> cloud;
+  std::unique_ptr<CCCoreLib::DgmOctree> octree;
+};
+
+RoleObjects BuildRole(TriangleMesh* source) {
+  RoleObjects role;
+  role.mesh = std::make_unique<ULVOccGenericMesh>(source);
+  role.cloud = std::make_unique<ULVOccGenericCloud>(role.mesh.get());
+  role.octree = std::make_unique<CCCoreLib::DgmOctree>(role.cloud.get());
+  role.octree->build();
+  return role;
+}
+
+// Drops the role's objects (octree, cloud, then the mesh they point into)
+// and stores the new ones.
+void StoreRole(RoleObjects&& role, std::unique_ptr<ULVOccGenericMesh>& mesh,
+               std::unique_ptr<ULVOccGenericCloud>& cloud, std::unique_ptr<CCCoreLib::DgmOctree>& octree) {
+  octree.reset();
+  cloud.reset();
+  mesh.reset();
+  mesh = std::move(role.mesh);
+  cloud = std::move(role.cloud);
+  octree = std::move(role.octree);
+}
+
+bool LoadRole(const char* operation, const char* path, std::unique_ptr<ULVOccGenericMesh>& mesh,
+              std::unique_ptr<ULVOccGenericCloud>& cloud, std::unique_ptr<CCCoreLib::DgmOctree>& octree) {
+  if (!path) return false;
+  int kind = -1;
+  TriangleMesh* imported = ImportFile(path, &kind);
+  if (!imported) return false;
+  imported->GenerateNormal();
+  const bool built = GuardedCall(operation, false, [&] {
+    StoreRole(BuildRole(imported), mesh, cloud, octree);
+    return true;
+  });
+  ReleaseTriMeshModel(imported);
+  return built;
+}
+
+std::vector<VERTEX3F> AsVertices(const AnchorList& anchors) {
+  std::vector<VERTEX3F> vertices;
+  vertices.reserve(anchors.size());
+  for (const Point3f& p : anchors) vertices.push_back(VERTEX3F{p.x, p.y, p.z, p.x, p.y, p.z});
+  return vertices;
+}
+
+void PrintBox(const char* title, const CCVector3& bbMin, const CCVector3& bbMax) {
+  std::cout << title << std::endl;
+  std::cout << "Mix:" << bbMin.x << "," << bbMin.y << "," << bbMin.z << std::endl;
+  std::cout << "Max:" << bbMax.x << "," << bbMax.y << "," << bbMax.z << std::endl;
+}
+
+void ReleaseRecord(MeshComparisonRecord* record) {
+  if (record && record->handleCount.fetch_sub(1) == 1) delete record;
+}
+
+}  // namespace
+
+void ComparedMeshMoved(MeshComparisonRecord& record) {
+  record.comparedMesh->RefreshVertexCopies();
+  if (record.comparedOctree) record.comparedOctree->build();
+}
+
+MeshComparison::MeshComparison() : record(new MeshComparisonRecord) {}
+
+MeshComparison::MeshComparison(const MeshComparison& other) : record(other.record) {
+  record->handleCount.fetch_add(1);
+}
+
+MeshComparison::~MeshComparison() { ReleaseRecord(record); }
+
+MeshComparison& MeshComparison::operator=(const MeshComparison& other) {
+  if (record != other.record) {
+    other.record->handleCount.fetch_add(1);
+    ReleaseRecord(record);
+    record = other.record;
+  }
+  return *this;
+}
+
+bool MeshComparison::loadCompMesh(const char* path) {
+  return LoadRole("MeshComparison::loadCompMesh()", path, record->comparedMesh, record->comparedCloud,
+                  record->comparedOctree);
+}
+
+bool MeshComparison::loadRefMesh(const char* path) {
+  return LoadRole("MeshComparison::loadRefMesh()", path, record->referenceMesh, record->referenceCloud,
+                  record->referenceOctree);
+}
+
+bool MeshComparison::setCompMesh(void* mesh) {
+  if (!mesh) return false;
+  return GuardedCall("MeshComparison::setCompMesh()", false, [&] {
+    StoreRole(BuildRole(static_cast<TriangleMesh*>(mesh)), record->comparedMesh, record->comparedCloud,
+              record->comparedOctree);
+    return true;
+  });
+}
+
+// The TriangleMesh is the adapter's second base: the static_cast adjusts the
+// pointer to it.
+void* MeshComparison::getCompMesh() {
+  return record->comparedMesh ? static_cast<TriangleMesh*>(record->comparedMesh.get()) : nullptr;
+}
+
+void* MeshComparison::getRefMesh() {
+  return record->referenceMesh ? static_cast<TriangleMesh*>(record->referenceMesh.get()) : nullptr;
+}
+
+void MeshComparison::addAlignedPoint(float x, float y, float z) {
+  GuardedCall("MeshComparison::addAlignedPoint()", false, [&] {
+    record->comparedAnchors.push_back(Point3f{x, y, z});
+    return true;
+  });
+}
+
+void MeshComparison::addReferencePoint(float x, float y, float z) {
+  GuardedCall("MeshComparison::addReferencePoint()", false, [&] {
+    record->referenceAnchors.push_back(Point3f{x, y, z});
+    return true;
+  });
+}
+
+void MeshComparison::clearAlignedPoints() { record->comparedAnchors.clear(); }
+
+void MeshComparison::clearRefPoints() { record->referenceAnchors.clear(); }
+
+std::vector<VERTEX3F> MeshComparison::getAlignedPoints() {
+  return GuardedCall("MeshComparison::getAlignedPoints()", std::vector<VERTEX3F>(),
+                     [&] { return AsVertices(record->comparedAnchors); });
+}
+
+std::vector<VERTEX3F> MeshComparison::getReferencePoints() {
+  return GuardedCall("MeshComparison::getReferencePoints()", std::vector<VERTEX3F>(),
+                     [&] { return AsVertices(record->referenceAnchors); });
+}
+
+void MeshComparison::Reset() {
+  StoreRole(RoleObjects(), record->comparedMesh, record->comparedCloud, record->comparedOctree);
+  StoreRole(RoleObjects(), record->referenceMesh, record->referenceCloud, record->referenceOctree);
+  record->comparedAnchors.clear();
+  record->referenceAnchors.clear();
+  record->histogramBins.clear();
+  record->octreeLevel = 0;
+  record->maxSearchDistance = 0;
+}
+
+void MeshComparison::GetBBoxInfos() {
+  if (!record->HasMeshesAndClouds()) return;
+  CCVector3 bbMin, bbMax;
+  record->comparedMesh->getBoundingBox(bbMin, bbMax);
+  PrintBox("Comp Mesh BBox:", bbMin, bbMax);
+  record->referenceMesh->getBoundingBox(bbMin, bbMax);
+  PrintBox("Ref Mesh BBox:", bbMin, bbMax);
+  record->comparedCloud->getBoundingBox(bbMin, bbMax);
+  PrintBox("Comp Cloud BBox:", bbMin, bbMax);
+  record->referenceCloud->getBoundingBox(bbMin, bbMax);
+  PrintBox("Ref Cloud BBox:", bbMin, bbMax);
+}
+
+bool MeshComparison::isValid() {
+  if (record->HasMeshes()) return true;
+  std::cout << kVoidEntityMessage << std::endl;
+  return false;
+}
+
+}  // namespace ulvo

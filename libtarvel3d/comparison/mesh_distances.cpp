@@ -1,0 +1,130 @@
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <thread>
+
+#include "comparison/comparison_record.h"
+#include "comparison/fixed_text.h"
+#include "comparison/guarded_call.h"
+#include "comparison/octree_level.h"
+#include "tarvel3d/message_box.h"
+
+namespace ulvo {
+
+namespace {
+
+constexpr int kDistanceThreads = 4;
+// Pause before the compared octree is rebuilt for a distance computation.
+constexpr std::chrono::milliseconds kOctreeRebuildPause{100};
+
+const char* const kNoBestLevelText = "Can't evaluate best octree level! Try to set it manually ...";
+const char* const kNoBestLevelCaption = "MeshComparison::getBestOctreeLevel";
+
+using DistanceParams = CCCoreLib::DistanceComputationTools::Cloud2MeshDistanceComputationParams;
+
+// "<prefix>Mean distance = %f / std deviation = %f" for the compared field.
+void PrintMeanAndDeviation(const MeshComparisonRecord& record, const char* prefix) {
+  double mean = 0, deviation = 0;
+  DistanceMeanAndDeviation(record, mean, deviation);
+  std::cout << prefix << "Mean distance = " << FixedText(mean)
+            << " / std deviation = " << FixedText(deviation) << std::endl;
+}
+
+}  // namespace
+
+void DistanceMeanAndDeviation(const MeshComparisonRecord& record, double& mean, double& deviation) {
+  ScalarType m = 0, variance = 0;
+  record.comparedMesh->DistanceField()->computeMeanAndVariance(m, &variance);
+  mean = m;
+  deviation = std::sqrt(static_cast<double>(variance));
+}
+
+bool MeshComparison::ComputeMeshDistances(bool bestOctreeLevel) {
+  if (!isValid()) return false;
+  return GuardedCall("MeshComparison::ComputeMeshDistances()", false, [&] {
+    int level = kDefaultOctreeLevel;
+    if (bestOctreeLevel) {
+      level = determineBestOctreeLevel(0);
+      if (level > 0) {
+        record->octreeLevel = level;
+        std::cout << "Compute Mesh Distances, BEST OCTREE LEVEL = " << level << std::endl;
+      } else {
+        ShowMessageBox(kNoBestLevelText, kNoBestLevelCaption, kMbOk);
+        std::cout << "Compute Mesh Distances, BEST OCTREE LEVEL = " << -1 << std::endl;
+        // -1 would reach CCCoreLib as level 255.
+        level = kDefaultOctreeLevel;
+        std::cout << "Compute Mesh Distances, DEFAULT OCTREE LEVEL = " << level << std::endl;
+      }
+    } else {
+      std::cout << "Compute Mesh Distances, DEFAULT OCTREE LEVEL = " << level << std::endl;
+    }
+
+    DistanceParams params;
+    params.octreeLevel = static_cast<unsigned char>(level);
+    params.maxSearchDist = 0;
+    params.useDistanceMap = false;
+    params.signedDistances = true;
+    params.flipNormals = false;
+    params.multiThread = true;
+    params.maxThreadCount = kDistanceThreads;
+    params.CPSet = nullptr;
+
+    std::this_thread::sleep_for(kOctreeRebuildPause);
+    record->comparedOctree->build();
+
+    const int result = CCCoreLib::DistanceComputationTools::computeCloud2MeshDistance(
+        record->comparedCloud.get(), record->referenceMesh.get(), params, nullptr, nullptr);
+    if (result < 0) {
+      std::cout << "[ComputeDistances] Error (" << result << ")" << std::endl;
+      return false;
+    }
+    record->comparedMesh->DistanceField()->computeMinAndMax();
+    PrintMeanAndDeviation(*record, "[ComputeDistances] ");
+    return true;
+  });
+}
+
+bool MeshComparison::ComputeMeshAproxDistance() {
+  if (!isValid()) return false;
+  return GuardedCall("MeshComparison::ComputeMeshAproxDistance()", false, [&] {
+    DistanceParams params;
+    params.octreeLevel = kDefaultOctreeLevel;
+    params.maxSearchDist = 0;
+    params.useDistanceMap = true;
+    params.signedDistances = false;
+    params.flipNormals = false;
+    params.multiThread = false;
+    params.maxThreadCount = 0;
+    params.CPSet = nullptr;
+    const int result = CCCoreLib::DistanceComputationTools::computeCloud2MeshDistance(
+        record->comparedCloud.get(), record->referenceMesh.get(), params, nullptr,
+        record->comparedOctree.get());
+    if (result < 0) {
+      std::cout << "[computeApproxDistances] Computation failed (error code " << result << ")" << std::endl;
+      return false;
+    }
+    PrintMeanAndDeviation(*record, "[computeApproxDistances] ");
+    return true;
+  });
+}
+
+int MeshComparison::determineBestOctreeLevel(double) {
+  if (!isValid()) return -1;
+  if (!record->comparedOctree) return kFirstCandidateOctreeLevel;
+  return GuardedCall("MeshComparison::determineBestOctreeLevel()", -1, [&] {
+    return CheapestOctreeLevel(*record->comparedOctree, record->referenceOctree.get());
+  });
+}
+
+int MeshComparison::getBestOctreeLevel() {
+  const int level = determineBestOctreeLevel(0);
+  if (level > 0) {
+    record->octreeLevel = level;
+    return level;
+  }
+  ShowMessageBox(kNoBestLevelText, kNoBestLevelCaption, kMbOk);
+  return -1;
+}
+
+}  // namespace ulvo
