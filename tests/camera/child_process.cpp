@@ -56,7 +56,17 @@ void WriteAll(int fd, const std::string& text) {
 #if defined(__SANITIZE_ADDRESS__)
 // OpenNI2 keeps process-wide state for as long as it is loaded and never
 // frees it; that is not ours to free.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libOpenNI2.so\n"; }
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+  return "leak:libOpenNI2.so\n";
+}
+#endif
+
+#if defined(__SANITIZE_THREAD__)
+// OpenNI2 is not built for ThreadSanitizer and takes its own locks in
+// differing orders between initialise and shutdown; only our code is judged.
+extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions() {
+  return "race:libOpenNI2.so\ndeadlock:libOpenNI2.so\nmutex:libOpenNI2.so\n";
+}
 #endif
 
 ChildOutcome RunInChild(const std::function<std::string()>& body, std::chrono::milliseconds timeout,
