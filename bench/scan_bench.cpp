@@ -50,8 +50,9 @@ struct Options {
   int workers = 2;
   bool noise = false;
   uint32_t seed = 1;
-  std::string output;   // fused mesh, PLY
-  std::string dumpDir;  // frames and truth for the peer script
+  std::string output;    // fused mesh, PLY
+  std::string dumpDir;   // frames and truth for the peer script
+  std::string truthDir;  // truth only: mesh, poses, seen triangles
   // Live settings to change after Init, by the index of the C accessors.
   std::vector<std::pair<unsigned, int>> intSettings;
   std::vector<std::pair<unsigned, float>> floatSettings;
@@ -61,7 +62,7 @@ void Usage() {
   std::printf(
       "usage: scan_bench [--object builtin|FILE.obj|ply|stl] [--resolution 640x480|1280x720]\n"
       "                  [--frames N] [--degrees-per-frame D] [--workers N] [--noise on|off]\n"
-      "                  [--seed N] [--output MESH.ply] [--dump-frames DIR]\n"
+      "                  [--seed N] [--output MESH.ply] [--dump-frames DIR] [--truth-out DIR]\n"
       "                  [--int-setting INDEX=VALUE]... [--float-setting INDEX=VALUE]...\n");
 }
 
@@ -89,6 +90,8 @@ bool ParseOptions(int argc, char** argv, Options* o) {
       o->output = value;
     else if (key == "--dump-frames")
       o->dumpDir = value;
+    else if (key == "--truth-out")
+      o->truthDir = value;
     else if (key == "--int-setting" || key == "--float-setting") {
       unsigned index;
       float v;
@@ -268,7 +271,11 @@ int main(int argc, char** argv) {
   Clock::time_point start = Clock::now();
   auto* mesh = static_cast<TriangleMesh*>(scanner.FinishScan());
   const double finishMs = MsSince(start);
-  if (!o.dumpDir.empty()) DumpTruth(o.dumpDir, renderer, frames, voxel, seen);
+  for (const std::string& dir : {o.dumpDir, o.truthDir}) {
+    if (dir.empty()) continue;
+    std::filesystem::create_directories(dir);
+    DumpTruth(dir, renderer, frames, voxel, seen);
+  }
 
   // Accuracy: result vertices to the true surface, and seen true surface to
   // the result.
