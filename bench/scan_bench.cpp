@@ -333,6 +333,10 @@ int main(int argc, char** argv) {
               Percentile(integrationMs, 0.95));
   std::printf("  preview      : median %.2f ms, p95 %.2f ms\n", Percentile(previewMs, 0.5),
               Percentile(previewMs, 0.95));
+  std::vector<double> withoutPreview(scanMs.size());
+  for (size_t i = 0; i < scanMs.size(); ++i) withoutPreview[i] = scanMs[i] - previewMs[i];
+  std::printf("ScanData without the preview: median %.2f ms, p95 %.2f ms\n", Percentile(withoutPreview, 0.5),
+              Percentile(withoutPreview, 0.95));
   std::printf("filter+ScanData: median %.2f ms, p95 %.2f ms, %.1f frames/s\n", Percentile(frameMs, 0.5),
               Percentile(frameMs, 0.95), fps);
   std::printf("frames accepted %d, rejected %d\n", accepted, rejected);
