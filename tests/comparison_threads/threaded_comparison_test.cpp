@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -12,39 +13,127 @@
 #include "comparison/cccorelib.h"
 #include "comparison/comparison_loading.h"
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+constexpr bool kThreadSanitizer = true;
+// Interceptor reports raised inside the uninstrumented libraries (their
+// memset/memcpy on their own buffers) have no stack ThreadSanitizer can judge.
+extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions() {
+  return "called_from_lib:libCC_CORE_LIB.so\n"
+         "called_from_lib:libQt5Core.so\n";
+}
+#else
+constexpr bool kThreadSanitizer = false;
+inline void __tsan_acquire(void*) {}
+inline void __tsan_release(void*) {}
+#endif
+
 namespace {
 
 using comparison_test::LoadedComparison;
 using comparison_test::MakeMesh;
 
-// Notes which threads write distances into the cloud.
-class ThreadNotingCloud : public ulvo::ULVOccGenericCloud {
+// Qt's thread pool hands work to its threads and back through
+// synchronisation ThreadSanitizer cannot see (Qt is not instrumented). These
+// two tokens stand for it: the caller releases toWorkers before CCCoreLib
+// runs and acquires fromWorkers after; every adapter call on a worker acquires
+// toWorkers on entry and releases fromWorkers on exit. Workers never acquire
+// each other's releases, so a race between two workers is still reported.
+struct PoolHandOff {
+  char toWorkers = 0;
+  char fromWorkers = 0;
+  void Start() { __tsan_release(&toWorkers); }
+  void Finish() { __tsan_acquire(&fromWorkers); }
+  void Enter() { __tsan_acquire(&toWorkers); }
+  void Leave() { __tsan_release(&fromWorkers); }
+};
+
+class HandOffMesh : public ulvo::ULVOccGenericMesh {
  public:
-  using ULVOccGenericCloud::ULVOccGenericCloud;
+  HandOffMesh(TriangleMesh* source, PoolHandOff& handOff) : ULVOccGenericMesh(source), handOff(handOff) {}
+  void getTriangleVertices(unsigned index, CCVector3& A, CCVector3& B, CCVector3& C) const override {
+    handOff.Enter();
+    ULVOccGenericMesh::getTriangleVertices(index, A, B, C);
+    handOff.Leave();
+  }
+  CCCoreLib::GenericTriangle* _getTriangle(unsigned index) override {
+    handOff.Enter();
+    CCCoreLib::GenericTriangle* triangle = ULVOccGenericMesh::_getTriangle(index);
+    handOff.Leave();
+    return triangle;
+  }
+  CCCoreLib::VerticesIndexes* getTriangleVertIndexes(unsigned index) override {
+    handOff.Enter();
+    CCCoreLib::VerticesIndexes* indexes = ULVOccGenericMesh::getTriangleVertIndexes(index);
+    handOff.Leave();
+    return indexes;
+  }
+
+ private:
+  PoolHandOff& handOff;
+};
+
+// Also notes which threads write distances.
+class HandOffCloud : public ulvo::ULVOccGenericCloud {
+ public:
+  HandOffCloud(ulvo::ULVOccGenericMesh* mesh, PoolHandOff& handOff)
+      : ULVOccGenericCloud(mesh), handOff(handOff) {}
   void setPointScalarValue(unsigned index, ScalarType value) override {
+    handOff.Enter();
     {
       std::lock_guard<std::mutex> lock(threadsMutex);
       threads.insert(std::this_thread::get_id());
     }
     ULVOccGenericCloud::setPointScalarValue(index, value);
+    handOff.Leave();
   }
+  ScalarType getPointScalarValue(unsigned index) const override {
+    handOff.Enter();
+    const ScalarType value = ULVOccGenericCloud::getPointScalarValue(index);
+    handOff.Leave();
+    return value;
+  }
+  const CCVector3* getPointPersistentPtr(unsigned index) const override {
+    handOff.Enter();
+    const CCVector3* p = ULVOccGenericCloud::getPointPersistentPtr(index);
+    handOff.Leave();
+    return p;
+  }
+  const CCVector3* getPoint(unsigned index) const override {
+    handOff.Enter();
+    const CCVector3* p = ULVOccGenericCloud::getPoint(index);
+    handOff.Leave();
+    return p;
+  }
+  void getPoint(unsigned index, CCVector3& P) const override {
+    handOff.Enter();
+    ULVOccGenericCloud::getPoint(index, P);
+    handOff.Leave();
+  }
+
   // Written by CCCoreLib's workers, read by the test after the computation.
   std::mutex threadsMutex;
   std::set<std::thread::id> threads;
+
+ private:
+  PoolHandOff& handOff;
 };
 
 TEST(ThreadedDistances, RunOnSeveralThreadsWithTheSameResultAsOne) {
+  PoolHandOff handOff;
   auto referenceSource = MakeMesh(comparison_test::Sphere(10, 4));
   auto comparedSource = MakeMesh(comparison_test::Sphere(9, 3, {0.5f, 0, 0}));
-  ulvo::ULVOccGenericMesh reference(referenceSource.get());
-  ulvo::ULVOccGenericMesh compared(comparedSource.get());
-  ThreadNotingCloud cloud(&compared);
+  HandOffMesh reference(referenceSource.get(), handOff);
+  HandOffMesh compared(comparedSource.get(), handOff);
+  HandOffCloud cloud(&compared, handOff);
   CCCoreLib::DistanceComputationTools::Cloud2MeshDistanceComputationParams params;
   params.octreeLevel = 7;
   params.signedDistances = true;
   params.multiThread = true;
   params.maxThreadCount = 4;
+  handOff.Start();
   ASSERT_GE(CCCoreLib::DistanceComputationTools::computeCloud2MeshDistance(&cloud, &reference, params), 0);
+  handOff.Finish();
   EXPECT_GT(cloud.threads.size(), 1u);
   const std::vector<float> parallel(compared.DistanceField()->begin(), compared.DistanceField()->end());
 
@@ -52,9 +141,47 @@ TEST(ThreadedDistances, RunOnSeveralThreadsWithTheSameResultAsOne) {
   ASSERT_GE(CCCoreLib::DistanceComputationTools::computeCloud2MeshDistance(&cloud, &reference, params), 0);
   const std::vector<float> single(compared.DistanceField()->begin(), compared.DistanceField()->end());
   EXPECT_EQ(parallel, single);
+  // A sphere of 9 shifted by 0.5 inside one of 10: between 0.5 and 1.5 inside.
+  for (float d : single) EXPECT_NEAR(d, -1.0f, 0.55f);
 }
 
+// Four threads make the calls CCCoreLib's workers make during a distance
+// computation, on one pair of adapters at once.
+TEST(AdaptersUnderThreads, ServeConcurrentReadersAndPerPointWriters) {
+  auto referenceSource = MakeMesh(comparison_test::Sphere(10, 3));
+  auto comparedSource = MakeMesh(comparison_test::Sphere(9, 3));
+  ulvo::ULVOccGenericMesh reference(referenceSource.get());
+  ulvo::ULVOccGenericMesh compared(comparedSource.get());
+  ulvo::ULVOccGenericCloud cloud(&compared);
+  constexpr unsigned kThreads = 4;
+  cloud.placeIteratorAtBeginning();
+  std::vector<std::thread> threads;
+  std::atomic<unsigned> iterated{0};
+  for (unsigned t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      CCVector3 A, B, C, bbMin, bbMax;
+      for (unsigned i = 0; i < reference.size(); ++i) {
+        reference.getTriangleVertices(i, A, B, C);
+        ASSERT_NE(reference.getTriangleVertIndexes(i), nullptr);
+      }
+      for (unsigned i = t; i < cloud.size(); i += kThreads) {
+        CCVector3 p;
+        cloud.getPoint(i, p);
+        cloud.setPointScalarValue(i, cloud.getPointPersistentPtr(i)->norm() + cloud.getPointScalarValue(i));
+      }
+      cloud.getBoundingBox(bbMin, bbMax);
+      while (cloud.getNextPoint()) ++iterated;
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(iterated.load(), cloud.size());
+  for (unsigned i = 0; i < cloud.size(); ++i) EXPECT_FLOAT_EQ(cloud.getPointScalarValue(i), 9.0f);
+}
+
+// The comparison's own 4-thread paths. Their adapters have no hand-off
+// tokens, so ThreadSanitizer would see every worker access as unordered with
+// the main thread; they run in the normal and ASan builds.
 TEST(ThreadedDistances, ThroughTheComparison) {
+  if (kThreadSanitizer) GTEST_SKIP() << "Qt's pool hand-off is invisible to ThreadSanitizer";
   LoadedComparison loaded(comparison_test::Sphere(10, 4), comparison_test::Sphere(8, 3));
   ASSERT_TRUE(loaded.ok);
   ::testing::internal::CaptureStdout();
@@ -65,6 +192,7 @@ TEST(ThreadedDistances, ThroughTheComparison) {
 
 // Without retriangulation CCCoreLib's ICP threads read the reference adapter.
 TEST(ThreadedRegistration, ReadsTheReferenceAdapterFromSeveralThreads) {
+  if (kThreadSanitizer) GTEST_SKIP() << "Qt's pool hand-off is invisible to ThreadSanitizer";
   const comparison_test::MeshData reference = comparison_test::BumpySurface(40, 20);
   const double T[3] = {0.3, 0.2, -0.2};
   LoadedComparison loaded(reference,
