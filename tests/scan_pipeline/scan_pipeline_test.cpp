@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -198,6 +199,63 @@ TEST_F(ScanPipeline, NewSizeBetweenScansResizesTheBuffers) {
   for (int f = 0; f < 3; ++f) EXPECT_TRUE(Scan(f)) << f;
   EXPECT_EQ(Ctx().previewImage.size(), 3u * 320 * 240);
   EXPECT_TRUE(Finish());
+}
+
+}  // namespace
+
+namespace {
+
+// Scans three turntable frames with a scanner set up by device (extra
+// smoothing 5 for the middle range) or by preset name (no extra smoothing)
+// and returns the finished mesh's vertices, sorted.
+std::vector<Point3f> FinishedVertices(int width, int height, bool byDevice) {
+  turntable::TurntableSettings s;
+  s.width = width;
+  s.height = height;
+  s.intrinsics = turntable::DefaultIntrinsics(width, height);
+  turntable::TurntableRenderer renderer(turntable::BuiltInObject(), s);
+  ulvo::ScannerProcess scanner;
+  const bool init =
+      byDevice ? scanner.Init(width, height, ulvo::ScannerDevice_QS10, ulvo::RangeParam_Middle, nullptr, "")
+               : scanner.Init(width, height, "Scanner_M_HD_dispar50.xml", nullptr, "");
+  EXPECT_TRUE(init);
+  SetScannerConfigIntMember(scanner.context, 0, 1);
+  std::vector<float> points(3 * width * height);
+  turntable::Frame frame;
+  for (int f = 0; f < 3; ++f) {
+    renderer.Render(f, &frame);
+    turntable::ConvertDepthToCloud(frame.depth.data(), width, height, s.intrinsics, points.data());
+    EXPECT_TRUE(scanner.ScanData(frame.colour.data(), points.data(), width, height, nullptr));
+  }
+  MeshPtr mesh(static_cast<TriangleMesh*>(scanner.FinishScan()));
+  int n = 0;
+  const Point3f* v = mesh ? mesh->GetVertexBuffer(&n) : nullptr;
+  std::vector<Point3f> sorted(v, v + n);
+  std::sort(sorted.begin(), sorted.end(), [](const Point3f& a, const Point3f& b) {
+    return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.z < b.z;
+  });
+  return sorted;
+}
+
+float LargestDifference(const std::vector<Point3f>& a, const std::vector<Point3f>& b) {
+  float worst = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    worst =
+        std::max({worst, std::fabs(a[i].x - b[i].x), std::fabs(a[i].y - b[i].y), std::fabs(a[i].z - b[i].z)});
+  }
+  return worst;
+}
+
+TEST(FinishScanSmoothing, ExtraPassesOnlyAtWidth1280) {
+  const std::vector<Point3f> vgaDevice = FinishedVertices(640, 480, true);
+  const std::vector<Point3f> vgaNamed = FinishedVertices(640, 480, false);
+  ASSERT_GT(vgaDevice.size(), 1000u);
+  ASSERT_EQ(vgaDevice.size(), vgaNamed.size());
+  EXPECT_EQ(LargestDifference(vgaDevice, vgaNamed), 0.0f);
+  const std::vector<Point3f> hdDevice = FinishedVertices(1280, 720, true);
+  const std::vector<Point3f> hdNamed = FinishedVertices(1280, 720, false);
+  ASSERT_EQ(hdDevice.size(), hdNamed.size());
+  EXPECT_GT(LargestDifference(hdDevice, hdNamed), 0.01f);
 }
 
 }  // namespace
