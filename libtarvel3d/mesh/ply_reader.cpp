@@ -35,6 +35,14 @@ bool ParseType(TextSpan token, Type* type) {
   return false;
 }
 
+// A value of type T from its bytes in host order.
+template <typename T>
+double LoadAs(const char* bytes) {
+  T v;
+  std::memcpy(&v, bytes, sizeof v);
+  return static_cast<double>(v);
+}
+
 bool IsIntegerType(Type type) { return type != Type::kFloat32 && type != Type::kFloat64; }
 
 // ASCII data is a stream of tokens; line ends separate them like blanks.
@@ -175,54 +183,30 @@ bool Reader::ReadValue(Type type, double* out) {
   pos_ += n;
   if (type_ == FileType::kBinaryBigEndian) meshio::SwapBytes(bytes, n);
   switch (type) {
-    case Type::kInt8: {
-      int8_t v;
-      std::memcpy(&v, bytes, 1);
-      *out = v;
+    case Type::kInt8:
+      *out = LoadAs<int8_t>(bytes);
       break;
-    }
-    case Type::kUint8: {
-      uint8_t v;
-      std::memcpy(&v, bytes, 1);
-      *out = v;
+    case Type::kUint8:
+      *out = LoadAs<uint8_t>(bytes);
       break;
-    }
-    case Type::kInt16: {
-      int16_t v;
-      std::memcpy(&v, bytes, 2);
-      *out = v;
+    case Type::kInt16:
+      *out = LoadAs<int16_t>(bytes);
       break;
-    }
-    case Type::kUint16: {
-      uint16_t v;
-      std::memcpy(&v, bytes, 2);
-      *out = v;
+    case Type::kUint16:
+      *out = LoadAs<uint16_t>(bytes);
       break;
-    }
-    case Type::kInt32: {
-      int32_t v;
-      std::memcpy(&v, bytes, 4);
-      *out = v;
+    case Type::kInt32:
+      *out = LoadAs<int32_t>(bytes);
       break;
-    }
-    case Type::kUint32: {
-      uint32_t v;
-      std::memcpy(&v, bytes, 4);
-      *out = v;
+    case Type::kUint32:
+      *out = LoadAs<uint32_t>(bytes);
       break;
-    }
-    case Type::kFloat32: {
-      float v;
-      std::memcpy(&v, bytes, 4);
-      *out = v;
+    case Type::kFloat32:
+      *out = LoadAs<float>(bytes);
       break;
-    }
-    case Type::kFloat64: {
-      double v;
-      std::memcpy(&v, bytes, 8);
-      *out = v;
+    case Type::kFloat64:
+      *out = LoadAs<double>(bytes);
       break;
-    }
   }
   return true;
 }

@@ -44,6 +44,12 @@ T ToInteger(double v) {
   return static_cast<T>(v);
 }
 
+// The bytes of v in host order.
+template <typename T>
+void StoreAs(char* bytes, T v) {
+  std::memcpy(bytes, &v, sizeof v);
+}
+
 }  // namespace
 
 bool Writer::Open(const std::string& path, const std::vector<std::string>& elementNames, FileType type) {
@@ -118,43 +124,29 @@ void Writer::PutValue(Type type, double value, bool last) {
   char bytes[8];
   const int n = SizeOf(type);
   switch (type) {
-    case Type::kInt8: {
-      const int8_t v = ToInteger<int8_t>(value);
-      std::memcpy(bytes, &v, 1);
+    case Type::kInt8:
+      StoreAs(bytes, ToInteger<int8_t>(value));
       break;
-    }
-    case Type::kUint8: {
-      const uint8_t v = ToInteger<uint8_t>(value);
-      std::memcpy(bytes, &v, 1);
+    case Type::kUint8:
+      StoreAs(bytes, ToInteger<uint8_t>(value));
       break;
-    }
-    case Type::kInt16: {
-      const int16_t v = ToInteger<int16_t>(value);
-      std::memcpy(bytes, &v, 2);
+    case Type::kInt16:
+      StoreAs(bytes, ToInteger<int16_t>(value));
       break;
-    }
-    case Type::kUint16: {
-      const uint16_t v = ToInteger<uint16_t>(value);
-      std::memcpy(bytes, &v, 2);
+    case Type::kUint16:
+      StoreAs(bytes, ToInteger<uint16_t>(value));
       break;
-    }
-    case Type::kInt32: {
-      const int32_t v = ToInteger<int32_t>(value);
-      std::memcpy(bytes, &v, 4);
+    case Type::kInt32:
+      StoreAs(bytes, ToInteger<int32_t>(value));
       break;
-    }
-    case Type::kUint32: {
-      const uint32_t v = ToInteger<uint32_t>(value);
-      std::memcpy(bytes, &v, 4);
+    case Type::kUint32:
+      StoreAs(bytes, ToInteger<uint32_t>(value));
       break;
-    }
-    case Type::kFloat32: {
-      const float v = static_cast<float>(value);
-      std::memcpy(bytes, &v, 4);
+    case Type::kFloat32:
+      StoreAs(bytes, static_cast<float>(value));
       break;
-    }
     case Type::kFloat64:
-      std::memcpy(bytes, &value, 8);
+      StoreAs(bytes, value);
       break;
   }
   if (type_ == FileType::kBinaryBigEndian) meshio::SwapBytes(bytes, n);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "mesh/io_ply.h"
+#include "mesh/ply_format.h"
 #include "mesh_io/mesh_io_support.h"
 
 namespace {
@@ -367,5 +368,56 @@ TEST(PlyReader, BigEndianValuesAndColoursLandInPlace) {
   EXPECT_EQ(read.colors[0].g, 0);
   EXPECT_EQ(read.colors[0].b, 7);
 }
+
+// Every number type of the format, at its extremes, leaves the writer and
+// comes back from the reader unchanged in every encoding.
+class PlyNumberTypes : public testing::TestWithParam<ply::FileType> {};
+
+TEST_P(PlyNumberTypes, EveryTypeRoundTripsAtItsExtremes) {
+  struct Column {
+    const char* name;
+    ply::Type type;
+    double low, high;
+  };
+  const Column columns[] = {{"a", ply::Type::kInt8, -128, 127},
+                            {"b", ply::Type::kUint8, 0, 255},
+                            {"c", ply::Type::kInt16, -32768, 32767},
+                            {"d", ply::Type::kUint16, 0, 65535},
+                            {"e", ply::Type::kInt32, -2147483648.0, 2147483647.0},
+                            {"f", ply::Type::kUint32, 0, 4294967295.0},
+                            {"g", ply::Type::kFloat32, -3.4028234663852886e38, 1.401298464324817e-45},
+                            {"h", ply::Type::kFloat64, -1.7976931348623157e308, 4.9406564584124654e-324}};
+  meshio_test::TempDir dir;
+  const std::string path = dir.Path("types.ply");
+  ply::Writer writer;
+  ASSERT_TRUE(writer.Open(path, {"sample"}, GetParam()));
+  writer.SetElementCount("sample", 2);
+  for (const Column& c : columns) writer.DescribeProperty("sample", c.name, c.type);
+  writer.CompleteHeader();
+  writer.SelectElement("sample");
+  double low[8], high[8];
+  for (int i = 0; i < 8; ++i) {
+    low[i] = columns[i].low;
+    high[i] = columns[i].high;
+  }
+  writer.PutRecord(low);
+  writer.PutRecord(high);
+  ASSERT_TRUE(writer.Close());
+
+  const std::string bytes = meshio_test::ReadFile(path);
+  ply::Reader reader;
+  ASSERT_TRUE(reader.Open(bytes.data(), bytes.size())) << reader.error();
+  EXPECT_EQ(reader.fileType(), GetParam());
+  ASSERT_EQ(reader.elements().size(), 1u);
+  ply::Record record;
+  for (const double* expected : {low, high}) {
+    ASSERT_TRUE(reader.ReadRecord(reader.elements()[0], &record)) << reader.error();
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(record.values[i], expected[i]) << columns[i].name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, PlyNumberTypes,
+                         testing::Values(ply::FileType::kAscii, ply::FileType::kBinaryBigEndian,
+                                         ply::FileType::kBinaryLittleEndian));
 
 }  // namespace
