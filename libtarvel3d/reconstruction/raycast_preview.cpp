@@ -77,6 +77,7 @@ bool GrainVolumeT<Voxel>::RayCastRows(const double pose[12], int firstRow, int r
         const RayResult r = TraceRay(*this, k, u, v);
         if (r.outcome == RayOutcome::Untouched) continue;
         const int index = v * width + u;
+        // A crossing shaded as background keeps depth 0, like any background.
         if (r.outcome == RayOutcome::Hit) depthBuffer[index] = r.depth;
         WritePixel(r, index, shadeOut, colorOut);
       }
@@ -99,7 +100,10 @@ bool GrainVolumeT<Voxel>::RayCastRows(const double pose[12], int firstRow, int r
         const int index = v * width + u;
         if (!(depthBuffer[index] > 0.0f)) continue;
         const RayResult r = RefineFromDepth(*this, k, u, v, depthBuffer[index]);
-        if (r.outcome == RayOutcome::Hit) depthBuffer[index] = r.depth;
+        // Here the crossing's depth is kept even when it is shaded as
+        // background.
+        if (r.outcome == RayOutcome::Hit || r.outcome == RayOutcome::HitUnshaded)
+          depthBuffer[index] = r.depth;
         WritePixel(r, index, shadeOut, colorOut);
       }
   }

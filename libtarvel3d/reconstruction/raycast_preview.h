@@ -25,7 +25,11 @@ struct RayCastConstants {
   int centreX, centreY;
 };
 
-enum class RayOutcome { Untouched, Background, Hit };
+// A ray either never meets an observed voxel (the pixel stays untouched),
+// meets observed voxels but no surface (background), or finds the crossing;
+// a crossing whose +1 neighbours are not all observed, or whose gradient
+// vanishes, is shaded as background but still has its depth.
+enum class RayOutcome { Untouched, Background, Hit, HitUnshaded };
 
 struct RayResult {
   RayOutcome outcome;
@@ -99,10 +103,10 @@ inline bool RefineCrossing(const GrainVolumeT<Voxel>& vol, const RayCastConstant
   return false;
 }
 
-// Shade and colour of a hit at voxel h; background when a +1 neighbour is
-// unobserved or the gradient vanishes.
+// Shade and colour of a hit at voxel h; background (and false) when a +1
+// neighbour is unobserved or the gradient vanishes.
 template <typename Voxel>
-inline void ShadeHit(const GrainVolumeT<Voxel>& vol, const RayCastConstants& k, const int h[3],
+inline bool ShadeHit(const GrainVolumeT<Voxel>& vol, const RayCastConstants& k, const int h[3],
                      RayResult* r) {
   const Voxel& c = vol.VoxelAt(h[0], h[1], h[2]);
   const Voxel& vx = vol.VoxelAt(h[0] + 1, h[1], h[2]);
@@ -110,17 +114,17 @@ inline void ShadeHit(const GrainVolumeT<Voxel>& vol, const RayCastConstants& k, 
   const Voxel& vz = vol.VoxelAt(h[0], h[1], h[2] + 1);
   r->shade = kBackgroundShade;
   r->bgr[0] = r->bgr[1] = r->bgr[2] = 0;
-  if (vx.weight == 0 || vy.weight == 0 || vz.weight == 0) return;
+  if (vx.weight == 0 || vy.weight == 0 || vz.weight == 0) return false;
   const float g[3] = {static_cast<float>(vx.tsdf - c.tsdf), static_cast<float>(vy.tsdf - c.tsdf),
                       static_cast<float>(vz.tsdf - c.tsdf)};
   const float lengthSq = g[0] * g[0] + g[1] * g[1] + g[2] * g[2];
-  if (lengthSq == 0.0f) return;
+  if (lengthSq == 0.0f) return false;
   const float y = FastInvSqrt(lengthSq);
   const float n[3] = {g[0] * y, g[1] * y, g[2] * y};
   const float s = Dot3(n, k.D);
   // A pose that is not a rotation could make s arbitrary; keep the integer
   // conversions below defined.
-  if (!(std::fabs(s) <= 2.0f)) return;
+  if (!(std::fabs(s) <= 2.0f)) return false;
   if (s >= 0.0f) {  // surface seen from behind
     r->shade = static_cast<uint8_t>(30 - static_cast<int>(s * 30.0f * s));
     r->bgr[0] = static_cast<uint8_t>(static_cast<int>(s * 60.0f * s));
@@ -132,6 +136,7 @@ inline void ShadeHit(const GrainVolumeT<Voxel>& vol, const RayCastConstants& k, 
       r->bgr[2] = c.color[0];
     }
   }
+  return true;
 }
 
 // Refines from t0 (whose voxel must be observed) and shades the hit.
@@ -142,9 +147,8 @@ inline RayResult FinishRay(const GrainVolumeT<Voxel>& vol, const RayCastConstant
   int h[3];
   float tHit;
   if (!RefineCrossing(vol, k, O, t0, startNegative, h, &tHit)) return r;
-  r.outcome = RayOutcome::Hit;
   r.depth = tHit;
-  ShadeHit(vol, k, h, &r);
+  r.outcome = ShadeHit(vol, k, h, &r) ? RayOutcome::Hit : RayOutcome::HitUnshaded;
   return r;
 }
 
