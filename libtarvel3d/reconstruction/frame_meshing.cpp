@@ -83,6 +83,9 @@ void RemoveSmallComponents(TriangleMesh* mesh, int minTriangles) {
   if (triangleCount <= 0) return;
   std::vector<int> piece(static_cast<size_t>(triangleCount), -1);
   std::vector<int> pieceCounts;
+  // A walk that ran out of memory saw only part of its piece: its count says
+  // nothing about the piece's size, so the piece is kept.
+  std::vector<bool> pieceIncomplete;
   for (int start = 0; start < triangleCount; ++start) {
     if (piece[start] >= 0) continue;
     if (!mesh->SearchBegin(start)) break;
@@ -90,7 +93,7 @@ void RemoveSmallComponents(TriangleMesh* mesh, int minTriangles) {
     // The walk's count includes the final call that reports its end.
     int calls = 1;
     for (int t = mesh->SearchNext(); t >= 0; t = mesh->SearchNext(), ++calls) piece[t] = id;
-    mesh->SearchEnd();
+    pieceIncomplete.push_back(!mesh->SearchEnd());
     pieceCounts.push_back(calls);
   }
   if (pieceCounts.empty()) return;
@@ -98,7 +101,7 @@ void RemoveSmallComponents(TriangleMesh* mesh, int minTriangles) {
       minTriangles < 0 ? *std::max_element(pieceCounts.begin(), pieceCounts.end()) : minTriangles;
   std::vector<int> doomed;
   for (int t = 0; t < triangleCount; ++t) {
-    if (piece[t] >= 0 && pieceCounts[piece[t]] < limit) doomed.push_back(t);
+    if (piece[t] >= 0 && !pieceIncomplete[piece[t]] && pieceCounts[piece[t]] < limit) doomed.push_back(t);
   }
   if (doomed.empty()) return;
   mesh->DeleteTriangles(doomed.data(), static_cast<int>(doomed.size()));

@@ -32,5 +32,5 @@ TARVEL3D_API int ErodeMeshBorder(TriangleMesh* mesh, const int* candidates, int 
 // Removes every edge-connected piece whose walk count (triangles + 1) is
 // below minTriangles, or below the largest piece's when minTriangles is
 // negative, together with the vertices left unused. Nothing changes when no
-// piece is removed.
+// piece is removed; a piece whose walk ran out of memory is kept.
 TARVEL3D_API void RemoveSmallComponents(TriangleMesh* mesh, int minTriangles);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "mesh/allocation_failure.h"
 #include "reconstruction/frame_meshing.h"
 #include "tarvel3d/triangle_mesh.h"
 
@@ -116,6 +117,60 @@ TEST(RemoveSmallComponents, NothingMarkedLeavesIsolatedVertices) {
   int vertices = 0;
   mesh->GetVertexBuffer(&vertices);
   EXPECT_EQ(vertices, static_cast<int>(v.size()));
+}
+
+// A binary tree of triangles joined across edges: a breadth-first walk from
+// the root holds half of them at once, far more than its first queue.
+void AddTriangleTree(int levels, std::vector<Point3f>* v, std::vector<Index3i>* t) {
+  const int first = static_cast<int>(v->size());
+  for (int i = 0; i < 3; ++i) v->push_back({static_cast<float>(i), 0.0f, 0.0f});
+  t->push_back({first, first + 1, first + 2});
+  const int count = (1 << levels) - 1;
+  for (int child = 1; child < count; ++child) {
+    const Index3i parent = (*t)[t->size() - child + (child - 1) / 2];
+    const int apex = static_cast<int>(v->size());
+    v->push_back({static_cast<float>(child), 1.0f, 0.0f});
+    // Every triangle's edge a-b is the one it shares with its parent; its
+    // children take the free edges b-c and c-a, reversed.
+    if (child % 2 == 1) {
+      t->push_back({parent.c, parent.b, apex});
+    } else {
+      t->push_back({parent.a, parent.c, apex});
+    }
+  }
+}
+
+TEST(RemoveSmallComponents, PieceWhoseWalkRanOutOfMemoryIsKept) {
+  std::vector<Point3f> v;
+  std::vector<Index3i> t;
+  AddTriangleTree(12, &v, &t);  // 4095 triangles, one piece
+  const int tree = static_cast<int>(t.size());
+  AddStrip(10, 100.0f, &v, &t);
+  auto mesh = MakeMesh(v, t);
+  // Table and marks exist beforehand, so only the walk's queue growth fails.
+  ASSERT_EQ(mesh->InternalControl(6, nullptr), 0u);
+  ASSERT_EQ(mesh->InternalControl(1, nullptr), 0u);
+  {
+    FailLargeAllocations fail(2048);
+    RemoveSmallComponents(mesh.get(), 4000);
+  }
+  int triangles = 0;
+  mesh->GetTriangleBuffer(&triangles);
+  EXPECT_EQ(triangles, tree);  // the tree stays whole, the strip goes
+}
+
+TEST(RemoveSmallComponents, TriangleTreeIsOnePiece) {
+  std::vector<Point3f> v;
+  std::vector<Index3i> t;
+  AddTriangleTree(12, &v, &t);
+  auto mesh = MakeMesh(v, t);
+  RemoveSmallComponents(mesh.get(), 4096);  // walk count 4096: kept
+  int triangles = 0;
+  mesh->GetTriangleBuffer(&triangles);
+  EXPECT_EQ(triangles, 4095);
+  RemoveSmallComponents(mesh.get(), 4097);
+  mesh->GetTriangleBuffer(&triangles);
+  EXPECT_EQ(triangles, 0);
 }
 
 }  // namespace
