@@ -14,6 +14,7 @@
 #include "mesh/number_text.h"
 #include "mesh/output_file.h"
 #include "mesh/text_lines.h"
+#include "mesh/vertex_normals.h"
 
 using meshio::TextSpan;
 
@@ -201,9 +202,7 @@ bool GuardedWrite(const char* path, TriangleMesh* mesh, Write write) {
 }  // namespace
 
 Point3f StlFacetNormal(const Point3f& a, const Point3f& b, const Point3f& c) {
-  const float ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
-  const float vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
-  Point3f n{uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx};
+  Point3f n = FaceNormal(a, b, c);
   const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
   n = {n.x / length, n.y / length, n.z / length};
   return IsFinite(n) ? n : Point3f{0.0f, 0.0f, 0.0f};

@@ -9,20 +9,12 @@ void ComputeVertexNormals(const Point3f* points, int n, const Index3i* triangles
   for (int t = 0; t < m; ++t) {
     const Index3i& tri = triangles[t];
     if (!IsMeshIndex(tri.a, n) || !IsMeshIndex(tri.b, n) || !IsMeshIndex(tri.c, n)) continue;
-    const Point3f& pa = points[tri.a];
-    const Point3f& pb = points[tri.b];
-    const Point3f& pc = points[tri.c];
-    // Single-precision cross product: its length is twice the area, which
-    // weights the sum by area.
-    const float e1x = pb.x - pa.x, e1y = pb.y - pa.y, e1z = pb.z - pa.z;
-    const float e2x = pc.x - pa.x, e2y = pc.y - pa.y, e2z = pc.z - pa.z;
-    const float nx = e1y * e2z - e1z * e2y;
-    const float ny = e1z * e2x - e1x * e2z;
-    const float nz = e1x * e2y - e1y * e2x;
+    // Its length is twice the area, which weights the sum by area.
+    const Point3f n = FaceNormal(points[tri.a], points[tri.b], points[tri.c]);
     for (int32_t v : {tri.a, tri.b, tri.c}) {
-      normals[v].x += nx;
-      normals[v].y += ny;
-      normals[v].z += nz;
+      normals[v].x += n.x;
+      normals[v].y += n.y;
+      normals[v].z += n.z;
     }
   }
   for (int i = 0; i < n; ++i) {
