@@ -4,6 +4,7 @@
 #include <locale>
 
 #include "camhub.h"
+#include "nesting_depth.h"
 
 namespace ulvo {
 
@@ -21,6 +22,9 @@ ptree XmlParser3D::Read(std::string fileName) {
   // Callers notice a bad file by its missing keys, so the error is only
   // printed; read_xml swaps the parsed tree in on success alone.
   try {
+    if (const int line = XmlFileTooDeepLine(fileName)) {
+      throw boost::property_tree::xml_parser_error("nesting too deep", fileName, line);
+    }
     boost::property_tree::read_xml(fileName, static_cast<ptree&>(*this), 0, std::locale::classic());
   } catch (const std::exception& e) {
     std::cout << e.what() << std::endl;

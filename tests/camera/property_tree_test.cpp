@@ -4,10 +4,12 @@
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/xml_parser.hpp>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "camhub.h"
+#include "child_process.h"
 #include "temp_dir.h"
 
 namespace {
@@ -163,6 +165,76 @@ TEST(XmlParser3D, WriteToUncreatableFileThrows) {
 TEST(XmlParser3D, GetOfAbsentPathThrowsBadPath) {
   ulvo::XmlParser3D parser;
   EXPECT_THROW(parser.get("Editor.Missing"), pt::ptree_bad_path);
+}
+
+std::string Repeat(const std::string& part, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += part;
+  return text;
+}
+
+// Far deeper than any stack holds one reader call per level.
+constexpr int kHostileLevels = 200000;
+// Deeper than any file of ours, yet readable.
+constexpr int kFineLevels = 200;
+
+struct NestingCase {
+  const char* name;
+  bool xml;
+  std::string text;
+  bool readable;
+};
+
+// Each read runs in a child: before the reader bounded nesting, a hostile
+// file overflowed the stack and took the whole program down.
+TEST(PropertyTreeWrappers, DeepNestingFailsAsAReadErrorNotACrash) {
+  const NestingCase cases[] = {
+      {"json arrays", false, Repeat("[", kHostileLevels), false},
+      {"json objects", false, Repeat("{\"a\":", kHostileLevels), false},
+      {"json brackets in a string", false, "{\"a\": \"" + Repeat("[{\\\"", kHostileLevels) + "\"}", true},
+      {"json nested but fine", false,
+       Repeat("{\"a\": [", kFineLevels / 2) + "1" + Repeat("]}", kFineLevels / 2), true},
+      {"xml elements", true, Repeat("<a>", kHostileLevels), false},
+      // Closing-looking text inside attribute values, comments and element
+      // text closes nothing.
+      {"xml with close marks in values", true, Repeat("<a x=\"/>\" y='</a>'>/><!-- </a> -->", kHostileLevels),
+       false},
+      {"xml with close marks in cdata", true, Repeat("<a><![CDATA[</a>]]>", kHostileLevels), false},
+      {"xml nested but fine", true,
+       "<?xml version=\"1.0\"?>\n<!DOCTYPE a [<!ELEMENT a ANY>]>" +
+           Repeat("<a k=\"v\"><!-- c --><b/>", kFineLevels) + "x" + Repeat("</a>", kFineLevels),
+       true},
+  };
+  for (const NestingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.Write("deep.txt", c.text);
+    const ChildOutcome outcome = RunInChild([&] {
+      if (c.xml) {
+        ulvo::XmlParser3D parser;
+        parser.put("previous", "kept");
+        const ulvo::ptree tree = parser.Read(path);
+        std::cout.flush();
+        return std::string(tree.get_child_optional("a") ? "read" : "not read") +
+               (tree.get_optional<std::string>("previous") ? " kept" : "");
+      }
+      try {
+        ulvo::JsonParser().Read(path);
+        return std::string("read");
+      } catch (const pt::json_parser_error& e) {
+        return std::string("not read: ") + e.what();
+      }
+    });
+    ASSERT_TRUE(outcome.finished) << Describe(outcome);
+    ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+    if (c.readable) {
+      EXPECT_EQ(outcome.result, "read") << Describe(outcome);
+    } else {
+      EXPECT_NE(outcome.result.find("not read"), std::string::npos) << Describe(outcome);
+      EXPECT_NE((outcome.result + outcome.log).find("nesting too deep"), std::string::npos)
+          << Describe(outcome);
+    }
+  }
 }
 
 TEST(PropertyTreeWrappers, CopiesAreIndependentTrees) {
