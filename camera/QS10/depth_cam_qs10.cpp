@@ -265,40 +265,34 @@ void DepthCamQS10::ZeroDepth(unsigned short* depth) const {
   if (depth != nullptr) std::memset(depth, 0, size_t(streamWidth) * streamHeight * sizeof *depth);
 }
 
+bool DepthCamQS10::ReadCheckedFrame(openni::VideoStream& stream, OniFrame*& held, OniPixelFormat format,
+                                    int bytesPerPixel, const char* kind) {
+  if (!ReadHeldFrame(stream, held)) {
+    std::cout << "DepthCamQS10 read " << kind << " frame error\n";
+    return false;
+  }
+  if (!FrameMatches(*held, streamWidth, streamHeight, format, bytesPerPixel)) {
+    std::cout << "DepthCamQS10 " << kind << " frame " << held->width << "x" << held->height
+              << " does not match the configured stream\n";
+    return false;
+  }
+  return true;
+}
+
 bool DepthCamQS10::GetFrame(unsigned char* bgr, unsigned short* depth) {
   // Before a configuration was read the stream size is 0 and nothing is
-  // zeroed; afterwards every buffer that cannot be filled is.
-  if (!colorStream.isValid() || bgr == nullptr) {
-    ZeroColor(bgr);
-    return false;
-  }
-  if (!ReadHeldFrame(colorStream, heldColorFrame)) {
-    std::cout << "DepthCamQS10 read color frame error\n";
-    ZeroColor(bgr);
-    return false;
-  }
-  if (!FrameMatches(*heldColorFrame, streamWidth, streamHeight, ONI_PIXEL_FORMAT_RGB888,
-                    kColorBytesPerPixel)) {
-    std::cout << "DepthCamQS10 color frame " << heldColorFrame->width << "x" << heldColorFrame->height
-              << " does not match the configured stream\n";
+  // zeroed; afterwards every buffer that cannot be filled is. Colour comes
+  // first: when it fails, depth is not read and its buffer stays as it was.
+  if (!colorStream.isValid() || bgr == nullptr ||
+      !ReadCheckedFrame(colorStream, heldColorFrame, ONI_PIXEL_FORMAT_RGB888, kColorBytesPerPixel, "color")) {
     ZeroColor(bgr);
     return false;
   }
   CopyRgbFrameToBgr(*heldColorFrame, bgr);
 
-  if (!depthStream.isValid() || depth == nullptr) {
-    ZeroDepth(depth);
-    return false;
-  }
-  if (!ReadHeldFrame(depthStream, heldDepthFrame)) {
-    std::cout << "DepthCamQS10 read depth frame error\n";
-    ZeroDepth(depth);
-    return false;
-  }
-  if (!FrameMatches(*heldDepthFrame, streamWidth, streamHeight, ONI_PIXEL_FORMAT_DEPTH_100_UM,
-                    kDepthBytesPerPixel)) {
-    std::cout << "DepthCamQS10 depth frame " << heldDepthFrame->width << "x" << heldDepthFrame->height
-              << " does not match the configured stream\n";
+  if (!depthStream.isValid() || depth == nullptr ||
+      !ReadCheckedFrame(depthStream, heldDepthFrame, ONI_PIXEL_FORMAT_DEPTH_100_UM, kDepthBytesPerPixel,
+                        "depth")) {
     ZeroDepth(depth);
     return false;
   }

@@ -34,6 +34,10 @@ class DepthCamQS10 : public ulvo::IDepthCam {
   bool StartColorStream();
   bool ReadColorIntrinsics();
   bool EnableImageRegistration();
+  // Reads the next frame of stream into held and checks it against the
+  // configured stream; logs why when it cannot be used.
+  bool ReadCheckedFrame(openni::VideoStream& stream, OniFrame*& held, OniPixelFormat format,
+                        int bytesPerPixel, const char* kind);
   void ZeroColor(unsigned char* bgr) const;
   void ZeroDepth(unsigned short* depth) const;
 

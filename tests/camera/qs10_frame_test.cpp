@@ -109,6 +109,17 @@ TEST(Qs10Frames, FailedReadsZeroTheirBufferAndReturnFalse) {
   }
 }
 
+// Initialises camera for frame's size, reads one frame and converts it.
+bool ReadAndConvertFrame(ulvo::Camera& camera, FrameBuffers& frame) {
+  const std::string config = TestConfig(
+      ("qs10_" + std::to_string(frame.width) + "x" + std::to_string(frame.height) + ".json").c_str());
+  if (!camera.InitCamera(config.c_str(), "") || !camera.GetFrame(frame.bgr.data(), frame.depth.data())) {
+    return false;
+  }
+  convertDepthTo3DWorld(frame.xyz.data(), &camera, RoiRect{0, 0, frame.width, frame.height});
+  return true;
+}
+
 TEST(Qs10Conversion, WritesNothingBeforeTheFirstFrame) {
   SceneFile scene(PlaneScene(400, 0, 0));
   const ChildOutcome outcome = RunWithVirtualCamera(scene.path, [] {
@@ -130,11 +141,7 @@ TEST(Qs10Conversion, PointsLieOnTheRenderedPlane) {
   const ChildOutcome outcome = RunWithVirtualCamera(scene.path, [&] {
     ulvo::Camera camera;
     FrameBuffers frame(1280, 720);
-    if (!camera.InitCamera(TestConfig("qs10_1280x720.json").c_str(), "") ||
-        !camera.GetFrame(frame.bgr.data(), frame.depth.data())) {
-      return std::string("no frame");
-    }
-    convertDepthTo3DWorld(frame.xyz.data(), &camera, RoiRect{0, 0, 1280, 720});
+    if (!ReadAndConvertFrame(camera, frame)) return std::string("no frame");
     const double t = kTiltDeg * kPi / 180, p = kPitchDeg * kPi / 180;
     const double n[3] = {std::sin(t) * std::cos(p), -std::sin(p), std::cos(t) * std::cos(p)};
     double worst = 0;
@@ -200,11 +207,7 @@ TEST(Qs10Conversion, MatchesOpenNI2sDepthToWorldConverter) {
   const ChildOutcome outcome = RunWithVirtualCamera(scene.path, [] {
     ulvo::Camera camera;
     FrameBuffers frame(1280, 720);
-    if (!camera.InitCamera(TestConfig("qs10_1280x720.json").c_str(), "") ||
-        !camera.GetFrame(frame.bgr.data(), frame.depth.data())) {
-      return std::string("no frame");
-    }
-    convertDepthTo3DWorld(frame.xyz.data(), &camera, RoiRect{0, 0, 1280, 720});
+    if (!ReadAndConvertFrame(camera, frame)) return std::string("no frame");
 
     OpenNI2Converter oni;
     if (!oni.Bind()) return std::string("OpenNI2 not reachable");

@@ -24,6 +24,15 @@ std::string InitWith(const std::string& config) {
   return camera.InitCamera(config.c_str(), "") ? "ok" : "failed";
 }
 
+// The start-up probe's constructor, then the scan set-up's initialise.
+std::string StatusFormInit() {
+  int status = -1;
+  char name[ulvo::kDeviceNameBytes] = "";
+  ulvo::Camera camera(status, name);
+  const bool ok = camera.InitCamera(TestConfig("qs10_640x480.json").c_str(), "");
+  return "status=" + std::to_string(status) + " name=" + name + " init=" + std::to_string(ok);
+}
+
 // Whether lines occur in log in this order (each a substring of the log).
 ::testing::AssertionResult InOrder(const std::string& log, const std::vector<std::string>& lines) {
   size_t at = 0;
@@ -45,13 +54,7 @@ TEST(Qs10Process, TestProgramDoesNotCarryOpenNI2) {
 
 TEST(Qs10Init, SucceedsWithTheFullStatusLog) {
   SceneFile scene(std::string(kStillPlane) + R"("serial": "VQS10-123"})");
-  const ChildOutcome outcome = RunWithVirtualCamera(scene.path, [] {
-    int status = -1;
-    char name[ulvo::kDeviceNameBytes] = "";
-    ulvo::Camera camera(status, name);
-    const bool ok = camera.InitCamera(TestConfig("qs10_640x480.json").c_str(), "");
-    return "status=" + std::to_string(status) + " name=" + name + " init=" + std::to_string(ok);
-  });
+  const ChildOutcome outcome = RunWithVirtualCamera(scene.path, StatusFormInit);
   ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
   EXPECT_EQ(outcome.result, "status=0 name=QS10 init=1");
   std::ostringstream fov;
@@ -158,13 +161,7 @@ TEST(Qs10Init, EachFailureSwitchEndsWithItsStatusLine) {
 }
 
 TEST(Qs10Init, WithoutCameraCreatesQs10ThenFailsToOpen) {
-  const ChildOutcome outcome = RunWithVirtualCamera("", [] {
-    int status = -1;
-    char name[ulvo::kDeviceNameBytes] = "";
-    ulvo::Camera camera(status, name);
-    const bool ok = camera.InitCamera(TestConfig("qs10_640x480.json").c_str(), "");
-    return "status=" + std::to_string(status) + " name=" + name + " init=" + std::to_string(ok);
-  });
+  const ChildOutcome outcome = RunWithVirtualCamera("", StatusFormInit);
   ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
   EXPECT_EQ(outcome.result, "status=0 name=QS10 init=0");
   EXPECT_TRUE(
