@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "camhub.h"
@@ -131,6 +132,52 @@ TEST(Qs10Conversion, WritesNothingBeforeTheFirstFrame) {
   });
   ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
   EXPECT_EQ(outcome.result, "untouched");
+}
+
+// The conversion as recorded clouds and the scanner presets expect it:
+// products in double, one rounding to float, then the 0.1 scale in double.
+float ScaledCoordinate(double product, double focal) { return float(float(product / focal) * 0.1); }
+
+TEST(Qs10Conversion, FollowsItsEvaluationOrderToTheBit) {
+  // The virtual camera's optics at 640x480.
+  constexpr double kFx = 500, kFy = 500, kCx = 320, kCy = 240;
+  struct Case {
+    const char* name;
+    std::string scene;
+  };
+  const Case cases[] = {{"facing at 1 m", PlaneScene(1000, 0, 0)}, {"tilted", PlaneScene(517, 23, -11)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneFile scene(c.scene);
+    const ChildOutcome outcome = RunWithVirtualCamera(scene.path, [] {
+      ulvo::Camera camera;
+      FrameBuffers frame(640, 480);
+      if (!ReadAndConvertFrame(camera, frame)) return std::string("no frame");
+      size_t differing = 0;
+      for (int r = 0; r < 480; ++r) {
+        for (int col = 0; col < 640; ++col) {
+          const size_t i = size_t(r) * 640 + col;
+          const double d = frame.depth[i];
+          const float expected[3] = {d == 0 ? 0.0f : ScaledCoordinate((col - kCx) * d, kFx),
+                                     d == 0 ? 0.0f : ScaledCoordinate(d * (kCy - r), kFy),
+                                     float(float(d) * 0.1)};
+          if (std::memcmp(expected, &frame.xyz[3 * i], sizeof expected) != 0) ++differing;
+        }
+      }
+      const float* centre = &frame.xyz[3 * (240 * 640 + 320)];
+      return "differing=" + std::to_string(differing) + " centre=" + std::to_string(centre[0]) + "," +
+             std::to_string(centre[1]) + "," + std::to_string(centre[2]) +
+             " corner=" + std::to_string(frame.xyz[0]) + "," + std::to_string(frame.xyz[1]) + "," +
+             std::to_string(frame.xyz[2]);
+    });
+    ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+    EXPECT_EQ(outcome.result.rfind("differing=0 ", 0), 0u) << outcome.result;
+    if (c.scene == cases[0].scene) {
+      // A depth of 10000 (1 m) in the middle and in the top left corner.
+      EXPECT_EQ(outcome.result,
+                "differing=0 centre=0.000000,0.000000,1000.000000 corner=-640.000000,480.000000,1000.000000");
+    }
+  }
 }
 
 // Distance of every converted point from the plane the scene placed: through
