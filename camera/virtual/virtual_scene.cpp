@@ -1,11 +1,10 @@
 #include "virtual_scene.h"
 
-#include <boost/property_tree/json_parser.hpp>
 #include <exception>
 #include <iostream>
-#include <locale>
 #include <stdexcept>
 
+#include "camhub.h"
 #include "tarvel3d/mesh_api.h"
 #include "tarvel3d/mesh_files.h"
 
@@ -92,9 +91,9 @@ VirtualScene ParseScene(const ptree& tree) {
 
 std::optional<VirtualScene> ReadVirtualScene(const std::string& path) {
   try {
-    ptree tree;
-    boost::property_tree::read_json(path, tree, std::locale::classic());
-    return ParseScene(tree);
+    // libcamhub's reader: it refuses files nested deep enough to overflow
+    // the stack.
+    return ParseScene(ulvo::JsonParser().Read(path));
   } catch (const std::exception& e) {
     std::cerr << "[VirtualQS10] scene file " << path << ": " << e.what() << std::endl;
     return std::nullopt;

@@ -369,16 +369,29 @@ TEST(Qs10Frames, ObjectsTurnInFrontOfAnEmptyBackground) {
   }
 }
 
-TEST(Qs10Frames, UnreadableMeshFileShowsNoDevice) {
+TEST(Qs10Frames, UnreadableSceneOrMeshFileShowsNoDevice) {
   TempDir dir;
-  SceneFile scene(R"({"object": ")" + (dir.Path() / "absent.stl").string() + R"("})");
-  const ChildOutcome outcome = RunWithVirtualCamera(scene.path, [] {
-    return std::string(ulvo::Camera().InitCamera(TestConfig("qs10_640x480.json").c_str(), "") ? "ok"
-                                                                                              : "failed");
-  });
-  ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
-  EXPECT_EQ(outcome.result, "failed");
-  EXPECT_NE(outcome.log.find("DepthCamQS10 opendevice error"), std::string::npos) << outcome.log;
+  struct Case {
+    const char* name;
+    std::string scene;
+  };
+  const Case cases[] = {
+      {"absent mesh file", R"({"object": ")" + (dir.Path() / "absent.stl").string() + R"("})"},
+      // Read by the driver inside the application's process: nesting this
+      // deep once overflowed its stack.
+      {"scene nested too deep", R"({"noise": )" + std::string(200000, '[')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneFile scene(c.scene);
+    const ChildOutcome outcome = RunWithVirtualCamera(scene.path, [] {
+      return std::string(ulvo::Camera().InitCamera(TestConfig("qs10_640x480.json").c_str(), "") ? "ok"
+                                                                                                : "failed");
+    });
+    ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+    EXPECT_EQ(outcome.result, "failed");
+    EXPECT_NE(outcome.log.find("DepthCamQS10 opendevice error"), std::string::npos) << outcome.log;
+  }
 }
 
 }  // namespace
