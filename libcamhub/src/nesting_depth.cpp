@@ -9,6 +9,7 @@ namespace ulvo {
 
 namespace {
 
+// The XML reader holds the whole file as well.
 bool ReadWholeFile(const std::string& fileName, std::string& text) {
   std::ifstream in(fileName, std::ios::binary);
   if (!in) return false;
@@ -20,21 +21,25 @@ int LineAt(const std::string& text, size_t at) {
   return 1 + int(std::count(text.begin(), text.begin() + std::min(at, text.size()), '\n'));
 }
 
-int JsonTooDeepLine(const std::string& text) {
-  int depth = 0;
-  bool inString = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
+// Streams the file: the JSON reader does not hold it whole either.
+int JsonTooDeepLine(std::istream& in) {
+  int depth = 0, line = 1;
+  bool inString = false, escaped = false;
+  for (std::istreambuf_iterator<char> it(in), end; it != end; ++it) {
+    const char c = *it;
+    if (c == '\n') ++line;
     if (inString) {
-      if (c == '\\') {
-        ++i;
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
       } else if (c == '"') {
         inString = false;
       }
     } else if (c == '"') {
       inString = true;
     } else if (c == '{' || c == '[') {
-      if (++depth > kMaxNestingLevels) return LineAt(text, i);
+      if (++depth > kMaxNestingLevels) return line;
     } else if ((c == '}' || c == ']') && depth > 0) {
       --depth;
     }
@@ -162,8 +167,8 @@ class XmlDepthScan {
 }  // namespace
 
 int JsonFileTooDeepLine(const std::string& fileName) {
-  std::string text;
-  return ReadWholeFile(fileName, text) ? JsonTooDeepLine(text) : 0;
+  std::ifstream in(fileName, std::ios::binary);
+  return in ? JsonTooDeepLine(in) : 0;
 }
 
 int XmlFileTooDeepLine(const std::string& fileName) {
