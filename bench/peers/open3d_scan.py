@@ -56,8 +56,11 @@ def main():
     parser.add_argument("folder")
     parser.add_argument("--model-every", type=int, default=10,
                         help="frames between refreshes of the model cloud")
+    parser.add_argument("--frames", type=int, default=0, help="use only the first N frames (timing runs)")
     args = parser.parse_args()
     info = json.load(open(os.path.join(args.folder, "frames.json")))
+    if args.frames > 0:
+        info["frames"] = min(info["frames"], args.frames)
     w, h = info["width"], info["height"]
     voxel_m = info["voxel_mm"] / 1000.0
     intrinsic = o3d.camera.PinholeCameraIntrinsic(w, h, info["fx"], info["fy"], info["cx"], info["cy"])
