@@ -52,8 +52,7 @@ bool MeshComparison::ComputeMeshDistances(bool bestOctreeLevel) {
       } else {
         ShowMessageBox(kNoBestLevelText, kNoBestLevelCaption, kMbOk);
         std::cout << "Compute Mesh Distances, BEST OCTREE LEVEL = " << -1 << std::endl;
-        // -1 would reach CCCoreLib as level 255.
-        level = kDefaultOctreeLevel;
+        level = UsableOctreeLevel(-1);
         std::cout << "Compute Mesh Distances, DEFAULT OCTREE LEVEL = " << level << std::endl;
       }
     } else {

@@ -45,4 +45,6 @@ int CheapestOctreeLevel(const CCCoreLib::DgmOctree& compared, const CCCoreLib::D
   return best;
 }
 
+int UsableOctreeLevel(int chosen) { return chosen > 0 ? chosen : kDefaultOctreeLevel; }
+
 }  // namespace ulvo

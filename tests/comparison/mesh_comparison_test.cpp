@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "comparison/comparison_loading.h"
+#include "comparison/failing_allocations.h"
 #include "mesh/lent_meshes.h"
 #include "tarvel3d/mesh_api.h"
 
@@ -86,6 +87,28 @@ TEST_F(MeshComparisonTest, LoadingAgainReplacesTheLentMesh) {
   if (second != first) {
     EXPECT_FALSE(IsLentMesh(first));
   }
+}
+
+// The new adapter is built before the old one goes: a load that fails while
+// building leaves the lent mesh valid and in place.
+TEST_F(MeshComparisonTest, FailedBuildKeepsTheLentMesh) {
+  ASSERT_TRUE(comparison.loadCompMesh(compared.c_str()));
+  void* before = comparison.getCompMesh();
+  auto big = MakeMesh(comparison_test::Plane(400, 10, 0));  // 160 801 vertices, 1.9 MB each array
+  ::testing::internal::CaptureStdout();
+  {
+    FailLargeAllocations fail(1 << 20);
+    EXPECT_FALSE(comparison.setCompMesh(big.get()));
+  }
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_THAT(out, HasSubstr("MeshComparison::setCompMesh() failed"));
+  EXPECT_EQ(comparison.getCompMesh(), before);
+  EXPECT_TRUE(IsLentMesh(static_cast<TriangleMesh*>(before)));
+  EXPECT_EQ(VertexCount(comparison.getCompMesh()), 42);
+  ASSERT_TRUE(comparison.loadRefMesh(reference.c_str()));
+  ::testing::internal::CaptureStdout();
+  EXPECT_TRUE(comparison.ComputeMeshDistances(false));
+  ::testing::internal::GetCapturedStdout();
 }
 
 TEST_F(MeshComparisonTest, SetCompMeshCopiesTheCallersMesh) {
