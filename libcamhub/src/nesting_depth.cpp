@@ -66,7 +66,7 @@ class XmlDepthScan {
       }
       ++p;
       const bool followed = p[0] == '/' && depth > 0 ? CloseElement()
-                            : p[0] == '?'            ? SkipPast("?>")
+                            : p[0] == '?'            ? SkipPast(1, "?>")
                             : p[0] == '!'            ? SkipDeclaration()
                                                      : OpenElement();
       if (!followed) return Unfollowable();
@@ -82,8 +82,9 @@ class XmlDepthScan {
   void SkipSpace() {
     while (IsSpace(*p)) ++p;
   }
-  bool SkipPast(const char* end) {
-    const char* found = std::strstr(p, end);
+  // Skips the opening's first `from` characters, then past the end mark.
+  bool SkipPast(size_t from, const char* end) {
+    const char* found = std::strstr(p + from, end);
     if (found == nullptr) return false;
     p = found + std::strlen(end);
     return true;
@@ -101,8 +102,8 @@ class XmlDepthScan {
 
   // Comments, CDATA, DOCTYPE (with its bracketed subset) and other <!...>.
   bool SkipDeclaration() {
-    if (std::strncmp(p, "!--", 3) == 0) return SkipPast("-->");
-    if (std::strncmp(p, "![CDATA[", 8) == 0) return SkipPast("]]>");
+    if (std::strncmp(p, "!--", 3) == 0) return SkipPast(3, "-->");
+    if (std::strncmp(p, "![CDATA[", 8) == 0) return SkipPast(8, "]]>");
     if (std::strncmp(p, "!DOCTYPE", 8) == 0 && IsSpace(p[8])) {
       p += 9;
       while (*p != '>') {
@@ -116,7 +117,7 @@ class XmlDepthScan {
       ++p;
       return true;
     }
-    return SkipPast(">");
+    return SkipPast(1, ">");
   }
 
   bool OpenElement() {

@@ -200,6 +200,11 @@ TEST(PropertyTreeWrappers, DeepNestingFailsAsAReadErrorNotACrash) {
       {"xml with close marks in values", true, Repeat("<a x=\"/>\" y='</a>'>/><!-- </a> -->", kHostileLevels),
        false},
       {"xml with close marks in cdata", true, Repeat("<a><![CDATA[</a>]]>", kHostileLevels), false},
+      // "<!-->" opens a comment that the next "-->" ends; "<?>" likewise.
+      {"xml with close marks in a short comment", true, "<r>" + Repeat("<a><!--></a>-->", kHostileLevels),
+       false},
+      {"xml with close marks in a short instruction", true, "<r>" + Repeat("<a><?></a>?>", kHostileLevels),
+       false},
       {"xml nested but fine", true,
        "<?xml version=\"1.0\"?>\n<!DOCTYPE a [<!ELEMENT a ANY>]>" +
            Repeat("<a k=\"v\"><!-- c --><b/>", kFineLevels) + "x" + Repeat("</a>", kFineLevels),
