@@ -90,6 +90,58 @@ TEST(Turntable, RenderedPointsLieOnTheGroundTruthUnderTheTruePose) {
   }
 }
 
+// A plane z = axisDepth + a x + b y in front of the camera, as two triangles
+// wound to face it.
+SceneMesh TiltedPlane(double a, double b) {
+  SceneMesh m;
+  const float half = 300.0f;  // wider than the view at this depth
+  for (float y : {-half, half}) {
+    for (float x : {-half, half}) m.vertices.push_back({x, y, static_cast<float>(a * x + b * y)});
+  }
+  m.triangles = {{0, 2, 1}, {1, 2, 3}};
+  return m;
+}
+
+// Every pixel must show the depth where its own ray (through the pixel
+// position itself, as the plug-in's conversion assumes) meets the surface,
+// rounded to the 100 um unit: no half-pixel shift and no truncation bias.
+TEST(Turntable, DepthOfATiltedPlaneIsItsRayDepthRoundedWithoutBias) {
+  struct Case {
+    int width, height;
+    double a, b;
+  };
+  for (const Case& c : {Case{640, 480, 0.2, -0.1}, Case{640, 480, -0.35, 0.25}, Case{1280, 720, 0.3, 0.15}}) {
+    TurntableSettings s;
+    s.width = c.width;
+    s.height = c.height;
+    s.intrinsics = turntable::DefaultIntrinsics(c.width, c.height);
+    const TurntableRenderer renderer(TiltedPlane(c.a, c.b), s);
+    Frame f;
+    renderer.Render(0, &f);
+    const turntable::CameraIntrinsics& k = s.intrinsics;
+    int covered = 0;
+    double worst = 0, sum = 0;
+    for (int r = 0; r < c.height; ++r) {
+      for (int col = 0; col < c.width; ++col) {
+        const uint16_t d = f.depth[static_cast<size_t>(r) * c.width + col];
+        if (d == 0) continue;
+        ++covered;
+        // x = u z, y = w z on the pixel's ray; z = depth + a x + b y.
+        const double u = (col - k.cx) / k.fx, w = (k.cy - r) / k.fy;
+        const double z = s.axisDepthMm / (1.0 - c.a * u - c.b * w);
+        const double error = d / 10.0 - z;
+        worst = std::max(worst, std::abs(error));
+        sum += error;
+      }
+    }
+    ASSERT_GT(covered, c.width * c.height / 2) << c.width;
+    EXPECT_LE(worst, 0.05 + 1e-4) << c.width << " " << c.a;
+    // Rounding errors spread evenly over +-0.05 mm; a truncation (-0.05) or a
+    // half-pixel shift (about 0.03 to 0.07 mm here) moves the mean.
+    EXPECT_LT(std::abs(sum / covered), 0.003) << c.width << " " << c.a;
+  }
+}
+
 TEST(Turntable, FrameZeroPoseIsIdentityAndOneTurnComesBack) {
   TurntableRenderer renderer(turntable::BuiltInObject(), TurntableSettings{});
   EXPECT_EQ(renderer.FramesPerTurn(), 1200);
