@@ -49,6 +49,34 @@ bool ApplyStreamMode(openni::VideoStream& stream, const OniVideoMode& mode, cons
   return false;
 }
 
+// The status texts of one stream's start-up.
+struct StreamTexts {
+  const char* createFailure;
+  const char* modeLabel;
+  const char* startFailure;
+  const char* errorLine;
+};
+const StreamTexts kDepthStreamTexts{"Cannot create depth stream on device: ", "Depth",
+                                    "Cannot start depth stream: ", "DepthCamQS10 startDepthStream error\n"};
+const StreamTexts kColorStreamTexts{
+    "Cannot create color stream on device: ", "RGB Image",
+    "Cannot start color stream: ", "DepthCamQS10 startRGBImageStream error\n"};
+
+// Creates the stream on the device, sets and checks its mode and starts it;
+// a failing step prints its lines.
+bool StartStream(openni::Device& device, openni::VideoStream& stream, openni::SensorType sensor,
+                 const OniVideoMode& mode, const StreamTexts& texts) {
+  bool started = false;
+  if (stream.create(device, sensor) != openni::STATUS_OK) {
+    std::cout << texts.createFailure << oniGetExtendedError() << "\n";
+  } else if (ApplyStreamMode(stream, mode, texts.modeLabel)) {
+    started = stream.start() == openni::STATUS_OK;
+    if (!started) std::cout << texts.startFailure << oniGetExtendedError() << "\n";
+  }
+  if (!started) std::cout << texts.errorLine;
+  return started;
+}
+
 // Releases the frame held from the previous read, then waits a bounded time
 // for the next one and holds it.
 bool ReadHeldFrame(openni::VideoStream& stream, OniFrame*& held) {
@@ -165,39 +193,13 @@ bool DepthCamQS10::Initialise(const char* configPath) {
 }
 
 bool DepthCamQS10::StartDepthStream() {
-  if (depthStream.create(device, openni::SENSOR_DEPTH) != openni::STATUS_OK) {
-    std::cout << "Cannot create depth stream on device: " << oniGetExtendedError() << "\n";
-    std::cout << "DepthCamQS10 startDepthStream error\n";
-    return false;
-  }
-  if (!ApplyStreamMode(depthStream, depthMode, "Depth")) {
-    std::cout << "DepthCamQS10 startDepthStream error\n";
-    return false;
-  }
-  if (depthStream.start() != openni::STATUS_OK) {
-    std::cout << "Cannot start depth stream: " << oniGetExtendedError() << "\n";
-    std::cout << "DepthCamQS10 startDepthStream error\n";
-    return false;
-  }
+  if (!StartStream(device, depthStream, openni::SENSOR_DEPTH, depthMode, kDepthStreamTexts)) return false;
   std::cout << "DepthCamQS10 startDepthStream ok\n";
   return true;
 }
 
 bool DepthCamQS10::StartColorStream() {
-  if (colorStream.create(device, openni::SENSOR_COLOR) != openni::STATUS_OK) {
-    std::cout << "Cannot create color stream on device: " << oniGetExtendedError() << "\n";
-    std::cout << "DepthCamQS10 startRGBImageStream error\n";
-    return false;
-  }
-  if (!ApplyStreamMode(colorStream, colorMode, "RGB Image")) {
-    std::cout << "DepthCamQS10 startRGBImageStream error\n";
-    return false;
-  }
-  if (colorStream.start() != openni::STATUS_OK) {
-    std::cout << "Cannot start color stream: " << oniGetExtendedError() << "\n";
-    std::cout << "DepthCamQS10 startRGBImageStream error\n";
-    return false;
-  }
+  if (!StartStream(device, colorStream, openni::SENSOR_COLOR, colorMode, kColorStreamTexts)) return false;
   colorStream.getProperty(ONI_STREAM_PROPERTY_HORIZONTAL_FOV, &horizontalFov);
   colorStream.getProperty(ONI_STREAM_PROPERTY_VERTICAL_FOV, &verticalFov);
   std::cout << "Color Horizontal FOV : " << horizontalFov << "\n";
