@@ -53,6 +53,7 @@ struct Options {
   std::string output;    // fused mesh, PLY
   std::string dumpDir;   // frames and truth for the peer script
   std::string truthDir;  // truth only: mesh, poses, seen triangles
+  std::string poseLog;   // per-frame pose error against the true pose
   // Live settings to change after Init, by the index of the C accessors.
   std::vector<std::pair<unsigned, int>> intSettings;
   std::vector<std::pair<unsigned, float>> floatSettings;
@@ -63,6 +64,7 @@ void Usage() {
       "usage: scan_bench [--object builtin|FILE.obj|ply|stl] [--resolution 640x480|1280x720]\n"
       "                  [--frames N] [--degrees-per-frame D] [--workers N] [--noise on|off]\n"
       "                  [--seed N] [--output MESH.ply] [--dump-frames DIR] [--truth-out DIR]\n"
+      "                  [--pose-log FILE]\n"
       "                  [--int-setting INDEX=VALUE]... [--float-setting INDEX=VALUE]...\n");
 }
 
@@ -92,6 +94,8 @@ bool ParseOptions(int argc, char** argv, Options* o) {
       o->dumpDir = value;
     else if (key == "--truth-out")
       o->truthDir = value;
+    else if (key == "--pose-log")
+      o->poseLog = value;
     else if (key == "--int-setting" || key == "--float-setting") {
       unsigned index;
       float v;
@@ -145,6 +149,20 @@ void PoseDifference(const double a[12], const double b[12], const Point3f& p, do
     d2 += (pa - pb) * (pa - pb);
   }
   *mm = std::sqrt(d2);
+}
+
+// How far the estimated pose puts point p beyond the true one along the true
+// viewing direction (mm); negative when the frame is placed toward the
+// camera, which inflates the fused surface facing it.
+double OffsetAlongView(const double truth[12], const double estimate[12], const Point3f& p) {
+  double along = 0;
+  for (int i = 0; i < 3; ++i) {
+    const double pt = truth[4 * i] * p.x + truth[4 * i + 1] * p.y + truth[4 * i + 2] * p.z + truth[4 * i + 3];
+    const double pe =
+        estimate[4 * i] * p.x + estimate[4 * i + 1] * p.y + estimate[4 * i + 2] * p.z + estimate[4 * i + 3];
+    along += (pe - pt) * truth[4 * i + 2];
+  }
+  return along;
 }
 
 turntable::SceneMesh CopyMesh(TriangleMesh* mesh) {
@@ -228,6 +246,12 @@ int main(int argc, char** argv) {
   ulvo::DepthmapProcess depthmap(o.width, o.height, scanner.context);
   auto* context = static_cast<ScannerProcessContext*>(scanner.context);
   if (!o.dumpDir.empty()) std::filesystem::create_directories(o.dumpDir);
+  std::ofstream poseLog;
+  if (!o.poseLog.empty()) {
+    poseLog.open(o.poseLog);
+    poseLog.imbue(std::locale::classic());
+    poseLog << "# frame accepted rotation_deg offset_mm offset_along_view_mm (at the turning axis)\n";
+  }
 
   const size_t pixels = static_cast<size_t>(o.width) * o.height;
   std::vector<float> cloud(3 * pixels);
@@ -262,6 +286,13 @@ int main(int argc, char** argv) {
     previewMs.push_back(stats.previewMs);
     if (stats.isolatedVertices > 0) ++isolatedFrames;
     isolatedVertices += stats.isolatedVertices;
+    if (poseLog.is_open()) {
+      double truePose[12], degrees, mm;
+      renderer.TruePose(f, truePose);
+      PoseDifference(truePose, context->pose, renderer.AxisPoint(), &degrees, &mm);
+      poseLog << f << ' ' << ok << ' ' << degrees << ' ' << mm << ' '
+              << OffsetAlongView(truePose, context->pose, renderer.AxisPoint()) << '\n';
+    }
     if (f == turn || (f == frames - 1 && !haveDrift)) {
       std::memcpy(drift, context->pose, sizeof(drift));
       haveDrift = true;
@@ -281,10 +312,14 @@ int main(int argc, char** argv) {
   // the result.
   const turntable::SceneMesh truth = renderer.GroundTruthMesh();
   const turntable::SceneMesh result = mesh != nullptr ? CopyMesh(mesh) : turntable::SceneMesh();
-  std::vector<double> errors;
+  // Signed: positive outside the true surface.
+  std::vector<double> errors, signedErrors;
   {
     const turntable::SurfaceDistance toTruth(truth, kDistanceGridMm);
-    for (const Point3f& v : result.vertices) errors.push_back(toTruth.Distance(v, kMaxErrorMm));
+    for (const Point3f& v : result.vertices) {
+      signedErrors.push_back(toTruth.SignedDistance(v, kMaxErrorMm));
+      errors.push_back(std::abs(signedErrors.back()));
+    }
   }
   double seenArea = 0, coveredArea = 0;
   if (!result.triangles.empty()) {
@@ -347,11 +382,15 @@ int main(int argc, char** argv) {
   std::printf("accuracy: mean %.3f mm, RMS %.3f mm, p95 %.3f mm; completeness %.4f (within %.2f mm)\n",
               Mean(errors), rms, Percentile(errors, 0.95), seenArea > 0 ? coveredArea / seenArea : 0.0,
               voxel);
+  std::printf("signed error (outside +): mean %+.3f mm, median %+.3f mm, p5 %+.3f mm, p95 %+.3f mm\n",
+              Mean(signedErrors), Percentile(signedErrors, 0.5), Percentile(signedErrors, 0.05),
+              Percentile(signedErrors, 0.95));
   std::printf("drift after %d frames: %.3f deg, %.3f mm\n", std::min(turn, frames - 1), driftDeg, driftMm);
   std::printf(
       "RESULT fps=%.2f median_ms=%.2f p95_ms=%.2f accepted=%d rejected=%d mean_err_mm=%.4f p95_err_mm=%.4f "
-      "completeness=%.4f drift_deg=%.4f drift_mm=%.4f finish_ms=%.0f\n",
+      "completeness=%.4f drift_deg=%.4f drift_mm=%.4f finish_ms=%.0f bias_mm=%.4f\n",
       fps, Percentile(scanMs, 0.5), Percentile(scanMs, 0.95), accepted, rejected, Mean(errors),
-      Percentile(errors, 0.95), seenArea > 0 ? coveredArea / seenArea : 0.0, driftDeg, driftMm, finishMs);
+      Percentile(errors, 0.95), seenArea > 0 ? coveredArea / seenArea : 0.0, driftDeg, driftMm, finishMs,
+      Mean(signedErrors));
   return 0;
 }

@@ -199,6 +199,30 @@ TEST(SurfaceDistance, MatchesBruteForce) {
   }
 }
 
+// Points moved off the sphere part of the object along its radius lie
+// outside when moved out and inside when moved in; the magnitude is the
+// unsigned distance.
+TEST(SurfaceDistance, SignFollowsTheOutwardWinding) {
+  const SceneMesh m = turntable::BuiltInObject();
+  const turntable::SurfaceDistance grid(m, 2.0f);
+  int checked = 0;
+  for (size_t i = 0; i < m.vertices.size(); i += 97) {
+    const Point3f& v = m.vertices[i];
+    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    if (v.x > 0 || length < 20) continue;  // away from the handle on +x
+    ++checked;
+    for (float offset : {0.3f, -0.3f}) {
+      const float scale = (length + offset) / length;
+      const Point3f p = {v.x * scale, v.y * scale, v.z * scale};
+      const float d = grid.SignedDistance(p, 5.0f);
+      EXPECT_EQ(d > 0, offset > 0) << i << " " << offset;
+      EXPECT_FLOAT_EQ(std::abs(d), grid.Distance(p, 5.0f)) << i;
+    }
+  }
+  EXPECT_GT(checked, 50);
+  EXPECT_FLOAT_EQ(grid.SignedDistance({500, 500, 500}, 5.0f), 5.0f);
+}
+
 }  // namespace
 
 namespace {

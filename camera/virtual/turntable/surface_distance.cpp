@@ -82,6 +82,23 @@ SurfaceDistance::SurfaceDistance(const SceneMesh& surface, float cellMm) : surfa
 }
 
 float SurfaceDistance::Distance(const Point3f& p, float maxMm) const {
+  int triangle;
+  return std::sqrt(Nearest(p, maxMm, &triangle));
+}
+
+float SurfaceDistance::SignedDistance(const Point3f& p, float maxMm) const {
+  int triangle;
+  const float distance = std::sqrt(Nearest(p, maxMm, &triangle));
+  if (triangle < 0) return maxMm;
+  const Index3i& t = surface_.triangles[triangle];
+  const V3 a = ToV(surface_.vertices[t.a]), b = ToV(surface_.vertices[t.b]), c = ToV(surface_.vertices[t.c]);
+  const V3 u = b - a, v = c - a;
+  const V3 normal = {u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+  return Dot(ToV(p) - ClosestPoint(ToV(p), a, b, c), normal) < 0 ? -distance : distance;
+}
+
+float SurfaceDistance::Nearest(const Point3f& p, float maxMm, int* triangle) const {
+  *triangle = -1;
   const int centre[3] = {static_cast<int>(std::floor((p.x - origin_.x) / cell_)),
                          static_cast<int>(std::floor((p.y - origin_.y) / cell_)),
                          static_cast<int>(std::floor((p.z - origin_.z) / cell_))};
@@ -101,9 +118,12 @@ float SurfaceDistance::Distance(const Point3f& p, float maxMm) const {
           const int cell = CellIndex(x, y, z);
           for (int i = cellStart_[cell]; i < cellStart_[cell + 1]; ++i) {
             const Index3i& t = surface_.triangles[cellTriangles_[i]];
-            best =
-                std::min(best, PointTriangleDistanceSquared(p, surface_.vertices[t.a], surface_.vertices[t.b],
-                                                            surface_.vertices[t.c]));
+            const float d = PointTriangleDistanceSquared(p, surface_.vertices[t.a], surface_.vertices[t.b],
+                                                         surface_.vertices[t.c]);
+            if (d < best) {
+              best = d;
+              *triangle = cellTriangles_[i];
+            }
           }
         }
       }
@@ -111,7 +131,7 @@ float SurfaceDistance::Distance(const Point3f& p, float maxMm) const {
     const float reach = ring * cell_;
     if (best <= reach * reach) break;
   }
-  return std::sqrt(best);
+  return best;
 }
 
 }  // namespace turntable

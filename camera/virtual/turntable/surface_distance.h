@@ -17,7 +17,15 @@ class SurfaceDistance {
   // maxMm when nothing is that near.
   float Distance(const Point3f& p, float maxMm) const;
 
+  // Distance as above, negative when p lies behind the nearest triangle's
+  // face (inside a surface wound outward); maxMm when nothing is that near.
+  float SignedDistance(const Point3f& p, float maxMm) const;
+
  private:
+  // Squared distance to the nearest triangle within maxMm and its index
+  // (-1 when none is that near).
+  float Nearest(const Point3f& p, float maxMm, int* triangle) const;
+
   int CellIndex(int x, int y, int z) const { return (z * dims_[1] + y) * dims_[0] + x; }
 
   const SceneMesh& surface_;
