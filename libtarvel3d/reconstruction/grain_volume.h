@@ -156,6 +156,16 @@ struct TARVEL3D_API GrainVolumeT {
   const Voxel& VoxelAt(int x, int y, int z) const {
     return VoxelIn(SlotOf(CellIndex(x, y, z)), InGrainIndex(x, y, z));
   }
+  // Voxel (x, y, z) and its +1 neighbours along x, y and z (out[0] .. out[3]);
+  // a neighbour inside the same grain is reached from the voxel's address
+  // without a second grid look-up.
+  void WithPlusNeighbours(int x, int y, int z, const Voxel* out[4]) const {
+    const Voxel* c = &VoxelAt(x, y, z);
+    out[0] = c;
+    out[1] = (x & 31) != 31 ? c + 1 : &VoxelAt(x + 1, y, z);
+    out[2] = (y & 31) != 31 ? c + 32 : &VoxelAt(x, y + 1, z);
+    out[3] = (z & 31) != 31 ? c + 1024 : &VoxelAt(x, y, z + 1);
+  }
   // Voxel for writing, allocating its grain; null when the pool is full.
   Voxel* GrainVoxelForWrite(int x, int y, int z);
   // Grains in use plus one (slot 0).
@@ -196,6 +206,27 @@ struct TARVEL3D_API GrainVolumeT {
   float previewScale = 0;
   int previewWidth = 0, previewHeight = 0, previewCentreX = 0, previewCentreY = 0;
   std::vector<float> depthBuffer;
+};
+
+// Reads voxels along a path (a ray, a search segment), looking the grain up
+// again only when the path enters another grain cell.
+template <typename Voxel>
+class GrainReader {
+ public:
+  explicit GrainReader(const GrainVolumeT<Voxel>& volume) : volume_(volume) {}
+  const Voxel& At(int x, int y, int z) {
+    const int cell = volume_.CellIndex(x, y, z);
+    if (cell != cell_) {
+      cell_ = cell;
+      grain_ = &volume_.VoxelIn(volume_.SlotOf(cell), 0);
+    }
+    return grain_[GrainVolumeT<Voxel>::InGrainIndex(x, y, z)];
+  }
+
+ private:
+  const GrainVolumeT<Voxel>& volume_;
+  int cell_ = -1;
+  const Voxel* grain_ = nullptr;
 };
 
 using GrainVolume = GrainVolumeT<GreyVoxel>;

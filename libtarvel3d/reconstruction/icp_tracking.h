@@ -26,11 +26,12 @@ inline bool SearchZeroCrossing(const GrainVolumeT<Voxel>& vol, const float X[3],
   int bestNeg = -32767, bestPos = 32767;
   bool negSeen = false, posSeen = false, negHasPos = false, posHasPos = false;
   int negAt[3] = {0, 0, 0}, posAt[3] = {0, 0, 0};
+  GrainReader<Voxel> forward(vol), backward(vol);
   for (int k = 0; k <= steps; ++k) {
     const float kf = static_cast<float>(k);
     const int f[3] = {static_cast<int>(kf * N[0] + X[0]), static_cast<int>(kf * N[1] + X[1]),
                       static_cast<int>(kf * N[2] + X[2])};
-    const auto& vf = vol.VoxelAt(f[0], f[1], f[2]);
+    const auto& vf = forward.At(f[0], f[1], f[2]);
     if (vf.weight != 0) {
       if (vf.tsdf < 0) {
         negSeen = true;
@@ -49,7 +50,7 @@ inline bool SearchZeroCrossing(const GrainVolumeT<Voxel>& vol, const float X[3],
     }
     const int g[3] = {static_cast<int>(X[0] - kf * N[0]), static_cast<int>(X[1] - kf * N[1]),
                       static_cast<int>(X[2] - kf * N[2])};
-    const auto& vg = vol.VoxelAt(g[0], g[1], g[2]);
+    const auto& vg = backward.At(g[0], g[1], g[2]);
     if (vg.weight != 0) {
       if (vg.tsdf >= 0) {
         posSeen = true;
@@ -73,10 +74,9 @@ inline bool SearchZeroCrossing(const GrainVolumeT<Voxel>& vol, const float X[3],
 // neighbour is unobserved or the gradient is zero.
 template <typename Voxel>
 inline bool TsdfNormal(const GrainVolumeT<Voxel>& vol, const int h[3], int16_t* tsdfAtH, float n[3]) {
-  const auto& c = vol.VoxelAt(h[0], h[1], h[2]);
-  const auto& vx = vol.VoxelAt(h[0] + 1, h[1], h[2]);
-  const auto& vy = vol.VoxelAt(h[0], h[1] + 1, h[2]);
-  const auto& vz = vol.VoxelAt(h[0], h[1], h[2] + 1);
+  const Voxel* around[4];
+  vol.WithPlusNeighbours(h[0], h[1], h[2], around);
+  const Voxel &c = *around[0], &vx = *around[1], &vy = *around[2], &vz = *around[3];
   if (vx.weight == 0 || vy.weight == 0 || vz.weight == 0) return false;
   const float g[3] = {static_cast<float>(vx.tsdf - c.tsdf), static_cast<float>(vy.tsdf - c.tsdf),
                       static_cast<float>(vz.tsdf - c.tsdf)};

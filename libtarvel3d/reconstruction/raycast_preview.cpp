@@ -1,6 +1,7 @@
 #include "reconstruction/raycast_preview.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -55,6 +56,7 @@ bool GrainVolumeT<Voxel>::RayCastRows(const double pose[12], int firstRow, int r
   k.D[0] = static_cast<float>(pose[2]);
   k.D[1] = static_cast<float>(pose[6]);
   k.D[2] = static_cast<float>(pose[10]);
+  for (int a = 0; a < 3; ++a) k.entryAxis[a] = std::fabs(static_cast<double>(k.D[a])) > 1e-5;
   const float T = truncation / voxelSize;
   k.step = T + T - 1.0f;
   k.reach = static_cast<int>(std::min(4.0f * T, 1e6f));
@@ -62,6 +64,11 @@ bool GrainVolumeT<Voxel>::RayCastRows(const double pose[12], int firstRow, int r
   for (int a = 0; a < 3; ++a) {
     k.lo[a] = std::max(0.0f, dataLimits.min[a] - k.step);
     k.hi[a] = std::min(static_cast<float>(dims[a] - 1), dataLimits.max[a] + k.step);
+  }
+  for (int a = 0; a < 3; ++a) {
+    const bool descending = k.D[a] < 0.0f;
+    k.aheadSign[a] = descending ? -1.0f : 1.0f;
+    k.aheadBound[a] = descending ? -k.lo[a] : std::nextafter(k.hi[a], -HUGE_VALF);
   }
   k.scale = previewScale;
   k.centreX = previewCentreX;

@@ -16,8 +16,14 @@ constexpr uint8_t kBackgroundShade = 30;  // rays that met observed voxels but n
 
 // Per-call constants of one ray-cast, in voxel units.
 struct RayCastConstants {
-  float toVoxel[12];   // world-to-voxel rows of the pose
-  float D[3];          // viewing axis in the world (third column of R)
+  float toVoxel[12];  // world-to-voxel rows of the pose
+  float D[3];         // viewing axis in the world (third column of R)
+  bool entryAxis[3];  // |D.a| > 1e-5: the ray can enter through this axis' faces
+  // The box sides ahead of a marching ray as one test per axis,
+  // aheadSign.a * p.a <= aheadBound.a: -p.a <= -lo.a where D.a < 0 (the ray
+  // can leave only through lo.a), else p.a <= the float below hi.a, which is
+  // p.a < hi.a.
+  float aheadSign[3], aheadBound[3];
   float step;          // march step: one voxel less than the observed band
   int reach;           // refinement reach K, voxels
   float lo[3], hi[3];  // ray box: data limits plus one step, inside the volume
@@ -38,9 +44,19 @@ struct RayResult {
   uint8_t bgr[3];
 };
 
+// Every comparison is made (no short cut): branch-free on the march path.
 inline bool InsideRayBox(const RayCastConstants& k, const float p[3]) {
-  return k.lo[0] <= p[0] && p[0] < k.hi[0] && k.lo[1] <= p[1] && p[1] < k.hi[1] && k.lo[2] <= p[2] &&
-         p[2] < k.hi[2];
+  return (k.lo[0] <= p[0]) & (p[0] < k.hi[0]) & (k.lo[1] <= p[1]) & (p[1] < k.hi[1]) & (k.lo[2] <= p[2]) &
+         (p[2] < k.hi[2]);
+}
+
+// The box test for a marching ray that was inside the box at its previous
+// step. A float coordinate only moves in the direction of D.a as the same
+// step is added, so the box sides behind the ray stay passed and only the
+// sides ahead are compared: the result equals InsideRayBox.
+inline bool StillInsideRayBox(const RayCastConstants& k, const float p[3]) {
+  return (k.aheadSign[0] * p[0] <= k.aheadBound[0]) & (k.aheadSign[1] * p[1] <= k.aheadBound[1]) &
+         (k.aheadSign[2] * p[2] <= k.aheadBound[2]);
 }
 
 inline void PointOnRay(const RayCastConstants& k, const float O[3], float t, float p[3]) {
@@ -56,18 +72,24 @@ inline void RayOrigin(const RayCastConstants& k, int u, int v, float O[3]) {
   ApplyRows(k.toVoxel, camera, O);
 }
 
+// The entry candidate through the faces of axis a: lowers *best when the ray
+// meets that face inside the box's extent on the other two axes.
+template <int a>
+inline void EntryThroughAxis(const RayCastConstants& k, const float O[3], float* best) {
+  constexpr int b = (a + 1) % 3, c = (a + 2) % 3;
+  if (!k.entryAxis[a]) return;
+  const float face = k.D[a] > 0 ? k.lo[a] : k.hi[a];
+  const float t = (face - O[a]) / k.D[a];
+  const float pb = O[b] + t * k.D[b], pc = O[c] + t * k.D[c];
+  if ((k.lo[b] <= pb) & (pb < k.hi[b]) & (k.lo[c] <= pc) & (pc < k.hi[c]) & (t < *best)) *best = t;
+}
+
 // Ray parameter where the ray enters the box; false when it never does.
 inline bool RayEntry(const RayCastConstants& k, const float O[3], float* tEntry) {
   float best = FLT_MAX;
-  for (int a = 0; a < 3; ++a) {
-    if (!(std::fabs(static_cast<double>(k.D[a])) > 1e-5)) continue;
-    const float face = k.D[a] > 0 ? k.lo[a] : k.hi[a];
-    const float t = (face - O[a]) / k.D[a];
-    float p[3];
-    PointOnRay(k, O, t, p);
-    const int b = (a + 1) % 3, c = (a + 2) % 3;
-    if (k.lo[b] <= p[b] && p[b] < k.hi[b] && k.lo[c] <= p[c] && p[c] < k.hi[c] && t < best) best = t;
-  }
+  EntryThroughAxis<0>(k, O, &best);
+  EntryThroughAxis<1>(k, O, &best);
+  EntryThroughAxis<2>(k, O, &best);
   *tEntry = best;
   return best != FLT_MAX;
 }
@@ -86,6 +108,7 @@ inline void VoxelUnder(const float p[3], int h[3]) {
 template <typename Voxel>
 inline bool RefineCrossing(const GrainVolumeT<Voxel>& vol, const RayCastConstants& k, const float O[3],
                            float t0, bool startNegative, int h[3], float* tHit) {
+  GrainReader<Voxel> reader(vol);
   for (int step = 1; step <= k.reach; ++step) {
     for (int side = 0; side < 2; ++side) {
       const float t = side == 0 ? t0 + static_cast<float>(step) : t0 - static_cast<float>(step);
@@ -93,7 +116,7 @@ inline bool RefineCrossing(const GrainVolumeT<Voxel>& vol, const RayCastConstant
       PointOnRay(k, O, t, p);
       if (!InsideRayBox(k, p)) continue;
       VoxelUnder(p, h);
-      const Voxel& voxel = vol.VoxelAt(h[0], h[1], h[2]);
+      const Voxel& voxel = reader.At(h[0], h[1], h[2]);
       if (voxel.weight != 0 && (voxel.tsdf < 0) != startNegative) {
         *tHit = t;
         return true;
@@ -108,10 +131,9 @@ inline bool RefineCrossing(const GrainVolumeT<Voxel>& vol, const RayCastConstant
 template <typename Voxel>
 inline bool ShadeHit(const GrainVolumeT<Voxel>& vol, const RayCastConstants& k, const int h[3],
                      RayResult* r) {
-  const Voxel& c = vol.VoxelAt(h[0], h[1], h[2]);
-  const Voxel& vx = vol.VoxelAt(h[0] + 1, h[1], h[2]);
-  const Voxel& vy = vol.VoxelAt(h[0], h[1] + 1, h[2]);
-  const Voxel& vz = vol.VoxelAt(h[0], h[1], h[2] + 1);
+  const Voxel* around[4];
+  vol.WithPlusNeighbours(h[0], h[1], h[2], around);
+  const Voxel &c = *around[0], &vx = *around[1], &vy = *around[2], &vz = *around[3];
   r->shade = kBackgroundShade;
   r->bgr[0] = r->bgr[1] = r->bgr[2] = 0;
   if (vx.weight == 0 || vy.weight == 0 || vz.weight == 0) return false;
@@ -163,21 +185,16 @@ inline RayResult TraceRay(const GrainVolumeT<Voxel>& vol, const RayCastConstants
   float P[3];
   PointOnRay(k, O, tEntry > 0.0f ? tEntry : 0.0f, P);
   // Several march steps fall into one grain: its grid cell is read once.
-  int cell = -1, slot = 0;
-  for (;;) {
-    P[0] = P[0] + k.step * k.D[0];
-    P[1] = P[1] + k.step * k.D[1];
-    P[2] = P[2] + k.step * k.D[2];
-    if (!InsideRayBox(k, P)) return r;
+  GrainReader<Voxel> reader(vol);
+  const float advance[3] = {k.step * k.D[0], k.step * k.D[1], k.step * k.D[2]};
+  for (bool firstStep = true;; firstStep = false) {
+    P[0] = P[0] + advance[0];
+    P[1] = P[1] + advance[1];
+    P[2] = P[2] + advance[2];
+    if (!(firstStep ? InsideRayBox(k, P) : StillInsideRayBox(k, P))) return r;
     int h[3];
     VoxelUnder(P, h);
-    const int here = vol.CellIndex(h[0], h[1], h[2]);
-    if (here != cell) {
-      cell = here;
-      slot = vol.SlotOf(cell);
-    }
-    if (slot == 0) continue;  // an empty grain: every voxel unobserved
-    const Voxel& voxel = vol.VoxelIn(slot, vol.InGrainIndex(h[0], h[1], h[2]));
+    const Voxel& voxel = reader.At(h[0], h[1], h[2]);
     if (voxel.weight == 0) continue;
     const float delta[3] = {P[0] - O[0], P[1] - O[1], P[2] - O[2]};
     return FinishRay(vol, k, O, Dot3(delta, k.D), voxel.tsdf < 0);
