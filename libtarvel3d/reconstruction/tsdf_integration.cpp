@@ -19,19 +19,24 @@ bool GrainVolumeT<Voxel>::Integrate(const double pose[12], const float* points, 
   k.dims[1] = dimY;
   k.dims[2] = dimZ;
 
-  // The last grid cell looked up and its slot: neighbouring voxels mostly
+  // The last grid cell looked up and its grain: neighbouring voxels mostly
   // share a grain, and a cell keeps its slot once it has one.
-  int lastCell = -1, lastSlot = 0;
+  int lastCell = -1;
+  Voxel* grain = nullptr;
   for (int i = 0; i < count; ++i) {
     Splat s;
     if (!PrepareSplat(k, points + 3 * i, normals + 3 * i, &s)) continue;
     limits->Include(s.X);
     for (int z = s.lo[2]; z <= s.hi[2]; ++z)
-      for (int y = s.lo[1]; y <= s.hi[1]; ++y)
+      for (int y = s.lo[1]; y <= s.hi[1]; ++y) {
+        const SplatRow row = PrepareSplatRow(s, y, z);
+        // Grid cell and in-grain index of voxel (0, y, z); x adds its part.
+        const int rowCell = CellIndex(0, y, z);
+        const int rowIndex = InGrainIndex(0, y, z);
         for (int x = s.lo[0]; x <= s.hi[0]; ++x) {
           float d, q;
-          if (!SplatDistance(k, s, x, y, z, &d, &q)) continue;
-          const int cellIndex = CellIndex(x, y, z);
+          if (!SplatDistance(k, s, row, x, &d, &q)) continue;
+          const int cellIndex = rowCell + (x >> kGrainShift);
           if (cellIndex != lastCell) {
             std::atomic<int32_t>* cell = &grainGrid[cellIndex];
             // Unlocked test first; the lock is taken only for an empty cell.
@@ -41,14 +46,15 @@ bool GrainVolumeT<Voxel>::Integrate(const double pose[12], const float* points, 
               return false;
             }
             lastCell = cellIndex;
-            lastSlot = cell->load(std::memory_order_acquire);
+            grain = &VoxelIn(cell->load(std::memory_order_acquire), 0);
           }
-          Voxel& voxel = VoxelIn(lastSlot, InGrainIndex(x, y, z));
+          Voxel& voxel = grain[rowIndex + (x & (kGrainEdge - 1))];
           UpdateTsdfVoxel(k, d, &voxel);
           if constexpr (VoxelTraits<Voxel>::kColor) {
             if (colors != nullptr && q < k.colorSpreadSq) UpdateColorVoxel(k, colors + 3 * i, &voxel);
           }
         }
+      }
   }
   return true;
 }

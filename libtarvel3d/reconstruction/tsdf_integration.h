@@ -61,14 +61,27 @@ inline bool PrepareSplat(const IntegrationConstants& k, const float p[3], const 
   return true;
 }
 
+// The y and z terms of the splat distances for one row (y, z) of the box,
+// shared by every voxel of the row.
+struct SplatRow {
+  float dyN, dzN;  // delta.y * N.y, delta.z * N.z
+  float dyy, dzz;  // delta.y^2, delta.z^2
+};
+
+inline SplatRow PrepareSplatRow(const Splat& s, int y, int z) {
+  const float dy = static_cast<float>(y) - s.X[1], dz = static_cast<float>(z) - s.X[2];
+  return {dy * s.N[1], dz * s.N[2], dy * dy, dz * dz};
+}
+
 // Signed distance d along the normal and squared distance q from the normal
-// line of voxel (x, y, z); false when the voxel lies outside the splat.
-inline bool SplatDistance(const IntegrationConstants& k, const Splat& s, int x, int y, int z, float* d,
+// line of voxel x of the row; false when the voxel lies outside the splat.
+// The sums keep the order of the full dot products, delta . N and
+// delta . delta, so the row terms change no result.
+inline bool SplatDistance(const IntegrationConstants& k, const Splat& s, const SplatRow& row, int x, float* d,
                           float* q) {
-  const float delta[3] = {static_cast<float>(x) - s.X[0], static_cast<float>(y) - s.X[1],
-                          static_cast<float>(z) - s.X[2]};
-  *d = Dot3(delta, s.N);
-  *q = Dot3(delta, delta) - *d * *d;
+  const float dx = static_cast<float>(x) - s.X[0];
+  *d = (dx * s.N[0] + row.dyN) + row.dzN;
+  *q = ((dx * dx + row.dyy) + row.dzz) - *d * *d;
   return std::fabs(*d) <= k.truncation && *q <= k.splatRadiusSq;
 }
 

@@ -4,8 +4,11 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <string>
 
+#include "reconstruction/tsdf_integration.h"
 #include "support/synthetic_surfaces.h"
 
 namespace {
@@ -275,3 +278,40 @@ TEST(GrainVolume, PlaneZeroCrossingLiesOnTheAnalyticPlane) {
 }
 
 }  // namespace
+
+// Row terms shared by the voxels of a splat row must give the very bits of
+// the full dot products delta . N and delta . delta.
+TEST(GrainVolume, SplatRowTermsGiveTheFullDotProductsBitForBit) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f), place(10.0f, 50.0f);
+  IntegrationConstants k{};
+  k.truncation = 3.0f;
+  k.splatRadiusSq = 2.25f;
+  int passed = 0;
+  for (int i = 0; i < 20000; ++i) {
+    Splat s{};
+    float n[3] = {unit(random), unit(random), unit(random)};
+    const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    for (int a = 0; a < 3; ++a) {
+      s.X[a] = place(random);
+      s.N[a] = n[a] / length;
+    }
+    for (int z = static_cast<int>(s.X[2]) - 3; z <= static_cast<int>(s.X[2]) + 3; ++z)
+      for (int y = static_cast<int>(s.X[1]) - 3; y <= static_cast<int>(s.X[1]) + 3; ++y) {
+        const SplatRow row = PrepareSplatRow(s, y, z);
+        for (int x = static_cast<int>(s.X[0]) - 3; x <= static_cast<int>(s.X[0]) + 3; ++x) {
+          const float delta[3] = {static_cast<float>(x) - s.X[0], static_cast<float>(y) - s.X[1],
+                                  static_cast<float>(z) - s.X[2]};
+          const float dRef = Dot3(delta, s.N);
+          const float qRef = Dot3(delta, delta) - dRef * dRef;
+          float d, q;
+          const bool in = SplatDistance(k, s, row, x, &d, &q);
+          ASSERT_EQ(std::memcmp(&d, &dRef, sizeof d), 0);
+          ASSERT_EQ(std::memcmp(&q, &qRef, sizeof q), 0);
+          ASSERT_EQ(in, std::fabs(dRef) <= k.truncation && qRef <= k.splatRadiusSq);
+          passed += in;
+        }
+      }
+  }
+  EXPECT_GT(passed, 100000);
+}
