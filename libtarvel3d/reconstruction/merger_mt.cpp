@@ -125,7 +125,10 @@ bool MergerMT::OrthographicView(double* pose, bool fullTrace, float* depthOut, u
                                 unsigned char* colorOut) {
   if (!context || context->workerCount == 0) return true;
   context->rowsLeft = context->previewHeight;  // no worker runs yet
-  context->rowsPerTake = PreviewRowsPerTake(context->previewHeight, context->workerCount);
+  // The coarse trace's depth blocks depend on the band edges, so it keeps
+  // one band per worker; the full trace is the same for any cut.
+  context->rowsPerTake = fullTrace ? FullTraceRowsPerTake(context->previewHeight, context->workerCount)
+                                   : PreviewRowsPerTake(context->previewHeight, context->workerCount);
   const bool colour = context->colorVolume != nullptr;
   DispatchToWorkers(context, [&](int, WorkerRecord& w) {
     w.job = JobRayCast;

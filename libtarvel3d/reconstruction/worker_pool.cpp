@@ -18,6 +18,10 @@ PointChunk TrackingChunk(int pointCount, int workers, int worker) {
 
 int PreviewRowsPerTake(int height, int workers) { return std::max(1, height / workers); }
 
+int FullTraceRowsPerTake(int height, int workers) {
+  return std::min(PreviewRowsPerTake(height, workers), kFullTraceTakeRows);
+}
+
 RowTake TakePreviewRows(int rowsLeft, int rowsPerTake) {
   if (rowsLeft - rowsPerTake >= 0) return {rowsLeft - rowsPerTake, rowsPerTake, rowsLeft - rowsPerTake};
   return {0, rowsLeft, 0};

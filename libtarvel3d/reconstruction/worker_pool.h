@@ -80,6 +80,13 @@ TARVEL3D_API PointChunk TrackingChunk(int pointCount, int workers, int worker);
 // hand-out always ends.
 TARVEL3D_API int PreviewRowsPerTake(int height, int workers);
 
+// Rows per take of the full trace. Its pixels do not depend on how the rows
+// are cut into bands, so small takes keep every worker busy to the end of
+// the image whatever part of it holds the object: the rows of
+// PreviewRowsPerTake, at most kFullTraceTakeRows.
+constexpr int kFullTraceTakeRows = 8;
+TARVEL3D_API int FullTraceRowsPerTake(int height, int workers);
+
 // One take from the top of the rows left: the rowsPerTake rows below
 // rowsLeft, or all that remain starting at row 0.
 struct RowTake {

@@ -101,6 +101,24 @@ TEST(ChunkTables, FewerRowsThanWorkersStillEnds) {
     }
 }
 
+TEST(ChunkTables, FullTraceTakesSmallBandsAndStillEnds) {
+  EXPECT_EQ(FullTraceRowsPerTake(480, 2), kFullTraceTakeRows);
+  EXPECT_EQ(FullTraceRowsPerTake(12, 4), 3);  // never more than the coarse band
+  EXPECT_EQ(FullTraceRowsPerTake(3, 7), 1);
+  for (int workers : {1, 2, 3, 32})
+    for (int height : {1, 5, 479, 720}) {
+      int left = height, covered = 0;
+      const int perTake = FullTraceRowsPerTake(height, workers);
+      while (left != 0) {
+        const RowTake t = TakePreviewRows(left, perTake);
+        ASSERT_GE(t.count, 1);
+        covered += t.count;
+        left = t.rowsLeft;
+      }
+      EXPECT_EQ(covered, height);
+    }
+}
+
 int ThreadsOfThisProcess() {
   int n = 0;
   DIR* dir = opendir("/proc/self/task");
