@@ -88,10 +88,10 @@ inline bool SplatDistance(const IntegrationConstants& k, const Splat& s, const S
 // The int16 store saturates: d = +c scales to 32768, which would wrap to
 // -32768 and flip the sign. NaN (from an unset scale) stores 0.
 inline int16_t SaturateTsdf(float v) {
+  if (v < 32767.0f && v > -32768.0f) return static_cast<int16_t>(static_cast<int>(v));
   if (v >= 32767.0f) return 32767;
   if (v <= -32768.0f) return -32768;
-  if (!(v == v)) return 0;
-  return static_cast<int16_t>(static_cast<int>(v));
+  return 0;
 }
 
 // Running average of the tsdf with weights 1, 2, ... maxWeight.
