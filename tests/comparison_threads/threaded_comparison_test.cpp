@@ -122,7 +122,8 @@ class HandOffCloud : public ulvo::ULVOccGenericCloud {
 TEST(ThreadedDistances, RunOnSeveralThreadsWithTheSameResultAsOne) {
   PoolHandOff handOff;
   auto referenceSource = MakeMesh(comparison_test::Sphere(10, 4));
-  auto comparedSource = MakeMesh(comparison_test::Sphere(9, 3, {0.5f, 0, 0}));
+  // Enough points that the pool cannot finish before a second thread starts.
+  auto comparedSource = MakeMesh(comparison_test::Sphere(9, 5, {0.5f, 0, 0}));
   HandOffMesh reference(referenceSource.get(), handOff);
   HandOffMesh compared(comparedSource.get(), handOff);
   HandOffCloud cloud(&compared, handOff);
