@@ -148,7 +148,7 @@ BENCHMARK(BM_DistanceThreads)
     ->MinTime(3);
 
 // CCCoreLib stops this ICP on the RMS decrease alone (its iteration limit does
-// not apply then), so the time follows the criterion: 1e-5 mm and 1e-3 mm.
+// not apply then), so the time follows the criterion: 1e-5, 1e-4 and 1e-3 mm.
 void BM_Register(benchmark::State& state) {
   comparison_test::LoadedComparison& loaded = Loaded();
   static std::unique_ptr<TriangleMesh> misaligned = comparison_test::MakeMesh(Misaligned());
@@ -177,7 +177,7 @@ void BM_Register(benchmark::State& state) {
 }
 BENCHMARK(BM_Register)
     ->ArgNames({"retriangulate", "criterion_exp"})
-    ->ArgsProduct({{0, 1}, {5, 3}})
+    ->ArgsProduct({{0, 1}, {5, 4, 3}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
