@@ -104,6 +104,13 @@ bool GrowIntBuffer(int32_t*& buffer, int32_t& capacity, int64_t minimum);
 bool BuildVertexTriangleTable(TriangleMeshContext* context);
 bool EnsureVertexTriangleTable(TriangleMeshContext* context);
 
+// Enters the triangles from firstTriangle on into a table that was current,
+// with used ints in use, for the triangles before them at the present
+// vertexCapacity; the lists come out as a rebuild would make them. True when
+// the table is current again, false (stale) when its blocks ran out. Lets a
+// few triangles or vertices appended to a large mesh skip the full rebuild.
+bool ExtendVertexTriangleTable(TriangleMeshContext* context, int32_t used, int32_t firstTriangle);
+
 // Starts a new visit pass: advances markStamp, clearing the marks when the
 // stamp wraps to 0 or the marks do not cover both capacities. False when the
 // marks cannot be allocated.

@@ -83,6 +83,27 @@ bool BuildVertexTriangleTable(TriangleMeshContext* context) {
   }
 }
 
+bool ExtendVertexTriangleTable(TriangleMeshContext* context, int32_t used, int32_t firstTriangle) {
+  MarkTableStale(context);
+  if (context->vertexTriangles == nullptr ||
+      used < static_cast<int64_t>(kBlockInts) * context->vertexCapacity ||
+      used > context->vertexTrianglesSize) {
+    return false;
+  }
+  int32_t nextFree = used;
+  for (int32_t t = std::max(firstTriangle, 0); t < context->triangleCount; ++t) {
+    const Index3i& tri = context->triangles[t];
+    for (int32_t v : {tri.a, tri.b, tri.c}) {
+      if (!IsMeshIndex(v, context->vertexCapacity)) continue;
+      if (Enter(context->vertexTriangles, context->vertexTrianglesSize, nextFree, v, t) == Fill::kOverflow) {
+        return false;
+      }
+    }
+  }
+  context->vertexTrianglesUsed = nextFree;
+  return true;
+}
+
 bool EnsureVertexTriangleTable(TriangleMeshContext* context) {
   if (context->vertexTrianglesUsed != 0 && context->vertexTriangles != nullptr) return true;
   return BuildVertexTriangleTable(context);
