@@ -8,28 +8,6 @@
 
 namespace {
 
-// Number of triangles u of the neighbourhood that hold the edge s-e: for each
-// corner of u equal to s, one per other corner equal to e.
-int CountEdgeUses(const Index3i* tris, const int* neighbours, int count, int s, int e) {
-  int uses = 0;
-  for (int k = 0; k < count; ++k) {
-    const int32_t c[3] = {tris[neighbours[k]].a, tris[neighbours[k]].b, tris[neighbours[k]].c};
-    for (int x = 0; x < 3; ++x) {
-      if (c[x] != s) continue;
-      for (int y = 0; y < 3; ++y) {
-        if (y != x && c[y] == e) ++uses;
-      }
-    }
-  }
-  return uses;
-}
-
-bool HasNonManifoldEdge(const Index3i* tris, const Index3i& t, const int* neighbours, int count) {
-  return CountEdgeUses(tris, neighbours, count, t.a, t.b) > 1 ||
-         CountEdgeUses(tris, neighbours, count, t.b, t.c) > 1 ||
-         CountEdgeUses(tris, neighbours, count, t.c, t.a) > 1;
-}
-
 // Zero area in float arithmetic; a NaN component counts as non-zero.
 bool IsDegenerate(const Point3f* p, const Index3i& t) {
   if (t.a == t.b || t.b == t.c || t.a == t.c) return true;
@@ -44,30 +22,41 @@ bool IsDegenerate(const Point3f* p, const Index3i& t) {
   return nx == 0.0f && ny == 0.0f && nz == 0.0f;
 }
 
-bool HasDuplicate(const Index3i* tris, const Index3i& t, const int* neighbours, int count) {
-  for (int k = 0; k < count; ++k) {
-    const Index3i& u = tris[neighbours[k]];
-    int shared = 0;
-    for (int32_t c : {u.a, u.b, u.c}) {
-      if (c == t.a || c == t.b || c == t.c) ++shared;
-    }
-    if (shared >= 3) return true;
-  }
-  return false;
-}
+// What the neighbourhood tests see of t, gathered in one pass over the
+// triangles that share a vertex with it.
+struct Neighbourhood {
+  int edgeUses[3] = {0, 0, 0};  // edges a-b, b-c, c-a: uses by neighbours
+  bool duplicate = false;       // a neighbour has all three corners among t's
+  bool sameDirection = false;   // a neighbour runs one of t's edges the same way
+};
 
-bool RunsEdgeSameWay(const Index3i* tris, const Index3i& t, const int* neighbours, int count) {
+Neighbourhood Survey(const Index3i* tris, const Index3i& t, const int* neighbours, int count) {
   const int32_t ts[3] = {t.a, t.b, t.c};
+  Neighbourhood n;
   for (int k = 0; k < count; ++k) {
     const Index3i& u = tris[neighbours[k]];
     const int32_t us[3] = {u.a, u.b, u.c};
-    for (int x = 0; x < 3; ++x) {
-      for (int y = 0; y < 3; ++y) {
-        if (ts[x] == us[y] && ts[(x + 1) % 3] == us[(y + 1) % 3]) return true;
+    int matches[3] = {0, 0, 0};  // corners of u equal to each corner of t
+    int shared = 0;              // corners of u equal to some corner of t
+    for (int y = 0; y < 3; ++y) {
+      bool any = false;
+      for (int x = 0; x < 3; ++x) {
+        if (us[y] != ts[x]) continue;
+        ++matches[x];
+        any = true;
+        n.sameDirection = n.sameDirection || ts[(x + 1) % 3] == us[(y + 1) % 3];
       }
+      shared += any;
     }
+    // Per corner of u equal to the edge's start, one use per other corner
+    // equal to its end.
+    for (int x = 0; x < 3; ++x) {
+      const int next = (x + 1) % 3;
+      n.edgeUses[x] += matches[x] * matches[next] - (ts[x] == ts[next] ? matches[x] : 0);
+    }
+    n.duplicate = n.duplicate || shared >= 3;
   }
-  return false;
+  return n;
 }
 
 }  // namespace
@@ -84,11 +73,11 @@ int FindAbnormalTriangles(TriangleMesh* mesh, unsigned tests, int* out) {
     const Index3i* tris = mesh->GetTriangleBuffer(nullptr);
     const Point3f* points = mesh->GetVertexBuffer(nullptr);
     const Index3i& tri = tris[t];
+    const Neighbourhood n = Survey(tris, tri, neighbours, count);
     const bool abnormal =
-        ((tests & kNonManifoldEdgeTest) && HasNonManifoldEdge(tris, tri, neighbours, count)) ||
+        ((tests & kNonManifoldEdgeTest) && (n.edgeUses[0] > 1 || n.edgeUses[1] > 1 || n.edgeUses[2] > 1)) ||
         ((tests & kDegenerateTest) && IsDegenerate(points, tri)) ||
-        ((tests & kDuplicateTest) && HasDuplicate(tris, tri, neighbours, count)) ||
-        ((tests & kOrientationTest) && RunsEdgeSameWay(tris, tri, neighbours, count));
+        ((tests & kDuplicateTest) && n.duplicate) || ((tests & kOrientationTest) && n.sameDirection);
     if (abnormal) out[flagged++] = t;
   }
   return flagged;

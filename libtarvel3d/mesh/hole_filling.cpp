@@ -26,6 +26,7 @@ int FillBoundaryLoops(TriangleMesh* mesh, int maxLoopVertices, const HoleFilledO
   int originalVertices = 0;
   mesh->GetVertexBuffer(&originalVertices);
   BoundaryLoopTracer tracer(mesh);
+  VertexFanRefresher refresher(mesh);
   std::vector<int> loop;
   std::vector<int> touched;
   int added = 0;
@@ -50,7 +51,7 @@ int FillBoundaryLoops(TriangleMesh* mesh, int maxLoopVertices, const HoleFilledO
       mesh->LabelBoundaryVertex();
       labelsExact = true;
     } else if (hole.triangles > 0) {
-      RefreshVertexFans(mesh, touched, true, false);
+      refresher.Refresh(touched, true, false);
     }
 
     if (hole.triangles > 0 && mesh->GetNormalBuffer() != nullptr) {
@@ -58,7 +59,7 @@ int FillBoundaryLoops(TriangleMesh* mesh, int maxLoopVertices, const HoleFilledO
         if (normalsExact) staleNormals.insert(staleNormals.end(), loop.begin(), loop.end());
       } else if (normalsExact) {
         staleNormals.insert(staleNormals.end(), touched.begin(), touched.end());
-        RefreshVertexFans(mesh, staleNormals, false, true);
+        refresher.Refresh(staleNormals, false, true);
         staleNormals.clear();
       } else {
         mesh->GenerateNormal();

@@ -131,6 +131,21 @@ class BoundaryLoopTracer {
   int epoch_ = 1;
 };
 
+// RefreshVertexFans keeping its scratch across calls.
+class VertexFanRefresher {
+ public:
+  explicit VertexFanRefresher(TriangleMesh* mesh) : mesh_(mesh) {}
+  void Refresh(const std::vector<int>& vertices, bool labels, bool normals);
+
+ private:
+  TriangleMesh* mesh_;
+  std::vector<int> fanTriangles_;
+  std::vector<int> localIndex_;  // per mesh vertex, -1 outside the current fans
+  std::vector<int> used_;
+  std::vector<Point3f> localPoints_;
+  std::vector<Index3i> localTriangles_;
+};
+
 // Reusable scratch of RankSplitCandidates.
 struct SplitRankingScratch {
   std::vector<Point3f> points;

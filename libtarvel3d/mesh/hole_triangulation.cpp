@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mesh/hole_filling.h"
+#include "mesh/triangle_mesh_context.h"
 
 namespace {
 
@@ -26,6 +27,30 @@ constexpr int64_t kMaxRankedPairsPerHole = int64_t{1} << 33;  // pairs
 // A diagonal may pass no closer to a loop edge than a tenth of that edge's
 // length (compared squared).
 constexpr double kClearanceSquaredFraction = 0.01;
+
+// Appending vertices or triangles marks the adjacency table stale, and the
+// next query would rebuild it for the whole mesh: once per hole, which makes
+// filling many holes quadratic. While the vertex capacity holds, the table
+// is carried over the append and takes the new triangles in place.
+class TableCarry {
+ public:
+  explicit TableCarry(TriangleMesh* mesh)
+      : record_(MeshRecord(mesh->GetContext())),
+        used_(record_->vertexTrianglesUsed),
+        capacity_(record_->vertexCapacity) {}
+
+  // firstNewTriangle: the triangles from there on were appended.
+  void Restore(int firstNewTriangle) {
+    if (used_ != 0 && record_->vertexCapacity == capacity_) {
+      ExtendVertexTriangleTable(record_, used_, firstNewTriangle);
+    }
+  }
+
+ private:
+  TriangleMeshContext* record_;
+  const int32_t used_;
+  const int32_t capacity_;
+};
 
 // A loop still to triangulate: its vertices lie in the pool at offset.
 struct PendingLoop {
@@ -194,7 +219,11 @@ class HoleSplitter {
       }
     }
     // AddPoints may move every per-vertex array: fetch them again after it.
+    TableCarry carry(mesh_);
     const int first = mesh_->AddPoints(newPoints_.data(), n);
+    int triangleCount = 0;
+    mesh_->GetTriangleBuffer(&triangleCount);
+    carry.Restore(triangleCount);
     if (Point3f* grown = mesh_->GetNormalBuffer(); grown != nullptr && !newNormals_.empty()) {
       std::copy(newNormals_.begin(), newNormals_.end(), grown + first);
     }
@@ -257,7 +286,10 @@ HoleTriangulation TriangulateHoleLoop(TriangleMesh* mesh, const int* loop, int m
     done = splitter.Run(loop, m);
     if (done) {
       const std::vector<Index3i>& triangles = splitter.triangles();
-      mesh->AddTriangles(const_cast<Index3i*>(triangles.data()), static_cast<int>(triangles.size()));
+      TableCarry carry(mesh);
+      const int first =
+          mesh->AddTriangles(const_cast<Index3i*>(triangles.data()), static_cast<int>(triangles.size()));
+      carry.Restore(first);
       result.triangles = static_cast<int>(triangles.size());
     }
   } catch (const std::exception&) {
@@ -268,7 +300,13 @@ HoleTriangulation TriangulateHoleLoop(TriangleMesh* mesh, const int* loop, int m
   if (!done) {
     // A given-up hole leaves nothing behind: its points have no triangles yet
     // and sit at the end of the vertex array.
-    if (vertexCount > result.firstNewVertex) mesh->SetVertexNumber(result.firstNewVertex);
+    if (vertexCount > result.firstNewVertex) {
+      TableCarry carry(mesh);
+      mesh->SetVertexNumber(result.firstNewVertex);
+      int triangleCount = 0;
+      mesh->GetTriangleBuffer(&triangleCount);
+      carry.Restore(triangleCount);
+    }
     return result;
   }
   result.newVertices = vertexCount - result.firstNewVertex;

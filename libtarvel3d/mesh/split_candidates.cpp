@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 
 #include "mesh/hole_filling.h"
@@ -25,6 +26,10 @@ const double kUsableScore = static_cast<double>(1.01f);
 // sorted, so a binary search over them finds the place the front-to-back
 // scan would; the entries live in a ring so that the shorter side of the
 // place can be moved (a front insertion is constant time).
+// A pair whose h^2 is below bar * d^2 * kBarMargin has a score below the
+// bar whatever the rounding of either side.
+constexpr double kBarMargin = 1.0 - 1e-9;
+
 class CandidateList {
  public:
   CandidateList(SplitRankingScratch* scratch, int capacity) : capacity_(capacity) {
@@ -37,8 +42,8 @@ class CandidateList {
   }
 
   void Offer(int i, int j, double score) {
+    if (bar_ > score) return;  // a full, sorted list whose last entry beats it
     const bool nan = std::isnan(score);
-    if (!nan && count_ == capacity_ && sorted_ == count_ && Score(count_ - 1) > score) return;
     int pos = 0;
     if (!nan) {
       int high = sorted_;
@@ -59,7 +64,12 @@ class CandidateList {
     } else {
       sorted_ = count_;
     }
+    bar_ = count_ == capacity_ && sorted_ == count_ ? Score(count_ - 1)
+                                                    : -std::numeric_limits<double>::infinity();
   }
+
+  // No score below this can enter the list any more (-inf while any can).
+  double Bar() const { return bar_; }
 
   // Writes the ranked pairs out; returns the number of usable candidates.
   int Finish(int* firsts, int* seconds) const {
@@ -84,7 +94,7 @@ class CandidateList {
     } else {
       // Open the place by moving the front back one slot; when the list is
       // full that slot is the last entry's, which drops out.
-      head_ = (head_ + capacity_ - 1) % capacity_;
+      head_ = head_ == 0 ? capacity_ - 1 : head_ - 1;
       for (int k = 0; k < pos; ++k) Move(k + 1, k);
     }
     const int at = Slot(pos);
@@ -94,7 +104,10 @@ class CandidateList {
     count_ = kept + 1;
   }
 
-  int Slot(int rank) const { return (head_ + rank) % capacity_; }
+  int Slot(int rank) const {
+    const int slot = head_ + rank;
+    return slot >= capacity_ ? slot - capacity_ : slot;
+  }
   double Score(int rank) const { return scores_[Slot(rank)]; }
   void Move(int from, int to) {
     firsts_[Slot(to)] = firsts_[Slot(from)];
@@ -109,6 +122,7 @@ class CandidateList {
   int head_ = 0;
   int count_ = 0;
   int sorted_ = 0;  // rank of the first NaN; count_ when there is none
+  double bar_ = -std::numeric_limits<double>::infinity();
 };
 
 Point3f Cross(const Point3f& u, const Point3f& v) {
@@ -170,7 +184,14 @@ int RankSplitCandidates(const Point3f* points, const int* loop, int m, int* firs
       const double dx = p[i].x - p[j].x;
       const double dy = p[i].y - p[j].y;
       const double dz = p[i].z - p[j].z;
-      list.Offer(i, j, shorterWay * shorterWay / (dx * dx + dy * dy + dz * dz));
+      const double h2 = shorterWay * shorterWay;
+      const double d2 = dx * dx + dy * dy + dz * dz;
+      // Most pairs fall well below the list's bar; a product with a margin far
+      // wider than its rounding shows that without dividing. The margin only
+      // holds for a product in the normal range.
+      const double reach = list.Bar() * d2 * kBarMargin;
+      if (reach >= std::numeric_limits<double>::min() && h2 < reach) continue;
+      list.Offer(i, j, h2 / d2);
     }
   }
   return list.Finish(firsts, seconds);

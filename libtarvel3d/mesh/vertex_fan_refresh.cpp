@@ -3,61 +3,61 @@
 
 #include "mesh/hole_filling.h"
 
-namespace {
-
-int LocalIndex(const std::vector<int>& sortedVertices, int v) {
-  return static_cast<int>(std::lower_bound(sortedVertices.begin(), sortedVertices.end(), v) -
-                          sortedVertices.begin());
-}
-
-}  // namespace
-
 // A vertex's label and normal depend only on its own triangles, taken in
 // ascending order. So the whole-mesh passes, run on a small mesh made of the
 // listed vertices' triangles in their original order, give those vertices
 // exactly the values the passes over the whole mesh would.
-void RefreshVertexFans(TriangleMesh* mesh, const std::vector<int>& vertices, bool labels, bool normals) {
+void VertexFanRefresher::Refresh(const std::vector<int>& vertices, bool labels, bool normals) {
   if (vertices.empty() || (!labels && !normals)) return;
-  std::vector<int> fanTriangles;
+  fanTriangles_.clear();
   for (int v : vertices) {
     int count = 0;
-    const int* fan = mesh->GetTriangles(v, &count);
-    fanTriangles.insert(fanTriangles.end(), fan, fan + count);
+    const int* fan = mesh_->GetTriangles(v, &count);
+    fanTriangles_.insert(fanTriangles_.end(), fan, fan + count);
   }
-  std::sort(fanTriangles.begin(), fanTriangles.end());
-  fanTriangles.erase(std::unique(fanTriangles.begin(), fanTriangles.end()), fanTriangles.end());
+  std::sort(fanTriangles_.begin(), fanTriangles_.end());
+  fanTriangles_.erase(std::unique(fanTriangles_.begin(), fanTriangles_.end()), fanTriangles_.end());
 
-  const Index3i* tris = mesh->GetTriangleBuffer(nullptr);
-  std::vector<int> used(vertices);
-  for (int t : fanTriangles) used.insert(used.end(), {tris[t].a, tris[t].b, tris[t].c});
-  std::sort(used.begin(), used.end());
-  used.erase(std::unique(used.begin(), used.end()), used.end());
+  int vertexCount = 0;
+  const Point3f* p = mesh_->GetVertexBuffer(&vertexCount);
+  if (static_cast<int>(localIndex_.size()) < vertexCount) localIndex_.resize(vertexCount, -1);
+  localPoints_.clear();
+  auto local = [&](int v) {
+    if (localIndex_[v] < 0) {
+      localIndex_[v] = static_cast<int>(used_.size());
+      used_.push_back(v);
+      localPoints_.push_back(p[v]);
+    }
+    return localIndex_[v];
+  };
+  for (int v : vertices) local(v);
+  const Index3i* tris = mesh_->GetTriangleBuffer(nullptr);
+  localTriangles_.clear();
+  for (int t : fanTriangles_)
+    localTriangles_.push_back({local(tris[t].a), local(tris[t].b), local(tris[t].c)});
 
-  const Point3f* p = mesh->GetVertexBuffer(nullptr);
-  std::vector<Point3f> localPoints(used.size());
-  for (size_t k = 0; k < used.size(); ++k) localPoints[k] = p[used[k]];
-  std::vector<Index3i> localTriangles(fanTriangles.size());
-  for (size_t k = 0; k < fanTriangles.size(); ++k) {
-    const Index3i& t = tris[fanTriangles[k]];
-    localTriangles[k] = {LocalIndex(used, t.a), LocalIndex(used, t.b), LocalIndex(used, t.c)};
-  }
-
-  TriangleMesh local;
-  local.AddPoints(localPoints.data(), static_cast<int>(localPoints.size()));
-  if (!localTriangles.empty())
-    local.AddTriangles(localTriangles.data(), static_cast<int>(localTriangles.size()));
+  TriangleMesh fans;
+  fans.AddPoints(localPoints_.data(), static_cast<int>(localPoints_.size()));
+  if (!localTriangles_.empty())
+    fans.AddTriangles(localTriangles_.data(), static_cast<int>(localTriangles_.size()));
   if (labels) {
-    const unsigned char* localLabels = local.LabelBoundaryVertex();
-    unsigned char* target = mesh->GetBoundaryBuffer();
-    if (localLabels != nullptr && target != nullptr) {
-      for (int v : vertices) target[v] = localLabels[LocalIndex(used, v)];
+    const unsigned char* fanLabels = fans.LabelBoundaryVertex();
+    unsigned char* target = mesh_->GetBoundaryBuffer();
+    if (fanLabels != nullptr && target != nullptr) {
+      for (int v : vertices) target[v] = fanLabels[localIndex_[v]];
     }
   }
   if (normals) {
-    const Point3f* localNormals = local.GenerateNormal();
-    Point3f* target = mesh->GetNormalBuffer();
-    if (localNormals != nullptr && target != nullptr) {
-      for (int v : vertices) target[v] = localNormals[LocalIndex(used, v)];
+    const Point3f* fanNormals = fans.GenerateNormal();
+    Point3f* target = mesh_->GetNormalBuffer();
+    if (fanNormals != nullptr && target != nullptr) {
+      for (int v : vertices) target[v] = fanNormals[localIndex_[v]];
     }
   }
+  for (int v : used_) localIndex_[v] = -1;
+  used_.clear();
+}
+
+void RefreshVertexFans(TriangleMesh* mesh, const std::vector<int>& vertices, bool labels, bool normals) {
+  VertexFanRefresher(mesh).Refresh(vertices, labels, normals);
 }

@@ -257,31 +257,6 @@ inline MeshData BumpySphere(int levels, uint32_t seed) {
   return m;
 }
 
-// Bumpy torus as a rows x cols grid of quads (2 triangles each), closed in
-// both directions; outward normals.
-inline MeshData BumpyTorus(int cols, int rows, uint32_t seed) {
-  MeshData m;
-  std::mt19937 random(seed);
-  std::uniform_real_distribution<float> noise(-0.05f, 0.05f);
-  const double major = 60.0, minor = 25.0;
-  for (int j = 0; j < rows; ++j) {
-    for (int i = 0; i < cols; ++i) {
-      const double u = 2.0 * M_PI * i / cols, v = 2.0 * M_PI * j / rows;
-      const double r = minor * (1.0 + 0.06 * std::sin(7.0 * u) * std::cos(3.0 * v)) + noise(random);
-      m.points.push_back({float((major + r * std::cos(v)) * std::cos(u)),
-                          float((major + r * std::cos(v)) * std::sin(u)), float(r * std::sin(v))});
-    }
-  }
-  auto id = [cols, rows](int i, int j) { return ((j + rows) % rows) * cols + (i + cols) % cols; };
-  for (int j = 0; j < rows; ++j) {
-    for (int i = 0; i < cols; ++i) {
-      m.triangles.push_back({id(i, j), id(i + 1, j), id(i + 1, j + 1)});
-      m.triangles.push_back({id(i, j), id(i + 1, j + 1), id(i, j + 1)});
-    }
-  }
-  return m;
-}
-
 // Unit cube [0,1]^3, each face a k x k grid with shared edge vertices,
 // outward normals; faces listed in skipFaces (0..5 = -x,+x,-y,+y,-z,+z) are
 // left open.
@@ -323,6 +298,25 @@ inline MeshData OpenCube(int k, std::vector<int> skipFaces) {
         }
       }
     }
+  }
+  return m;
+}
+
+// A scanned-looking closed object of 12 n^2 triangles: the cube's six
+// n x n face grids projected on a sphere of radius 50 mm with bumps and
+// seeded noise; outward normals.
+inline MeshData BumpyCubeSphere(int n, uint32_t seed) {
+  MeshData m = OpenCube(n, {});
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<float> noise(-0.03f, 0.03f);
+  for (Point3f& p : m.points) {
+    const double px = 2.0 * p.x - 1, py = 2.0 * p.y - 1, pz = 2.0 * p.z - 1;
+    const double l = std::sqrt(px * px + py * py + pz * pz);
+    const double ux = px / l, uy = py / l, uz = pz / l;
+    const double r =
+        50.0 * (1.0 + 0.05 * std::sin(4.0 * ux + 1.0) * std::cos(3.0 * uy) + 0.03 * std::sin(6.0 * uz)) +
+        noise(random);
+    p = {float(ux * r), float(uy * r), float(uz * r)};
   }
   return m;
 }
