@@ -233,8 +233,11 @@ void BM_FillBoundaryLoops(benchmark::State& state) {
   static std::vector<MeshData> byHoles(kHoles + 1);
   const int holes = static_cast<int>(state.range(0));
   if (byHoles[holes].points.empty()) byHoles[holes] = holes == kHoles ? Punched() : PunchedObject(holes);
-  OnFreshCopies(state, byHoles[holes], [](TriangleMesh* mesh) { FillBoundaryLoops(mesh, 100000); });
+  int faces = 0;
+  OnFreshCopies(state, byHoles[holes],
+                [&faces](TriangleMesh* mesh) { faces = FillBoundaryLoops(mesh, 100000); });
   state.counters["holes"] = holes;
+  state.counters["faces"] = faces;
 }
 BENCHMARK(BM_FillBoundaryLoops)
     ->Arg(0)
