@@ -179,8 +179,8 @@ class HoleSplitter {
     const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
     const float ratio = std::sqrt(dx * dx + dy * dy + dz * dz) / meanEdge_;
     if (std::isnan(ratio)) return true;
-    if (static_cast<double>(ratio) >= static_cast<double>(limits_.newPoints - pointsAdded_) + 1.0)
-      return false;
+    const double room = static_cast<double>(limits_.newPoints - pointsAdded_);
+    if (static_cast<double>(ratio) >= room + 1.0) return false;
     *n = static_cast<int>(ratio);
     pointsAdded_ += *n;
     return true;

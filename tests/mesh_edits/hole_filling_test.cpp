@@ -91,14 +91,15 @@ TEST(FillHoleLoop, CoincidentLoopTerminatesWithoutNewVertices) {
   EXPECT_EQ(FromMesh(mesh.get()).points.size(), 12u);
 }
 
+// A NaN coordinate makes the perimeter and so the mean edge NaN: no
+// diagonal gets vertices, and the loop is still cut into m - 2 triangles.
 TEST(FillHoleLoop, NanCoordinatesInsertNothing) {
   std::vector<Point3f> points = Slot(4.0f);
   points[3].y = std::nanf("");
   points[15].x = std::nanf("");
   auto mesh = ToMesh({points, {}});
-  const int triangles = FillHoleLoop(mesh.get(), Iota(22).data(), 22, true);
-  const size_t vertices = FromMesh(mesh.get()).points.size();
-  EXPECT_TRUE(triangles == 0 || triangles == int(vertices) - 2 + 2 * (int(vertices) - 22));
+  EXPECT_EQ(FillHoleLoop(mesh.get(), Iota(22).data(), 22, true), 20);
+  EXPECT_EQ(FromMesh(mesh.get()).points.size(), 22u);
 }
 
 // Planar holes: the patch must cover exactly the polygon (its area added to
