@@ -2,6 +2,7 @@
 #include <memory>
 #include <vector>
 
+#include "mesh/lent_meshes.h"
 #include "mesh/mesh_rebuild.h"
 #include "mesh/triangle_mesh_context.h"
 #include "tarvel3d/mesh_edits.h"
@@ -35,7 +36,9 @@ bool OnEditDelTriangles(TriangleMesh** meshes, int i, char** selections) {
                          static_cast<const TriangleMeshContext*>(meshes[i]->GetContext()))) {
       return false;
     }
-    delete meshes[i];
+    // A mesh lent by the comparison stays its owner's; the slot just moves on
+    // to the copy.
+    if (!IsLentMesh(meshes[i])) delete meshes[i];
     meshes[i] = copy.release();
     return true;
   } catch (const std::exception&) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "mesh/lent_meshes.h"
 #include "mesh/triangle_mesh_context.h"
 #include "mesh_edits/mesh_builders.h"
 #include "tarvel3d/mesh_edits.h"
@@ -149,6 +150,23 @@ TEST(OnEditDelTriangles, AlwaysHandsTheSlotAFreshCopy) {
   const MeshData after = FromMesh(meshes[0]);
   EXPECT_EQ(after.triangles.size(), 2u);
   EXPECT_EQ(after.points.size(), 6u);  // vertex 1 served only the deleted triangle
+  delete meshes[0];
+}
+
+TEST(OnEditDelTriangles, LeavesALentMeshToItsOwner) {
+  auto lent = ToMesh(SquareAndTriangle());
+  ASSERT_TRUE(RegisterLentMesh(lent.get()));
+  TriangleMesh* meshes[1] = {lent.get()};
+  std::vector<char> first = {1, 0, 0};
+  char* selections[1] = {first.data()};
+  ASSERT_TRUE(OnEditDelTriangles(meshes, 0, selections));
+  EXPECT_NE(meshes[0], lent.get());
+  // The lent mesh is still alive (the sanitiser build would catch a use after
+  // free here) and the slot holds an independent copy.
+  int lentTriangles = 0;
+  lent->GetTriangleBuffer(&lentTriangles);
+  EXPECT_EQ(FromMesh(meshes[0]).triangles.size(), static_cast<size_t>(lentTriangles));
+  UnregisterLentMesh(lent.get());
   delete meshes[0];
 }
 
