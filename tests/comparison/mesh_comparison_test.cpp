@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "comparison/comparison_loading.h"
-#include "comparison/failing_allocations.h"
 #include "mesh/lent_meshes.h"
+#include "support/allocation_failure.h"
 #include "tarvel3d/mesh_api.h"
 
 namespace {

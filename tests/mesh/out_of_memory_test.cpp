@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "allocation_failure.h"
 #include "mesh_fixtures.h"
+#include "support/allocation_failure.h"
 #include "tarvel3d/mesh_api.h"
 #include "tarvel3d/view_state.h"
 #include "view_state_guard.h"

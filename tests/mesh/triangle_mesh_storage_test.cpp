@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "allocation_failure.h"
 #include "mesh_fixtures.h"
+#include "support/allocation_failure.h"
 
 namespace {
 

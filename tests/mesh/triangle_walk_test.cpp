@@ -4,8 +4,8 @@
 #include <set>
 #include <vector>
 
-#include "allocation_failure.h"
 #include "mesh_fixtures.h"
+#include "support/allocation_failure.h"
 
 namespace {
 

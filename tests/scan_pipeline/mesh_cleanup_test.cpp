@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "mesh/allocation_failure.h"
 #include "reconstruction/frame_meshing.h"
+#include "support/allocation_failure.h"
 #include "tarvel3d/triangle_mesh.h"
 
 namespace {

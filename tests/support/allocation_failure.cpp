@@ -1,4 +1,4 @@
-#include "comparison/failing_allocations.h"
+#include "support/allocation_failure.h"
 
 #include <atomic>
 #include <new>
@@ -14,8 +14,8 @@ FailLargeAllocations::FailLargeAllocations(std::size_t minBytes) { failFrom = mi
 
 FailLargeAllocations::~FailLargeAllocations() { failFrom = 0; }
 
-// Replaces the nothrow array form only; the memory comes from the regular
-// array form so that delete[] still matches it.
+// Replaces the nothrow array form only; it hands out memory from the regular
+// array form so that delete[] still matches.
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
   const std::size_t limit = failFrom.load();
   if (limit != 0 && size >= limit) return nullptr;
