@@ -76,15 +76,8 @@ template <typename Voxel>
 inline bool TsdfNormal(const GrainVolumeT<Voxel>& vol, const int h[3], int16_t* tsdfAtH, float n[3]) {
   const Voxel* around[4];
   vol.WithPlusNeighbours(h[0], h[1], h[2], around);
-  const Voxel &c = *around[0], &vx = *around[1], &vy = *around[2], &vz = *around[3];
-  if (vx.weight == 0 || vy.weight == 0 || vz.weight == 0) return false;
-  const float g[3] = {static_cast<float>(vx.tsdf - c.tsdf), static_cast<float>(vy.tsdf - c.tsdf),
-                      static_cast<float>(vz.tsdf - c.tsdf)};
-  const float lengthSq = g[0] * g[0] + g[1] * g[1] + g[2] * g[2];
-  if (lengthSq == 0.0f) return false;
-  const float y = FastInvSqrt(lengthSq);
-  n[0] = g[0] * y, n[1] = g[1] * y, n[2] = g[2] * y;
-  *tsdfAtH = c.tsdf;
+  if (!PlusNeighbourNormal(around, n)) return false;
+  *tsdfAtH = around[0]->tsdf;
   return true;
 }
 

@@ -133,16 +133,11 @@ inline bool ShadeHit(const GrainVolumeT<Voxel>& vol, const RayCastConstants& k, 
                      RayResult* r) {
   const Voxel* around[4];
   vol.WithPlusNeighbours(h[0], h[1], h[2], around);
-  const Voxel &c = *around[0], &vx = *around[1], &vy = *around[2], &vz = *around[3];
+  const Voxel& c = *around[0];
   r->shade = kBackgroundShade;
   r->bgr[0] = r->bgr[1] = r->bgr[2] = 0;
-  if (vx.weight == 0 || vy.weight == 0 || vz.weight == 0) return false;
-  const float g[3] = {static_cast<float>(vx.tsdf - c.tsdf), static_cast<float>(vy.tsdf - c.tsdf),
-                      static_cast<float>(vz.tsdf - c.tsdf)};
-  const float lengthSq = g[0] * g[0] + g[1] * g[1] + g[2] * g[2];
-  if (lengthSq == 0.0f) return false;
-  const float y = FastInvSqrt(lengthSq);
-  const float n[3] = {g[0] * y, g[1] * y, g[2] * y};
+  float n[3];
+  if (!PlusNeighbourNormal(around, n)) return false;
   const float s = Dot3(n, k.D);
   // A pose that is not a rotation could make s arbitrary; keep the integer
   // conversions below defined.

@@ -47,6 +47,22 @@ inline float FastInvSqrt(float x) {
   return y * (1.5f - 0.5f * x * y * y);
 }
 
+// Unit TSDF gradient by forward differences from a voxel and its +x, +y, +z
+// neighbours, in the order WithPlusNeighbours gives them; false (n untouched)
+// when a neighbour is unobserved or the gradient is zero.
+template <typename Voxel>
+inline bool PlusNeighbourNormal(const Voxel* const around[4], float n[3]) {
+  const Voxel &c = *around[0], &vx = *around[1], &vy = *around[2], &vz = *around[3];
+  if (vx.weight == 0 || vy.weight == 0 || vz.weight == 0) return false;
+  const float g[3] = {static_cast<float>(vx.tsdf - c.tsdf), static_cast<float>(vy.tsdf - c.tsdf),
+                      static_cast<float>(vz.tsdf - c.tsdf)};
+  const float lengthSq = g[0] * g[0] + g[1] * g[1] + g[2] * g[2];
+  if (lengthSq == 0.0f) return false;
+  const float y = FastInvSqrt(lengthSq);
+  n[0] = g[0] * y, n[1] = g[1] * y, n[2] = g[2] * y;
+  return true;
+}
+
 // Truncates v toward zero into *out when the result lies in [0, limit);
 // false otherwise, NaN and values beyond the int range included (converting
 // those is undefined, so they are tested before the cast).
