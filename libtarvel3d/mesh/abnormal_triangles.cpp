@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "mesh/vertex_normals.h"
 #include "tarvel3d/mesh_edits.h"
 
 namespace {
@@ -11,15 +12,8 @@ namespace {
 // Zero area in float arithmetic; a NaN component counts as non-zero.
 bool IsDegenerate(const Point3f* p, const Index3i& t) {
   if (t.a == t.b || t.b == t.c || t.a == t.c) return true;
-  const Point3f& pa = p[t.a];
-  const Point3f& pb = p[t.b];
-  const Point3f& pc = p[t.c];
-  const float ux = pb.x - pa.x, uy = pb.y - pa.y, uz = pb.z - pa.z;
-  const float vx = pc.x - pa.x, vy = pc.y - pa.y, vz = pc.z - pa.z;
-  const float nx = uy * vz - uz * vy;
-  const float ny = uz * vx - ux * vz;
-  const float nz = ux * vy - uy * vx;
-  return nx == 0.0f && ny == 0.0f && nz == 0.0f;
+  const Point3f n = FaceNormal(p[t.a], p[t.b], p[t.c]);
+  return n.x == 0.0f && n.y == 0.0f && n.z == 0.0f;
 }
 
 // What the neighbourhood tests see of t, gathered in one pass over the
