@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "fusion_engine/engine_fixtures.h"
@@ -130,6 +131,9 @@ int ThreadsOfThisProcess() {
 }
 
 TEST(WorkerPool, WorkerCountIsClampedAndReported) {
+  // Sanitizer runtimes start a helper thread of their own with the first
+  // thread the program makes; let that happen before counting.
+  std::thread([] {}).join();
   const int before = ThreadsOfThisProcess();
   auto engine = std::make_unique<MergerMT>(1.0f, 64, 64, 64, 0, 0, 0, true, 16);
   EXPECT_EQ(engine->ErrorCode(), 0u);
