@@ -136,7 +136,20 @@ TEST(Qs10Conversion, WritesNothingBeforeTheFirstFrame) {
 
 // The conversion as recorded clouds and the scanner presets expect it:
 // products in double, one rounding to float, then the 0.1 scale in double.
-float ScaledCoordinate(double product, double focal) { return float(float(product / focal) * 0.1); }
+// The float goes through a volatile: g++ 12's vectoriser drops a rounding to
+// float that is widened again at once, and it did so here in one build and
+// in the plug-in in another, so the two agreed while both were wrong.
+float ScaledCoordinate(double product, double focal) {
+  const volatile float rounded = float(product / focal);
+  return float(rounded * 0.1);
+}
+
+// The same scale without the rounding in between: what the vectoriser made
+// of the formula.
+float ScaledOnce(double product, double focal) {
+  const volatile double scaled = product / focal * 0.1;
+  return float(scaled);
+}
 
 TEST(Qs10Conversion, FollowsItsEvaluationOrderToTheBit) {
   // The virtual camera's optics at 640x480.
@@ -153,7 +166,7 @@ TEST(Qs10Conversion, FollowsItsEvaluationOrderToTheBit) {
       ulvo::Camera camera;
       FrameBuffers frame(640, 480);
       if (!ReadAndConvertFrame(camera, frame)) return std::string("no frame");
-      size_t differing = 0;
+      size_t differing = 0, telling = 0;
       for (int r = 0; r < 480; ++r) {
         for (int col = 0; col < 640; ++col) {
           const size_t i = size_t(r) * 640 + col;
@@ -162,20 +175,30 @@ TEST(Qs10Conversion, FollowsItsEvaluationOrderToTheBit) {
                                      d == 0 ? 0.0f : ScaledCoordinate(d * (kCy - r), kFy),
                                      float(float(d) * 0.1)};
           if (std::memcmp(expected, &frame.xyz[3 * i], sizeof expected) != 0) ++differing;
+          if (d != 0 && (ScaledOnce((col - kCx) * d, kFx) != expected[0] ||
+                         ScaledOnce(d * (kCy - r), kFy) != expected[1])) {
+            ++telling;
+          }
         }
       }
       const float* centre = &frame.xyz[3 * (240 * 640 + 320)];
-      return "differing=" + std::to_string(differing) + " centre=" + std::to_string(centre[0]) + "," +
-             std::to_string(centre[1]) + "," + std::to_string(centre[2]) +
-             " corner=" + std::to_string(frame.xyz[0]) + "," + std::to_string(frame.xyz[1]) + "," +
-             std::to_string(frame.xyz[2]);
+      return "differing=" + std::to_string(differing) + (telling > 0 ? " telling" : " not telling") +
+             " centre=" + std::to_string(centre[0]) + "," + std::to_string(centre[1]) + "," +
+             std::to_string(centre[2]) + " corner=" + std::to_string(frame.xyz[0]) + "," +
+             std::to_string(frame.xyz[1]) + "," + std::to_string(frame.xyz[2]);
     });
     ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
     EXPECT_EQ(outcome.result.rfind("differing=0 ", 0), 0u) << outcome.result;
     if (c.scene == cases[0].scene) {
-      // A depth of 10000 (1 m) in the middle and in the top left corner.
+      // A depth of 10000 (1 m) in the middle and in the top left corner:
+      // every quotient is exact, so both orders agree.
       EXPECT_EQ(outcome.result,
-                "differing=0 centre=0.000000,0.000000,1000.000000 corner=-640.000000,480.000000,1000.000000");
+                "differing=0 not telling centre=0.000000,0.000000,1000.000000 "
+                "corner=-640.000000,480.000000,1000.000000");
+    } else {
+      // Uneven depths: many pixels where the float rounding in between
+      // changes the last bit, so a conversion that skips it cannot pass.
+      EXPECT_NE(outcome.result.find(" telling "), std::string::npos) << outcome.result;
     }
   }
 }
