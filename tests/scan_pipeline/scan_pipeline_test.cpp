@@ -182,6 +182,111 @@ TEST_F(ScanPipeline, VerticesLeftWithoutTrianglesAreNotFused) {
   EXPECT_EQ(n1, 98 * 98);
 }
 
+// A square plane patch facing the camera at depth z (mm), side pixels wide
+// about the image centre, 0.6 mm apart; the rest of the grid is empty.
+void FillPlanePatch(std::vector<float>* points, int width, int height, int side, float z) {
+  std::fill(points->begin(), points->end(), 0.0f);
+  for (int r = (height - side) / 2; r < (height + side) / 2; ++r) {
+    for (int c = (width - side) / 2; c < (width + side) / 2; ++c) {
+      float* p = &(*points)[3 * (r * width + c)];
+      p[0] = static_cast<float>(c - width / 2) * 0.6f;
+      p[1] = static_cast<float>(height / 2 - r) * 0.6f;
+      p[2] = z;
+    }
+  }
+}
+
+// The same patch as the scan fuses it (x mirrored, normals towards the
+// camera), to be integrated directly into an engine.
+struct PlaneCloud {
+  std::vector<float> points, normals;
+  PlaneCloud(int width, int height, int side, float z) {
+    points.assign(3 * static_cast<size_t>(width) * height, 0.0f);
+    FillPlanePatch(&points, width, height, side, z);
+    std::vector<float> patch;
+    for (size_t i = 0; i < points.size(); i += 3) {
+      if (points[i + 2] == 0.0f) continue;
+      patch.insert(patch.end(), {-points[i], points[i + 1], points[i + 2]});
+      normals.insert(normals.end(), {0.0f, 0.0f, -1.0f});
+    }
+    points = patch;
+  }
+  void FuseInto(MergerMT* engine) {
+    engine->AssignPointAndNormal(points.data(), normals.data(), nullptr, static_cast<int>(points.size() / 3));
+    double identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    engine->UpdateVolume(identity);
+  }
+};
+
+// Mean depth of the extracted surface within 20 mm of the view axis.
+double FusedDepthAtCentre(MergerMT* engine) {
+  const int maxVertices = 400000, maxTriangles = 800000;
+  std::vector<float> vertices(3 * maxVertices);
+  std::vector<unsigned char> colours(3 * maxVertices);
+  std::vector<int> triangles(3 * maxTriangles);
+  int nV = 0, nT = 0;
+  EXPECT_TRUE(engine->ConstructTriangleMesh(vertices.data(), colours.data(), maxVertices, &nV,
+                                            triangles.data(), maxTriangles, &nT));
+  double sum = 0;
+  int count = 0;
+  for (int i = 0; i < nV; ++i) {
+    const float* v = &vertices[3 * i];
+    if (std::fabs(v[0]) >= 20.0f || std::fabs(v[1]) >= 20.0f) continue;
+    sum += v[2];
+    ++count;
+  }
+  EXPECT_GT(count, 100);
+  return count > 0 ? sum / count : 0.0;
+}
+
+// Each fusion of a frame adds the same weight to the voxels it covers. A
+// plane fused again 1.5 mm further away (within the 3 mm truncation) moves the
+// surface by 1.5 mm x w1 / (w0 + w1): by a third when the first frame was
+// fused twice, by a half when it was fused once.
+TEST_F(ScanPipeline, FirstFrameIsFusedTwice) {
+  constexpr float kDepth = 300.0f, kShift = 1.5f;  // mm
+  FillPlanePatch(&points_, 640, 480, 100, kDepth);
+  ASSERT_TRUE(scanner_->ScanData(nullptr, points_.data(), 640, 480, preview_.data()));
+  ASSERT_TRUE(TheScanState().lastFrame.accepted);
+  MergerMT* scanEngine = TheScanState().fusionEngine.get();
+  ASSERT_NE(scanEngine, nullptr);
+  PlaneCloud farther(640, 480, 100, kDepth + kShift);
+  farther.FuseInto(scanEngine);
+  EXPECT_NEAR(FusedDepthAtCentre(scanEngine), kDepth + kShift / 3, 0.05);
+
+  // One fusion of the same plane in a volume laid out as the scan's.
+  const ScannerProcessContext& c = Ctx();
+  MergerMT once(c.volumePitch, 5000, 5000, 5000, 0.0f, 0.0f,
+                static_cast<float>((c.depthMin + c.depthMax) / 2), true, 64);
+  ASSERT_EQ(once.ErrorCode(), 0u);
+  once.SetWorkerThreadNum(2);
+  once.Set3DDataCharacteristics(c.volumePitch, c.dataNoise);
+  once.ResetVolume();
+  PlaneCloud first(640, 480, 100, kDepth);
+  first.FuseInto(&once);
+  farther.FuseInto(&once);
+  EXPECT_NEAR(FusedDepthAtCentre(&once), kDepth + kShift / 2, 0.05);
+}
+
+// A plane on a layer of voxel centres (1 mm voxels, integer depth) matches
+// its own fusion with error exactly 0. That step ends the loop before anything
+// else: not taken for standing still, not counted, and the frame is judged
+// with error 0, so it is accepted even when no error is allowed.
+TEST_F(ScanPipeline, IcpStepWithZeroErrorEndsTheLoop) {
+  SetScannerConfigFloatMember(scanner_->context, 6, 0.0f);  // icpMaxError
+  SetScannerConfigFloatMember(scanner_->context, 7, 0.5f);  // noMotionError
+  Ctx().icpStepCount = 5;                                   // a standing-still skip would be allowed
+  for (int frame = 0; frame < 2; ++frame) {
+    FillPlanePatch(&points_, 640, 480, 100, 300.0f);
+    EXPECT_TRUE(scanner_->ScanData(nullptr, points_.data(), 640, 480, preview_.data())) << frame;
+    EXPECT_EQ(TheScanState().lastIcpError, 0.0) << frame;
+    EXPECT_GE(TheScanState().lastMatchedCount, Ctx().icpMinMatchedPoints) << frame;
+    EXPECT_EQ(TheScanState().lastFrame.icpSteps, 1) << frame;
+    EXPECT_TRUE(TheScanState().lastFrame.accepted) << frame;
+    EXPECT_EQ(Ctx().icpStepCount, 5) << frame;
+  }
+}
+
 TEST_F(ScanPipeline, NewSizeBetweenScansResizesTheBuffers) {
   ASSERT_TRUE(Scan(0));
   ASSERT_TRUE(Scan(1));
