@@ -2,7 +2,8 @@
 // against a reference of about 200k triangles. Signed distances through the
 // comparison (4 threads) and directly through CCCoreLib with 1, 2 and 4
 // threads for the speed-up; ICP registration with the sampling limit 50 000,
-// with and without retriangulation of the model.
+// with and without retriangulation of the model, through the comparison (the
+// figure the user waits for) and through the driver (iterations, RMS).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -12,11 +13,13 @@
 #include <cmath>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 #include "comparison/cc_generic_cloud.h"
 #include "comparison/cc_generic_mesh.h"
 #include "comparison/cccorelib.h"
 #include "comparison/comparison_loading.h"
+#include "comparison/icp_registration.h"
 
 namespace {
 
@@ -58,16 +61,26 @@ const MeshData& Misaligned() {
   return mesh;
 }
 
-// Largest distance of a vertex from where it belongs, in mm.
-double LargestError(TriangleMesh* mesh, const MeshData& truth) {
-  const Point3f* v = mesh->GetVertexBuffer(nullptr);
-  double worst = 0;
+struct VertexError {
+  double largest = 0, mean = 0;  // mm
+};
+
+// How far the vertices are from where they belong.
+VertexError ErrorOf(const Point3f* v, const MeshData& truth) {
+  VertexError error;
   for (size_t i = 0; i < truth.vertices.size(); ++i) {
     const double dx = v[i].x - truth.vertices[i].x, dy = v[i].y - truth.vertices[i].y,
                  dz = v[i].z - truth.vertices[i].z;
-    worst = std::max(worst, std::sqrt(dx * dx + dy * dy + dz * dz));
+    const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
+    error.largest = std::max(error.largest, d);
+    error.mean += d;
   }
-  return worst;
+  error.mean /= static_cast<double>(truth.vertices.size());
+  return error;
+}
+
+VertexError ErrorOf(TriangleMesh* mesh, const MeshData& truth) {
+  return ErrorOf(mesh->GetVertexBuffer(nullptr), truth);
 }
 
 // CPU seconds of all threads of the process so far.
@@ -147,35 +160,89 @@ BENCHMARK(BM_DistanceThreads)
     ->UseRealTime()
     ->MinTime(3);
 
-// CCCoreLib stops this ICP on the RMS decrease alone (its iteration limit does
-// not apply then), so the time follows the criterion: 1e-5, 1e-4 and 1e-3 mm.
+// The registration ends when the RMS decreases by less than the criterion
+// (1e-5, 1e-4 and 1e-3 mm) or after 20 iterations.
+float Criterion(const benchmark::State& state) {
+  return std::pow(10.0f, -static_cast<float>(state.range(1)));
+}
+
 void BM_Register(benchmark::State& state) {
   comparison_test::LoadedComparison& loaded = Loaded();
   static std::unique_ptr<TriangleMesh> misaligned = comparison_test::MakeMesh(Misaligned());
   const bool retriangulate = state.range(0) != 0;
-  const float criterion = std::pow(10.0f, -static_cast<float>(state.range(1)));
-  double before = 0, after = 0;
+  VertexError before, after;
   for (auto _ : state) {
     state.PauseTiming();
     {
       QuietStdout quiet;
       loaded.comparison.setCompMesh(misaligned.get());
     }
-    before = LargestError(static_cast<TriangleMesh*>(loaded.comparison.getCompMesh()), Aligned());
+    before = ErrorOf(static_cast<TriangleMesh*>(loaded.comparison.getCompMesh()), Aligned());
     state.ResumeTiming();
     {
       QuietStdout quiet;
-      if (!loaded.comparison.Register(criterion, 50000, retriangulate))
+      if (!loaded.comparison.Register(Criterion(state), 50000, retriangulate))
         state.SkipWithError("registration failed");
     }
     state.PauseTiming();
-    after = LargestError(static_cast<TriangleMesh*>(loaded.comparison.getCompMesh()), Aligned());
+    after = ErrorOf(static_cast<TriangleMesh*>(loaded.comparison.getCompMesh()), Aligned());
     state.ResumeTiming();
   }
-  state.counters["error_before_mm"] = before;
-  state.counters["error_after_mm"] = after;
+  state.counters["error_before_mm"] = before.largest;
+  state.counters["error_after_mm"] = after.largest;
+  state.counters["mean_error_after_mm"] = after.mean;
 }
 BENCHMARK(BM_Register)
+    ->ArgNames({"retriangulate", "criterion_exp"})
+    ->ArgsProduct({{0, 1}, {5, 4, 3}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// The driver alone on the same meshes, for what the comparison does not
+// show: iterations and the final RMS. The error applies the delivered
+// transformation to the misaligned vertices.
+void BM_RegistrationDriver(benchmark::State& state) {
+  static std::unique_ptr<TriangleMesh> referenceSource = comparison_test::MakeMesh(Reference());
+  static std::unique_ptr<TriangleMesh> misalignedSource = comparison_test::MakeMesh(Misaligned());
+  static auto* reference = [] {
+    QuietStdout quiet;
+    return new ulvo::ULVOccGenericMesh(referenceSource.get());
+  }();
+  static auto* misaligned = [] {
+    QuietStdout quiet;
+    return new ulvo::ULVOccGenericMesh(misalignedSource.get());
+  }();
+  const bool retriangulate = state.range(0) != 0;
+  ulvo::ScaledTransformation trans;
+  double scale = 1, rms = 0;
+  unsigned points = 0;
+  ulvo::ULVO_RegistrationTools::IcpOutcome outcome;
+  for (auto _ : state) {
+    QuietStdout quiet;
+    trans = ulvo::ScaledTransformation();
+    if (!ulvo::ULVO_RegistrationTools::ICP(misaligned, reference, trans, scale, rms, points, Criterion(state),
+                                           50000, retriangulate, outcome))
+      state.SkipWithError("registration failed");
+  }
+  std::vector<Point3f> moved(Misaligned().vertices);
+  if (outcome.delivered) {
+    for (Point3f& p : moved) {
+      const float* R = trans.R;
+      const Point3f q = trans.hasRotation ? Point3f{R[0] * p.x + R[1] * p.y + R[2] * p.z,
+                                                    R[3] * p.x + R[4] * p.y + R[5] * p.z,
+                                                    R[6] * p.x + R[7] * p.y + R[8] * p.z}
+                                          : p;
+      p = Point3f{trans.s * q.x + trans.T[0], trans.s * q.y + trans.T[1], trans.s * q.z + trans.T[2]};
+    }
+  }
+  const VertexError after = ErrorOf(moved.data(), Aligned());
+  state.counters["iterations"] = outcome.iterations;
+  state.counters["final_rms_mm"] = rms;
+  state.counters["error_after_mm"] = after.largest;
+  state.counters["mean_error_after_mm"] = after.mean;
+}
+BENCHMARK(BM_RegistrationDriver)
     ->ArgNames({"retriangulate", "criterion_exp"})
     ->ArgsProduct({{0, 1}, {5, 4, 3}})
     ->Unit(benchmark::kMillisecond)

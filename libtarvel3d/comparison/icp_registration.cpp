@@ -13,6 +13,7 @@
 #include "comparison/comparison_record.h"
 #include "comparison/comparison_texts.h"
 #include "comparison/guarded_call.h"
+#include "comparison/icp_iteration_limit.h"
 #include "tarvel3d/message_box.h"
 #include "tarvel3d/view_state.h"
 
@@ -20,7 +21,6 @@ namespace ulvo {
 
 namespace {
 
-constexpr unsigned kIcpIterations = 20;
 constexpr int kIcpThreads = 4;
 // CCCoreLib writes its triangulation error text into a caller buffer.
 constexpr size_t kTriangulationErrorBytes = 1024;
@@ -55,8 +55,8 @@ namespace ULVO_RegistrationTools {
 
 bool ICP(ULVOccGenericMesh* dataMesh, ULVOccGenericMesh* modelMesh, ScaledTransformation& trans,
          double& finalScale, double& finalRMS, unsigned& finalPointCount, double minRmsDecrease,
-         unsigned samplingLimit, bool retriangulateModel, bool& delivered) {
-  delivered = false;
+         unsigned samplingLimit, bool retriangulateModel, IcpOutcome& outcome) {
+  outcome = IcpOutcome();
   const unsigned limit = std::min(samplingLimit, kMaxSampledPoints);
   TemporaryCloudSet temporary;
   CCCoreLib::GenericIndexedMesh* model = modelMesh;
@@ -112,9 +112,10 @@ bool ICP(ULVOccGenericMesh* dataMesh, ULVOccGenericMesh* modelMesh, ScaledTransf
   params.maxThreadCount = kIcpThreads;
 
   CCCoreLib::ICPRegistrationTools::ScaledTransformation icpTrans;
+  // CCCoreLib's own iteration limit does not apply to this convergence type.
   const int code =
-      CCCoreLib::ICPRegistrationTools::Register(temporary.modelCloud.get(), model, temporary.dataCloud.get(),
-                                                params, icpTrans, finalRMS, finalPointCount);
+      RegisterWithIterationLimit(temporary.modelCloud.get(), model, temporary.dataCloud.get(), params,
+                                 icpTrans, finalRMS, finalPointCount, outcome.iterations);
   if (code >= kFirstIcpErrorCode) {
     char line[96];
     std::snprintf(line, sizeof line, "Registration failed: an error occurred (code %i)", code);
@@ -124,7 +125,7 @@ bool ICP(ULVOccGenericMesh* dataMesh, ULVOccGenericMesh* modelMesh, ScaledTransf
   if (code == CCCoreLib::ICPRegistrationTools::ICP_APPLY_TRANSFO) {
     CopyTransformation(icpTrans, trans);
     finalScale = trans.s;
-    delivered = true;
+    outcome.delivered = true;
   }
   return true;
 }
@@ -147,14 +148,14 @@ bool MeshComparison::Register(float minRmsDecrease, int samplingLimit, bool retr
     ScaledTransformation trans;
     double finalScale = 1.0, finalRMS = 0;
     unsigned finalPointCount = 0;
-    bool delivered = false;
+    ULVO_RegistrationTools::IcpOutcome outcome;
     if (!ULVO_RegistrationTools::ICP(record->comparedMesh.get(), record->referenceMesh.get(), trans,
                                      finalScale, finalRMS, finalPointCount, minRmsDecrease,
-                                     static_cast<unsigned>(samplingLimit), retriangulateModel, delivered)) {
+                                     static_cast<unsigned>(samplingLimit), retriangulateModel, outcome)) {
       std::cout << "ULVO_RegistrationTools::ICP failure!" << std::endl;
       return false;
     }
-    if (delivered) {
+    if (outcome.delivered) {
       double R[9];
       RotationAsDoubles(trans, R);
       const float centre[3] = {0, 0, 0};

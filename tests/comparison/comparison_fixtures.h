@@ -82,6 +82,18 @@ inline MeshData BumpySurface(int cells, float half) {
   });
 }
 
+// The bumpy surface's larger bump on ripples running both ways. Point-to-point
+// ICP slides slowly along gently curved surfaces (the bumpy surface needs
+// about 170 iterations to settle); the ripples hold it, so that a small
+// motion is undone within the registration's 20 iterations.
+inline MeshData RippledSurface(int cells, float half) {
+  return HeightField(cells, half, [half](float x, float y) {
+    const float s = half / 4;
+    const float bump = 3.0f * std::exp(-((x - s) * (x - s) + (y + s) * (y + s)) / (2 * s * s));
+    return bump + 3.0f * std::sin(x / 2.5f + 0.3f) * std::cos(y / 3.5f);
+  });
+}
+
 // Icosphere of the given radius about centre, subdivided `levels` times;
 // outward (counter-clockwise) triangles, vertices exactly on the sphere.
 inline MeshData Sphere(float radius, int levels, Point3f centre = {0, 0, 0}) {

@@ -40,14 +40,15 @@ struct IcpCase {
 class IcpBringsBack : public ::testing::TestWithParam<IcpCase> {};
 
 TEST_P(IcpBringsBack, AnAsymmetricSurfaceMovedByASmallMotion) {
-  const MeshData reference = comparison_test::BumpySurface(30, 20);
+  const MeshData reference = comparison_test::RippledSurface(30, 20);
   const double T[3] = {0.6, -0.4, 0.3};
   const MeshData moved = comparison_test::Moved(reference, comparison_test::Rotation(0.3, -0.5, 1, 0.04), T);
   LoadedComparison loaded(reference, moved);
   ASSERT_TRUE(loaded.ok);
   ASSERT_GT(MaxDeviation(loaded.Compared()->GetVertexBuffer(nullptr), reference), 1.0);
   ::testing::internal::CaptureStdout();
-  // A small sample keeps the run short; the criterion is the usual 1e-5.
+  // A small sample keeps the run short; the criterion is the usual 1e-5, which
+  // the 20 iterations end before.
   ASSERT_TRUE(loaded.comparison.Register(1e-5f, 3000, GetParam().retriangulate));
   const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_THAT(out, HasSubstr("ULVO_RegistrationTools::ICP success!\n"));
@@ -80,12 +81,13 @@ TEST(RegistrationDriver, IdenticalMeshesDeliverNoTransformation) {
   ulvo::ScaledTransformation trans;
   double scale = 1, rms = 0;
   unsigned points = 0;
-  bool delivered = true;
+  ulvo::ULVO_RegistrationTools::IcpOutcome outcome;
+  outcome.delivered = true;
   ::testing::internal::CaptureStdout();
   ASSERT_TRUE(ulvo::ULVO_RegistrationTools::ICP(&dataMesh, &model, trans, scale, rms, points, 1e-5, 50000,
-                                                false, delivered));
+                                                false, outcome));
   ::testing::internal::GetCapturedStdout();
-  EXPECT_FALSE(delivered);
+  EXPECT_FALSE(outcome.delivered);
   EXPECT_FALSE(trans.hasRotation);
 }
 

@@ -12,6 +12,7 @@
 #include "comparison/cc_generic_mesh.h"
 #include "comparison/cccorelib.h"
 #include "comparison/comparison_loading.h"
+#include "comparison/icp_iteration_limit.h"
 
 #if defined(__SANITIZE_THREAD__)
 #include <sanitizer/tsan_interface.h>
@@ -48,11 +49,31 @@ struct PoolHandOff {
   void Leave() { __tsan_release(&fromWorkers); }
 };
 
+// The threads that made a kind of call.
+class ThreadLog {
+ public:
+  void Note() const {
+    std::lock_guard<std::mutex> lock(threadsMutex);
+    threads.insert(std::this_thread::get_id());
+  }
+  size_t Count() const {
+    std::lock_guard<std::mutex> lock(threadsMutex);
+    return threads.size();
+  }
+
+ private:
+  // Written by CCCoreLib's workers, read by the test after the computation.
+  mutable std::mutex threadsMutex;
+  mutable std::set<std::thread::id> threads;
+};
+
+// Also notes which threads read triangles.
 class HandOffMesh : public ulvo::ULVOccGenericMesh {
  public:
   HandOffMesh(TriangleMesh* source, PoolHandOff& handOff) : ULVOccGenericMesh(source), handOff(handOff) {}
   void getTriangleVertices(unsigned index, CCVector3& A, CCVector3& B, CCVector3& C) const override {
     handOff.Enter();
+    readers.Note();
     ULVOccGenericMesh::getTriangleVertices(index, A, B, C);
     handOff.Leave();
   }
@@ -69,6 +90,8 @@ class HandOffMesh : public ulvo::ULVOccGenericMesh {
     return indexes;
   }
 
+  ThreadLog readers;
+
  private:
   PoolHandOff& handOff;
 };
@@ -80,10 +103,7 @@ class HandOffCloud : public ulvo::ULVOccGenericCloud {
       : ULVOccGenericCloud(mesh), handOff(handOff) {}
   void setPointScalarValue(unsigned index, ScalarType value) override {
     handOff.Enter();
-    {
-      std::lock_guard<std::mutex> lock(threadsMutex);
-      threads.insert(std::this_thread::get_id());
-    }
+    writers.Note();
     ULVOccGenericCloud::setPointScalarValue(index, value);
     handOff.Leave();
   }
@@ -111,9 +131,7 @@ class HandOffCloud : public ulvo::ULVOccGenericCloud {
     handOff.Leave();
   }
 
-  // Written by CCCoreLib's workers, read by the test after the computation.
-  std::mutex threadsMutex;
-  std::set<std::thread::id> threads;
+  ThreadLog writers;
 
  private:
   PoolHandOff& handOff;
@@ -135,7 +153,7 @@ TEST(ThreadedDistances, RunOnSeveralThreadsWithTheSameResultAsOne) {
   handOff.Start();
   ASSERT_GE(CCCoreLib::DistanceComputationTools::computeCloud2MeshDistance(&cloud, &reference, params), 0);
   handOff.Finish();
-  EXPECT_GT(cloud.threads.size(), 1u);
+  EXPECT_GT(cloud.writers.Count(), 1u);
   const std::vector<float> parallel(compared.DistanceField()->begin(), compared.DistanceField()->end());
 
   params.multiThread = false;
@@ -144,6 +162,40 @@ TEST(ThreadedDistances, RunOnSeveralThreadsWithTheSameResultAsOne) {
   EXPECT_EQ(parallel, single);
   // A sphere of 9 shifted by 0.5 inside one of 10: between 0.5 and 1.5 inside.
   for (float d : single) EXPECT_NEAR(d, -1.0f, 0.55f);
+}
+
+// The registration's iteration limit is asked for cancellation by the
+// workers of the first distance computation and counts the loop's passes on
+// the calling thread; the workers read the reference adapter throughout.
+TEST(ThreadedRegistration, IterationLimitServesTheDistanceWorkers) {
+  PoolHandOff handOff;
+  const comparison_test::MeshData surface = comparison_test::RippledSurface(30, 20);
+  const double T[3] = {0.6, -0.4, 0.3};
+  const comparison_test::MeshData moved =
+      comparison_test::Moved(surface, comparison_test::Rotation(0.3, -0.5, 1, 0.04), T);
+  auto referenceSource = MakeMesh(surface);
+  HandOffMesh reference(referenceSource.get(), handOff);
+  HandOffCloud referenceCloud(&reference, handOff);
+  // CCCoreLib's own cloud: the registration writes its distances inside the
+  // library, where the hand-off tokens cannot follow them.
+  CCCoreLib::PointCloud data;
+  for (const Point3f& p : moved.vertices) data.addPoint(CCVector3(p.x, p.y, p.z));
+  CCCoreLib::ICPRegistrationTools::Parameters params;
+  params.convType = CCCoreLib::ICPRegistrationTools::MAX_ERROR_CONVERGENCE;
+  params.minRMSDecrease = 1e-12;  // never reached: the limit ends the run
+  params.nbMaxIterations = 20;
+  params.samplingLimit = 50000;
+  params.maxThreadCount = 4;
+  CCCoreLib::ICPRegistrationTools::ScaledTransformation trans;
+  double rms = 0;
+  unsigned points = 0, iterations = 0;
+  handOff.Start();
+  const int code = ulvo::RegisterWithIterationLimit(&referenceCloud, &reference, &data, params, trans, rms,
+                                                    points, iterations);
+  handOff.Finish();
+  EXPECT_EQ(code, CCCoreLib::ICPRegistrationTools::ICP_APPLY_TRANSFO);
+  EXPECT_EQ(iterations, 20u);
+  EXPECT_GT(reference.readers.Count(), 1u);
 }
 
 // Four threads make the calls CCCoreLib's workers make during a distance
