@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <system_error>
 
 #include "reconstruction/merger_mt_context.h"
 
@@ -37,37 +36,11 @@ MergerMT::MergerMT(float voxelPitch, int dimX, int dimY, int dimZ, float centreX
   if (!AddOneWorkerThread()) context->errorCode = 1;
 }
 
-MergerMT::~MergerMT() {
-  if (!context) return;
-  while (context->workerCount > 0) RemoveOneWorkerThread();
-  delete context;
-}
+MergerMT::~MergerMT() { delete context; }
 
-bool MergerMT::AddOneWorkerThread() {
-  if (!context || context->workerCount >= kMaxWorkers) return false;
-  WorkerRecord& w = context->workers[context->workerCount];
-  w.startEvent.Reset();
-  w.doneEvent.Reset();
-  w.owner = context;  // before the thread starts, so the worker always finds it
-  try {
-    w.thread = std::thread(RunWorker, &w);
-  } catch (const std::system_error&) {
-    std::printf("Fusion engine: cannot start worker thread %d\n", context->workerCount);
-    return false;
-  }
-  ++context->workerCount;
-  return true;
-}
+bool MergerMT::AddOneWorkerThread() { return context && StartWorker(context); }
 
-bool MergerMT::RemoveOneWorkerThread() {
-  if (!context || context->workerCount == 0) return false;
-  WorkerRecord& w = context->workers[context->workerCount - 1];
-  w.job = JobQuit;
-  w.startEvent.Set();
-  w.thread.join();
-  --context->workerCount;
-  return true;
-}
+bool MergerMT::RemoveOneWorkerThread() { return context && StopWorker(context); }
 
 void MergerMT::AssignPointAndNormal(float* points, float* normals, unsigned char* colors, int count) {
   if (!context) return;
@@ -187,66 +160,8 @@ bool MergerMT::SetWorkerThreadNum(int n) {
   return !clamped;
 }
 
-bool MergerMT::UpdateVolume(double* pose) {
-  if (!context || context->workerCount == 0) return false;
-  const int workers = context->workerCount;
-  const int n = context->pointCount3;
-  const bool colour = context->colorVolume != nullptr;
-  for (int i = 0; i < workers; ++i) {
-    context->workers[i].limits = DataLimits();
-    context->workers[i].integrated = true;
-  }
-  for (int pass = 0; pass < 2; ++pass) {
-    DispatchToWorkers(context, [&](int i, WorkerRecord& w) {
-      const PointChunk chunk = IntegrationChunk(n, workers, pass, i);
-      if (chunk.count < 1) return false;
-      w.job = JobIntegrate;
-      w.count = chunk.count;
-      w.pointerA = pose;
-      w.pointerB = context->points + 3 * static_cast<size_t>(chunk.start);
-      w.pointerC = context->normals + 3 * static_cast<size_t>(chunk.start);
-      w.pointerD =
-          colour && context->colors ? context->colors + 3 * static_cast<size_t>(chunk.start) : nullptr;
-      return true;
-    });
-  }
-  bool ok = true;
-  context->WithVolume([&](auto& volume) {
-    for (int i = 0; i < workers; ++i) {
-      volume.dataLimits.Merge(context->workers[i].limits);
-      ok = ok && context->workers[i].integrated;
-    }
-  });
-  return ok;
-}
+bool MergerMT::UpdateVolume(double* pose) { return context && IntegrateFrame(context, pose); }
 
 bool MergerMT::UpdateXformMatrix(double* pose, double* newPose, double* meanError, int* matched) {
-  if (!context || context->workerCount == 0) return false;
-  const int workers = context->workerCount;
-  const int n = context->pointCount2;
-  if (!context->WithVolume([&](auto& volume) { volume.SetTrackingPose(pose); })) return false;
-  DispatchToWorkers(context, [&](int i, WorkerRecord& w) {
-    const PointChunk chunk = TrackingChunk(n, workers, i);
-    w.job = JobTrack;
-    w.count = chunk.count;
-    w.pointerA = context->points + 3 * static_cast<size_t>(chunk.start);
-    w.pointerB = context->normals + 3 * static_cast<size_t>(chunk.start);
-    return true;
-  });
-
-  double matrix[36] = {0}, vector[6] = {0}, residualSum = 0.0;
-  int matchedSum = 0;
-  for (int i = 0; i < workers; ++i) {
-    const IcpChunkSums& s = context->workers[i].icp;
-    if (s.matched <= 0) continue;
-    for (int k = 0; k < 36; ++k) matrix[k] += s.matrix[k];
-    for (int k = 0; k < 6; ++k) vector[k] += s.vector[k];
-    matchedSum += s.matched;
-    residualSum += s.matched * s.meanResidual;
-  }
-  if (matched) *matched = matchedSum;
-  if (matchedSum < context->icpMinMatched || matchedSum == 0) return false;
-  if (meanError) *meanError = residualSum / matchedSum;
-  context->WithVolume([&](auto& volume) { volume.SolveIcp(matrix, vector, newPose); });
-  return true;
+  return context && TrackFrame(context, pose, newPose, meanError, matched);
 }

@@ -1,6 +1,8 @@
 #include "reconstruction/worker_pool.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <system_error>
 
 #include "reconstruction/merger_mt_context.h"
 
@@ -74,5 +76,36 @@ void RunWorker(WorkerRecord* w) {
       }
     });
     w->doneEvent.Set();
+  }
+}
+
+bool StartWorker(MergerMTContext* ctx) {
+  if (ctx->workerCount >= kMaxWorkers) return false;
+  WorkerRecord& w = ctx->workers[ctx->workerCount];
+  w.startEvent.Reset();
+  w.doneEvent.Reset();
+  w.owner = ctx;  // before the thread starts, so the worker always finds it
+  try {
+    w.thread = std::thread(RunWorker, &w);
+  } catch (const std::system_error&) {
+    std::printf("Fusion engine: cannot start worker thread %d\n", ctx->workerCount);
+    return false;
+  }
+  ++ctx->workerCount;
+  return true;
+}
+
+bool StopWorker(MergerMTContext* ctx) {
+  if (ctx->workerCount == 0) return false;
+  WorkerRecord& w = ctx->workers[ctx->workerCount - 1];
+  w.job = JobQuit;
+  w.startEvent.Set();
+  w.thread.join();
+  --ctx->workerCount;
+  return true;
+}
+
+MergerMTContext::~MergerMTContext() {
+  while (StopWorker(this)) {
   }
 }
