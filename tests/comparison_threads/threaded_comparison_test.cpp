@@ -19,9 +19,13 @@
 constexpr bool kThreadSanitizer = true;
 // Interceptor reports raised inside the uninstrumented libraries (their
 // memset/memcpy on their own buffers) have no stack ThreadSanitizer can judge.
+// CCCoreLib's own point clouds are compiled from its headers into this
+// program, so their accesses are seen while the Qt pool hand-off that orders
+// them is not; the tests never touch those clouds from their own threads.
 extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions() {
   return "called_from_lib:libCC_CORE_LIB.so\n"
-         "called_from_lib:libQt5Core.so\n";
+         "called_from_lib:libQt5Core.so\n"
+         "race:CCLib::PointCloudTpl<\n";
 }
 #else
 constexpr bool kThreadSanitizer = false;
