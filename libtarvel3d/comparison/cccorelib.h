@@ -10,6 +10,8 @@
 //   DistanceComputationTools::SUCCESS, which is 1 (not 0).
 // - The multi-threaded cloud-to-mesh distance keeps its state in globals, so
 //   only one such computation may run at a time in the process.
+// - ICPRegistrationTools::Register honours nbMaxIterations only with
+//   MAX_ITER_CONVERGENCE; see icp_iteration_limit.h for the RMS decrease.
 #pragma once
 
 #include <DistanceComputationTools.h>
