@@ -27,13 +27,32 @@ void BlurThreeTimes(cv::Mat& image) {
 
 void ClearPoint(float* p) { p[0] = p[1] = p[2] = 0.0f; }
 
+// Index into the colour table for a truncated depth c in mm: 255 at the near
+// end of the window, 0 at the far end and for no depth.
+uint8_t ColorIndex(const DepthmapProcessContext& ctx, double z) {
+  if (!(std::fabs(z) < 2147483647.0)) return 0;
+  const int c = static_cast<int>(z);
+  if (c == 0) return 0;
+  // A window of zero width would divide by zero: treat it as one mm wide.
+  const int window = ctx.depthMax - ctx.depthMin != 0 ? ctx.depthMax - ctx.depthMin : 1;
+  const double ratio = (static_cast<double>(c) - ctx.depthMin) * 255.0 / window;
+  const double index = 255.0 - std::trunc(std::clamp(ratio, -1024.0, 1024.0));
+  return static_cast<uint8_t>(std::clamp(index, 0.0, 255.0));
+}
+
 // Pixels whose point lies outside [depthMin, depthMax] lose depth and point.
-// A NaN depth from a broken frame counts as outside.
-void CutToWindow(const DepthmapProcessContext& c, unsigned short* depth, float* points, size_t pixels) {
+// A NaN depth from a broken frame counts as outside. The colour index of the
+// points that stay is taken in the same pass, so that the painting need not
+// read the grid again (only the edge filter clears points later).
+void CutToWindow(DepthmapProcessContext& c, unsigned short* depth, float* points, size_t pixels) {
   const float lo = static_cast<float>(c.depthMin), hi = static_cast<float>(c.depthMax);
+  uint8_t* index = c.colourIndex.data();
   for (size_t i = 0; i < pixels; ++i) {
     const float z = points[3 * i + 2];
-    if (!(z >= lo && z <= hi)) {
+    if (z >= lo && z <= hi) {
+      index[i] = ColorIndex(c, z);
+    } else {
+      index[i] = 0;
       depth[i] = 0;
       ClearPoint(points + 3 * i);
     }
@@ -60,8 +79,10 @@ void RemoveDepthEdges(DepthmapProcessContext& c, cv::Mat& depthImage, float* poi
     uint16_t* d = depthImage.ptr<uint16_t>(r);
     for (int col = 0; col < c.width; ++col) {
       if (edge[col] >= kEdgeLimit) {
+        const size_t i = static_cast<size_t>(r) * c.width + col;
         d[col] = 0;
-        ClearPoint(points + 3 * (static_cast<size_t>(r) * c.width + col));
+        ClearPoint(points + 3 * i);
+        c.colourIndex[i] = 0;
       }
     }
   }
@@ -103,23 +124,10 @@ void RemoveShortRuns(const DepthmapProcessContext& c, unsigned short* depth) {
   }
 }
 
-// Index into the colour table for a truncated depth c in mm: 255 at the near
-// end of the window, 0 at the far end and for no depth.
-int ColorIndex(const DepthmapProcessContext& ctx, double z) {
-  if (!(std::fabs(z) < 2147483647.0)) return 0;
-  const int c = static_cast<int>(z);
-  if (c == 0) return 0;
-  // A window of zero width would divide by zero: treat it as one mm wide.
-  const int window = ctx.depthMax - ctx.depthMin != 0 ? ctx.depthMax - ctx.depthMin : 1;
-  const double ratio = (static_cast<double>(c) - ctx.depthMin) * 255.0 / window;
-  const double index = 255.0 - std::trunc(std::clamp(ratio, -1024.0, 1024.0));
-  return static_cast<int>(std::clamp(index, 0.0, 255.0));
-}
-
-void PaintDepth(const DepthmapProcessContext& c, const float* points, unsigned char* colourOut,
-                size_t pixels) {
+void PaintDepth(const DepthmapProcessContext& c, unsigned char* colourOut, size_t pixels) {
+  const uint8_t* index = c.colourIndex.data();
   for (size_t i = 0; i < pixels; ++i) {
-    const uint32_t colour = c.colorTable[ColorIndex(c, points[3 * i + 2])];
+    const uint32_t colour = c.colorTable[index[i]];
     colourOut[3 * i] = static_cast<unsigned char>(colour & 0xFF);
     colourOut[3 * i + 1] = static_cast<unsigned char>((colour >> 8) & 0xFF);
     colourOut[3 * i + 2] = static_cast<unsigned char>((colour >> 16) & 0xFF);
@@ -141,6 +149,13 @@ DepthmapProcess::DepthmapProcess(int width, int height, void* scannerContext) : 
     c->depthMax = scanner->depthMax;
   }
   BuildDepthColorTable(c->colorTable);
+  try {
+    c->colourIndex.resize(static_cast<size_t>(c->width) * c->height);
+  } catch (const std::exception&) {
+    // Without its work image the object cannot filter; it stays unusable.
+    delete c;
+    return;
+  }
   context = c;
 }
 
@@ -164,7 +179,7 @@ bool DepthmapProcess::Process(unsigned short* depth, float* points, unsigned cha
   double sum = 0.0;
   for (size_t i = 0; i < pixels; ++i) sum += depth[i];
   c->depthSum = static_cast<float>(sum / kDepthSumDivisor);
-  if (c->depthSum > 0.0f && colourOut != nullptr) PaintDepth(*c, points, colourOut, pixels);
+  if (c->depthSum > 0.0f && colourOut != nullptr) PaintDepth(*c, colourOut, pixels);
   return true;
 }
 

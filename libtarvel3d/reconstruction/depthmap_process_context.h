@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <opencv2/core.hpp>
+#include <vector>
 
 // The private record behind ulvo::DepthmapProcess.
 struct DepthmapProcessContext {
@@ -12,6 +13,9 @@ struct DepthmapProcessContext {
   // Edge filter work images: the two derivatives (16-bit signed), their
   // absolute values and the summed edge image (8-bit).
   cv::Mat gradientX, gradientY, edgeX, edgeY, edges;
+  // Colour-table index of every pixel's point, taken while cutting to the
+  // window (width x height).
+  std::vector<uint8_t> colourIndex;
   uint32_t colorTable[256] = {};
   float depthSum = 0.0f;  // remaining depth / 30000 after the last Process
   int32_t removeDepthDetail = 0;

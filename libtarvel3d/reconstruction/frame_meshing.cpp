@@ -14,21 +14,33 @@ bool Agree(float a, float b) { return std::fabs(a - b) < kGridEdgeDepthLimitMm; 
 
 int TriangulatePointGrid(float* points, Index3i* triangles, int width, int height, int depthMin,
                          int depthMax) {
-  const size_t count = static_cast<size_t>(std::max(width, 0)) * std::max(height, 0);
-  // The mesh and everything fused from it live in the mirrored frame.
-  for (size_t i = 0; i < count; ++i) points[3 * i] = -points[3 * i];
+  if (width <= 0 || height <= 0) return 0;
   const float lo = static_cast<float>(depthMin / 2);
   const float hi = static_cast<float>(depthMax * 2);
+  // The mesh and everything fused from it live in the mirrored frame. Each
+  // row is mirrored just before its cells are visited, so that the grid is
+  // read from memory once; the cells read only z.
+  auto mirrorRow = [&](int row) {
+    float* p = points + 3 * static_cast<size_t>(row) * width;
+    for (int col = 0; col < width; ++col) p[3 * col] = -p[3 * col];
+  };
+  mirrorRow(0);
   int written = 0;
   for (int row = 0; row + 1 < height; ++row) {
+    mirrorRow(row + 1);
+    const float* top = points + 3 * static_cast<size_t>(row) * width;
+    const float* bottom = top + 3 * static_cast<size_t>(width);
     for (int col = 0; col + 1 < width; ++col) {
+      // Both triangles of a cell need B and C inside and agreeing.
+      const float zb = top[3 * col + 5];
+      if (!Inside(zb, lo, hi)) continue;
+      const float zc = bottom[3 * col + 2];
+      if (!Inside(zc, lo, hi) || !Agree(zb, zc)) continue;
+      const float za = top[3 * col + 2], zd = bottom[3 * col + 5];
       const int a = row * width + col, b = a + 1, c = a + width, d = c + 1;
-      const float za = points[3 * a + 2], zb = points[3 * b + 2], zc = points[3 * c + 2],
-                  zd = points[3 * d + 2];
       // The edges A-C and D-C are deliberately not tested.
-      const bool bcInside = Inside(zb, lo, hi) && Inside(zc, lo, hi) && Agree(zb, zc);
-      if (bcInside && Inside(za, lo, hi) && Agree(za, zb)) triangles[written++] = {c, b, a};
-      if (bcInside && Inside(zd, lo, hi) && Agree(zd, zb)) triangles[written++] = {b, c, d};
+      if (Inside(za, lo, hi) && Agree(za, zb)) triangles[written++] = {c, b, a};
+      if (Inside(zd, lo, hi) && Agree(zd, zb)) triangles[written++] = {b, c, d};
     }
   }
   return written;
@@ -42,21 +54,26 @@ void CompactGridMesh(int* indexMap, int* vertexCount, float* points, unsigned ch
   for (int t = 0; t < triangleCount; ++t) {
     indexMap[triangles[t].a] = indexMap[triangles[t].b] = indexMap[triangles[t].c] = 0;
   }
-  // Running count of unused points at or before each index.
-  for (int i = 1; i < n; ++i) indexMap[i] += indexMap[i - 1];
+  // One pass turns the map into the running count of unused points at or
+  // before each index and moves every used point down to its new place.
+  int unused = 0;
+  for (int i = 0; i < n; ++i) {
+    if (indexMap[i] != 0) {
+      indexMap[i] = ++unused;
+      continue;
+    }
+    indexMap[i] = unused;
+    if (unused == 0) continue;
+    const int to = i - unused;
+    std::copy(points + 3 * i, points + 3 * i + 3, points + 3 * to);
+    if (colours != nullptr) std::copy(colours + 3 * i, colours + 3 * i + 3, colours + 3 * to);
+  }
   for (int t = 0; t < triangleCount; ++t) {
     triangles[t].a -= indexMap[triangles[t].a];
     triangles[t].b -= indexMap[triangles[t].b];
     triangles[t].c -= indexMap[triangles[t].c];
   }
-  for (int i = 0; i < n; ++i) {
-    const bool used = i == 0 ? indexMap[0] == 0 : indexMap[i] == indexMap[i - 1];
-    if (!used) continue;
-    const int to = i - indexMap[i];
-    std::copy(points + 3 * i, points + 3 * i + 3, points + 3 * to);
-    if (colours != nullptr) std::copy(colours + 3 * i, colours + 3 * i + 3, colours + 3 * to);
-  }
-  *vertexCount = n - indexMap[n - 1];
+  *vertexCount = n - unused;
 }
 
 int ErodeMeshBorder(TriangleMesh* mesh, const int* candidates, int candidateCount) {

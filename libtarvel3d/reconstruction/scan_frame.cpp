@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-#include "mesh/smoothing.h"
+#include "reconstruction/frame_mesh_cleanup.h"
 #include "reconstruction/frame_meshing.h"
 #include "reconstruction/preview_scale.h"
 #include "reconstruction/rigid_pose.h"
@@ -19,12 +19,6 @@
 
 namespace {
 
-// Frame meshes keep only pieces of at least this walk count (the final mesh
-// uses minComponentTriangles instead).
-constexpr int kFramePieceLimit = 2500;
-// Vertices whose normal z is above this face away from the camera, whose
-// points look along +z.
-constexpr double kFacingCameraNormalZ = -0.1;
 // The fusion volume: voxels per side.
 constexpr int kVolumeVoxels = 5000;
 // ICP: the engine's own minimum of matched points per step, the relative
@@ -45,37 +39,6 @@ const double kIdentityPose[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
 using Clock = std::chrono::steady_clock;
 double MsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// Builds the frame mesh from the compacted grid and cleans it: averaging,
-// back-facing vertices, border erosion, small pieces and the vertices all
-// that left without triangles (which would otherwise be fused with the
-// made-up normal of a lone vertex).
-std::unique_ptr<TriangleMesh> BuildFrameMesh(const ScannerProcessContext& c, const float* points,
-                                             const unsigned char* colour, int n, const Index3i* triangles,
-                                             int t, ScanFrameStats* stats) {
-  auto mesh = std::make_unique<TriangleMesh>();
-  std::memcpy(mesh->NewVertexBuffer(n), points, sizeof(Point3f) * n);
-  std::memcpy(mesh->NewTriangleBuffer(t), triangles, sizeof(Index3i) * t);
-  if (colour != nullptr) std::memcpy(mesh->NewColorBuffer(), colour, sizeof(ColorRGB) * n);
-  mesh->SetVertexNumber(n);
-  mesh->SetTriangleNumber(t);
-  mesh->GenerateNormal();
-  for (int pass = 0; pass < c.averagingPasses; ++pass) {
-    float shift;
-    AverageMeshVertices(mesh.get(), &shift, nullptr);
-  }
-  const Point3f* normals = mesh->GetNormalBuffer();
-  std::vector<int> away;
-  for (int i = 0; i < n; ++i) {
-    if (static_cast<double>(normals[i].z) > kFacingCameraNormalZ) away.push_back(i);
-  }
-  if (!away.empty()) mesh->DeletePoints(away.data(), static_cast<int>(away.size()));
-  for (int pass = 0; pass < c.erosionPasses; ++pass) ErodeMeshBorder(mesh.get(), nullptr, 0);
-  RemoveSmallComponents(mesh.get(), kFramePieceLimit);
-  stats->isolatedVertices = mesh->RemoveIsolatedPoints();
-  mesh->GenerateNormal();
-  return mesh;
 }
 
 // Creates and sets up the engine for a new scan; false (no engine) when it
@@ -194,8 +157,10 @@ bool ScannerProcess::ScanData(unsigned char* colour, float* points, int width, i
     if (t == 0) return true;
     int n = width * height;
     CompactGridMesh(state.vertexIndexMap.data(), &n, points, colour, t, state.triangleBuffer.data());
-    std::unique_ptr<TriangleMesh> mesh =
-        BuildFrameMesh(*c, points, colour, n, state.triangleBuffer.data(), t, &stats);
+    auto mesh = std::make_unique<TriangleMesh>();
+    stats.isolatedVertices =
+        BuildFrameMesh(points, colour, n, state.triangleBuffer.data(), t, c->averagingPasses,
+                       c->erosionPasses, &state.frameMeshWork, mesh.get());
     int fused = 0, fusedTriangles = 0;
     float* vertices = reinterpret_cast<float*>(mesh->GetVertexBuffer(&fused));
     mesh->GetTriangleBuffer(&fusedTriangles);
