@@ -189,6 +189,7 @@ void BM_Register(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["error_before_mm"] = before.largest;
+  state.counters["mean_error_before_mm"] = before.mean;
   state.counters["error_after_mm"] = after.largest;
   state.counters["mean_error_after_mm"] = after.mean;
 }
