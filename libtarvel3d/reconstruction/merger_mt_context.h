@@ -75,6 +75,6 @@ void DispatchToWorkers(MergerMTContext* ctx, Prepare&& prepare) {
     else
       w.doneEvent.Set();
   }
-  for (int i = 0; i < ctx->workerCount; ++i) ctx->workers[i].doneEvent.Wait();
+  for (int i = 0; i < ctx->workerCount; ++i) ctx->workers[i].doneEvent.Wait(kDispatcherSpinMicroseconds);
   for (int i = 0; i < ctx->workerCount; ++i) ctx->workers[i].doneEvent.Reset();
 }

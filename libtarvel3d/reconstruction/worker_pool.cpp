@@ -1,10 +1,41 @@
 #include "reconstruction/worker_pool.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <system_error>
 
 #include "reconstruction/merger_mt_context.h"
+
+namespace {
+
+// Pauses between polls of a spinning wait; yields to the other hyperthread.
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// Polls between clock reads and yields of a spinning wait (a few
+// microseconds).
+constexpr int kPollsPerYield = 64;
+
+}  // namespace
+
+bool Event::Spin(int microseconds) const {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(microseconds);
+  for (int polls = 1;; ++polls) {
+    if (signalled_.load(std::memory_order_acquire)) return true;
+    if (polls % kPollsPerYield != 0) {
+      CpuRelax();
+      continue;
+    }
+    if (std::chrono::steady_clock::now() >= end) return false;
+    // With more workers than cores a spinning waiter would hold a core a
+    // running worker needs.
+    std::this_thread::yield();
+  }
+}
 
 PointChunk IntegrationChunk(int pointCount, int workers, int pass, int worker) {
   const int d = pointCount / (2 * workers);
@@ -53,7 +84,7 @@ void RayCastBands(MergerMTContext* ctx, Volume& volume, const WorkerRecord& w) {
 void RunWorker(WorkerRecord* w) {
   MergerMTContext* ctx = w->owner;
   for (;;) {
-    w->startEvent.Wait();
+    w->startEvent.Wait(kWorkerSpinMicroseconds);
     w->startEvent.Reset();
     if (w->job == JobQuit) return;
     ctx->WithVolume([&](auto& volume) {

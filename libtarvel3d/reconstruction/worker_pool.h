@@ -4,6 +4,7 @@
 // records, and the chunk tables that split a frame or a preview over the
 // workers. The tables are pure functions so the split can be checked alone.
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -13,28 +14,47 @@
 
 constexpr int kMaxWorkers = 32;
 
-// A manual-reset event: stays signalled until Reset.
-class Event {
+// Spin budgets of the events' waits, before a waiter blocks. A worker keeps
+// spinning between the jobs of one frame (the two integration passes, the ICP
+// steps, the preview follow each other within microseconds), so it stays on
+// its core: a blocked worker woken together with another is sometimes queued
+// behind it on one core while the other core idles. The dispatcher, which
+// shares the cores with the workers, spins only briefly.
+constexpr int kWorkerSpinMicroseconds = 1000;
+constexpr int kDispatcherSpinMicroseconds = 50;
+
+// A manual-reset event: stays signalled until Reset. Wait spins on the flag
+// (yielding the core to any other runnable thread) for its budget, then
+// blocks; Set takes the mutex only when a waiter blocks.
+class TARVEL3D_API Event {
  public:
   void Set() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    signalled_ = true;
-    changed_.notify_all();
+    signalled_.store(true, std::memory_order_seq_cst);
+    if (sleepers_.load(std::memory_order_seq_cst) > 0) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      changed_.notify_all();
+    }
   }
-  void Reset() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    signalled_ = false;
-  }
-  void Wait() {
+  void Reset() { signalled_.store(false, std::memory_order_release); }
+  void Wait(int spinMicroseconds) {
+    if (Spin(spinMicroseconds)) return;
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return signalled_; });
+    // The count is raised before the flag is tested again (both sequentially
+    // consistent), so a Set either sees the sleeper or is seen by it.
+    sleepers_.fetch_add(1, std::memory_order_seq_cst);
+    changed_.wait(lock, [this] { return signalled_.load(std::memory_order_seq_cst); });
+    sleepers_.fetch_sub(1, std::memory_order_relaxed);
   }
 
  private:
-  std::mutex mutex_;
+  bool Spin(int microseconds) const;
+
+  // Set and reset by the dispatcher or the worker, read by the waiter; the
+  // set publishes the job or the results written before it.
+  alignas(64) std::atomic<bool> signalled_{false};
+  std::atomic<int> sleepers_{0};  // waiters blocked on changed_, under mutex_
+  std::mutex mutex_;              // only orders a blocking wait against Set
   std::condition_variable changed_;
-  bool signalled_ =
-      false;  // guarded by mutex_; set and reset by the dispatcher or the worker, read by waiters
 };
 
 enum WorkerJob : int { JobQuit = 0, JobIntegrate = 3, JobTrack = 4, JobRayCast = 5 };
@@ -44,7 +64,7 @@ struct MergerMTContext;
 // One worker's job and results. The dispatcher writes the job fields before
 // setting startEvent and reads the results after doneEvent; the worker does
 // the reverse. The events' mutexes order those accesses.
-struct WorkerRecord {
+struct alignas(64) WorkerRecord {
   std::thread thread;
   Event startEvent;
   Event doneEvent;

@@ -120,6 +120,33 @@ TEST(ChunkTables, FullTraceTakesSmallBandsAndStillEnds) {
     }
 }
 
+// Two threads hand a token back and forth through a pair of manual-reset
+// events, as the dispatcher and a worker do. A lost wake-up hangs the test;
+// a missing order between Set and Wait shows as a wrong count.
+TEST(WorkerPool, EventsHandOverWithoutLostWakeUps) {
+  for (int spin : {0, 1, kWorkerSpinMicroseconds}) {
+    Event start, done;
+    int value = 0;  // written by one side before Set, read by the other after Wait
+    constexpr int kRounds = 20000;
+    std::thread worker([&] {
+      for (int i = 0; i < kRounds; ++i) {
+        start.Wait(spin);
+        start.Reset();
+        ++value;
+        done.Set();
+      }
+    });
+    for (int i = 0; i < kRounds; ++i) {
+      ASSERT_EQ(value, i);
+      start.Set();
+      done.Wait(spin);
+      done.Reset();
+    }
+    worker.join();
+    EXPECT_EQ(value, kRounds) << spin;
+  }
+}
+
 int ThreadsOfThisProcess() {
   int n = 0;
   DIR* dir = opendir("/proc/self/task");
