@@ -59,16 +59,12 @@ bool GrainVolumeT<Voxel>::RayCastRows(const double pose[12], int firstRow, int r
   for (int a = 0; a < 3; ++a) k.entryAxis[a] = std::fabs(static_cast<double>(k.D[a])) > 1e-5;
   const float T = truncation / voxelSize;
   k.step = T + T - 1.0f;
+  for (int a = 0; a < 3; ++a) k.advance[a] = k.step * k.D[a];
   k.reach = static_cast<int>(std::min(4.0f * T, 1e6f));
   const int dims[3] = {dimX, dimY, dimZ};
   for (int a = 0; a < 3; ++a) {
     k.lo[a] = std::max(0.0f, dataLimits.min[a] - k.step);
     k.hi[a] = std::min(static_cast<float>(dims[a] - 1), dataLimits.max[a] + k.step);
-  }
-  for (int a = 0; a < 3; ++a) {
-    const bool descending = k.D[a] < 0.0f;
-    k.aheadSign[a] = descending ? -1.0f : 1.0f;
-    k.aheadBound[a] = descending ? -k.lo[a] : std::nextafter(k.hi[a], -HUGE_VALF);
   }
   k.scale = previewScale;
   k.centreX = previewCentreX;
@@ -81,11 +77,12 @@ bool GrainVolumeT<Voxel>::RayCastRows(const double pose[12], int firstRow, int r
   if (fullTrace) {
     for (int v = firstRow; v <= lastRow; ++v)
       for (int u = 0; u < width; ++u) {
-        const RayResult r = TraceRay(*this, k, u, v);
-        if (r.outcome == RayOutcome::Untouched) continue;
+        RayResult r;
+        const RayOutcome outcome = TraceRay(*this, k, u, v, &r);
+        if (outcome == RayOutcome::Untouched) continue;
         const int index = v * width + u;
         // A crossing shaded as background keeps depth 0, like any background.
-        if (r.outcome == RayOutcome::Hit) depthBuffer[index] = r.depth;
+        if (outcome == RayOutcome::Hit) depthBuffer[index] = r.depth;
         WritePixel(r, index, shadeOut, colorOut);
       }
   } else {
@@ -94,10 +91,11 @@ bool GrainVolumeT<Voxel>::RayCastRows(const double pose[12], int firstRow, int r
     // below). The block is clipped to the row and the band.
     for (int v = firstRow + 1; v <= lastRow; v += 3)
       for (int u = 1; u < width; u += 3) {
-        const RayResult r = TraceRay(*this, k, u, v);
-        if (r.outcome == RayOutcome::Untouched) continue;
+        RayResult r;
+        const RayOutcome outcome = TraceRay(*this, k, u, v, &r);
+        if (outcome == RayOutcome::Untouched) continue;
         WritePixel(r, v * width + u, shadeOut, colorOut);
-        if (r.outcome != RayOutcome::Hit) continue;
+        if (outcome != RayOutcome::Hit) continue;
         const int blockLast = lastRow - (v + 1) <= 1 ? lastRow : v + 1;
         for (int bv = v - 1; bv <= blockLast; ++bv)
           for (int bu = u - 1; bu <= std::min(u + 1, width - 1); ++bu) depthBuffer[bv * width + bu] = r.depth;
@@ -106,11 +104,11 @@ bool GrainVolumeT<Voxel>::RayCastRows(const double pose[12], int firstRow, int r
       for (int u = 0; u < width; ++u) {
         const int index = v * width + u;
         if (!(depthBuffer[index] > 0.0f)) continue;
-        const RayResult r = RefineFromDepth(*this, k, u, v, depthBuffer[index]);
+        RayResult r;
+        const RayOutcome outcome = RefineFromDepth(*this, k, u, v, depthBuffer[index], &r);
         // Here the crossing's depth is kept even when it is shaded as
         // background.
-        if (r.outcome == RayOutcome::Hit || r.outcome == RayOutcome::HitUnshaded)
-          depthBuffer[index] = r.depth;
+        if (outcome == RayOutcome::Hit || outcome == RayOutcome::HitUnshaded) depthBuffer[index] = r.depth;
         WritePixel(r, index, shadeOut, colorOut);
       }
   }

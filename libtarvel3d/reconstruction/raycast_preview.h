@@ -6,6 +6,9 @@
 // loops over a band of rows live in GrainVolumeT::RayCastRows; the threads in
 // the fusion engine.
 
+#include <emmintrin.h>  // SSE2, part of every x86-64 target
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -16,14 +19,10 @@ constexpr uint8_t kBackgroundShade = 30;  // rays that met observed voxels but n
 
 // Per-call constants of one ray-cast, in voxel units.
 struct RayCastConstants {
-  float toVoxel[12];  // world-to-voxel rows of the pose
-  float D[3];         // viewing axis in the world (third column of R)
-  bool entryAxis[3];  // |D.a| > 1e-5: the ray can enter through this axis' faces
-  // The box sides ahead of a marching ray as one test per axis,
-  // aheadSign.a * p.a <= aheadBound.a: -p.a <= -lo.a where D.a < 0 (the ray
-  // can leave only through lo.a), else p.a <= the float below hi.a, which is
-  // p.a < hi.a.
-  float aheadSign[3], aheadBound[3];
+  float toVoxel[12];   // world-to-voxel rows of the pose
+  float D[3];          // viewing axis in the world (third column of R)
+  float advance[3];    // step * D: what one march step adds to each coordinate
+  bool entryAxis[3];   // |D.a| > 1e-5: the ray can enter through this axis' faces
   float step;          // march step: one voxel less than the observed band
   int reach;           // refinement reach K, voxels
   float lo[3], hi[3];  // ray box: data limits plus one step, inside the volume
@@ -38,26 +37,10 @@ struct RayCastConstants {
 enum class RayOutcome { Untouched, Background, Hit, HitUnshaded };
 
 struct RayResult {
-  RayOutcome outcome;
   float depth;  // ray parameter of the hit
   uint8_t shade;
   uint8_t bgr[3];
 };
-
-// Every comparison is made (no short cut): branch-free on the march path.
-inline bool InsideRayBox(const RayCastConstants& k, const float p[3]) {
-  return (k.lo[0] <= p[0]) & (p[0] < k.hi[0]) & (k.lo[1] <= p[1]) & (p[1] < k.hi[1]) & (k.lo[2] <= p[2]) &
-         (p[2] < k.hi[2]);
-}
-
-// The box test for a marching ray that was inside the box at its previous
-// step. A float coordinate only moves in the direction of D.a as the same
-// step is added, so the box sides behind the ray stay passed and only the
-// sides ahead are compared: the result equals InsideRayBox.
-inline bool StillInsideRayBox(const RayCastConstants& k, const float p[3]) {
-  return (k.aheadSign[0] * p[0] <= k.aheadBound[0]) & (k.aheadSign[1] * p[1] <= k.aheadBound[1]) &
-         (k.aheadSign[2] * p[2] <= k.aheadBound[2]);
-}
 
 inline void PointOnRay(const RayCastConstants& k, const float O[3], float t, float p[3]) {
   p[0] = O[0] + t * k.D[0];
@@ -94,30 +77,106 @@ inline bool RayEntry(const RayCastConstants& k, const float O[3], float* tEntry)
   return best != FLT_MAX;
 }
 
-// Voxel under a point already known to be inside the ray box (so inside the
-// volume and non-negative).
-inline void VoxelUnder(const float p[3], int h[3]) {
-  h[0] = static_cast<int>(p[0]);
-  h[1] = static_cast<int>(p[1]);
-  h[2] = static_cast<int>(p[2]);
+// A point of voxel space in the lanes x, y, z of an SSE register (lane 3 is
+// ignored). Lane-wise additions and products round exactly as the scalar
+// ones, so the ray's float sequence does not change.
+inline __m128 Lanes(const float p[3]) { return _mm_setr_ps(p[0], p[1], p[2], 0.0f); }
+inline float Lane(__m128 p, int a) {
+  alignas(16) float out[4];
+  _mm_store_ps(out, p);
+  return out[a];
 }
 
-// From t0, whose voxel is observed, looks up to reach voxels forward and
-// backward (forward first at each distance) for an observed voxel of the
-// other sign; writes its voxel and parameter.
+// Reads the voxels under points of one ray. It keeps the grain cell of the
+// last point entered as a float region, the cell clipped to the ray box: a
+// point inside the region needs neither cell arithmetic nor a grid look-up,
+// and in a cell without a grain no voxel read at all. Inside the box every
+// coordinate is non-negative, so truncation toward zero is flooring and the
+// region test gives exactly the cell of the truncated point.
 template <typename Voxel>
-inline bool RefineCrossing(const GrainVolumeT<Voxel>& vol, const RayCastConstants& k, const float O[3],
+class RayVoxelCursor {
+ public:
+  RayVoxelCursor(const GrainVolumeT<Voxel>& vol, const RayCastConstants& k)
+      : vol_(vol),
+        boxLo_(Lanes(k.lo)),
+        boxHi_(Lanes(k.hi)),
+        regionLo_(_mm_set1_ps(HUGE_VALF)),
+        regionHi_(_mm_set1_ps(-HUGE_VALF)) {}
+
+  bool InBox(__m128 p) const { return Within(p, boxLo_, boxHi_); }
+  bool InRegion(__m128 p) const { return Within(p, regionLo_, regionHi_); }
+
+  // Makes the region the cell of p, which must lie inside the box.
+  void Enter(__m128 p) {
+    const __m128i voxel = _mm_cvttps_epi32(p);
+    alignas(16) int v[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(v), voxel);
+    const int slot = vol_.SlotOf(vol_.CellIndex(v[0], v[1], v[2]));
+    empty_ = slot == 0;
+    const __m128i corner = _mm_slli_epi32(_mm_srai_epi32(voxel, kGrainShift), kGrainShift);
+    alignas(16) int c[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(c), corner);
+    // Index of voxel (x, y, z) of this cell: x + 32 y + 1024 z + offset.
+    offset_ = static_cast<int64_t>(slot) * VoxelTraits<Voxel>::kSlotCells -
+              (c[0] + c[1] * kGrainEdge + c[2] * kGrainEdge * kGrainEdge);
+    const __m128 cellLo = _mm_cvtepi32_ps(corner);
+    regionLo_ = _mm_max_ps(cellLo, boxLo_);
+    regionHi_ = _mm_min_ps(_mm_add_ps(cellLo, _mm_set1_ps(static_cast<float>(kGrainEdge))), boxHi_);
+  }
+
+  // Whether the region's cell has no grain: every voxel in it is unobserved.
+  bool Empty() const { return empty_; }
+
+  // The voxel under p, which must lie in the region; in a cell without a
+  // grain this is a voxel of slot 0, which is never observed.
+  const Voxel& At(__m128 p) const {
+    alignas(16) int v[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(v), _mm_cvttps_epi32(p));
+    return vol_.voxels[offset_ + v[0] + v[1] * kGrainEdge + v[2] * kGrainEdge * kGrainEdge];
+  }
+
+  // The voxel under p, anywhere: outside the box an unobserved voxel of slot
+  // 0, and in a cell without a grain its voxel of slot 0, also unobserved.
+  const Voxel& Sample(__m128 p) {
+    if (!InRegion(p)) {
+      if (!InBox(p)) return vol_.voxels[0];
+      Enter(p);
+    }
+    return At(p);
+  }
+
+ private:
+  static bool Within(__m128 p, __m128 lo, __m128 hi) {
+    return (_mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(lo, p), _mm_cmplt_ps(p, hi))) & 7) == 7;
+  }
+
+  const GrainVolumeT<Voxel>& vol_;
+  __m128 boxLo_, boxHi_;
+  __m128 regionLo_, regionHi_;  // [lo, hi) per axis; empty until the first Enter
+  int64_t offset_ = 0;
+  bool empty_ = true;
+};
+
+// From t0, whose voxel must be observed, looks up to reach voxels forward and
+// backward (forward first at each distance) for an observed voxel of the
+// other sign; writes its voxel and parameter. The forward and the backward
+// look-ups keep a cursor each, so a crossing near a cell side does not make
+// them re-enter cells in turn.
+template <typename Voxel>
+inline bool RefineCrossing(RayVoxelCursor<Voxel>& cursor, const RayCastConstants& k, const float O[3],
                            float t0, bool startNegative, int h[3], float* tHit) {
-  GrainReader<Voxel> reader(vol);
+  const __m128 origin = Lanes(O), D = Lanes(k.D);
+  RayVoxelCursor<Voxel> behind = cursor;
   for (int step = 1; step <= k.reach; ++step) {
     for (int side = 0; side < 2; ++side) {
       const float t = side == 0 ? t0 + static_cast<float>(step) : t0 - static_cast<float>(step);
-      float p[3];
-      PointOnRay(k, O, t, p);
-      if (!InsideRayBox(k, p)) continue;
-      VoxelUnder(p, h);
-      const Voxel& voxel = reader.At(h[0], h[1], h[2]);
-      if (voxel.weight != 0 && (voxel.tsdf < 0) != startNegative) {
+      const __m128 p = _mm_add_ps(origin, _mm_mul_ps(_mm_set1_ps(t), D));
+      const Voxel& voxel = (side == 0 ? cursor : behind).Sample(p);
+      // One branch: whether a voxel is observed is hard to predict.
+      if ((voxel.weight != 0) & ((voxel.tsdf < 0) != startNegative)) {
+        alignas(16) int v[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(v), _mm_cvttps_epi32(p));
+        h[0] = v[0], h[1] = v[1], h[2] = v[2];
         *tHit = t;
         return true;
       }
@@ -156,59 +215,63 @@ inline bool ShadeHit(const GrainVolumeT<Voxel>& vol, const RayCastConstants& k, 
   return true;
 }
 
+// Background: shade 30, colour (0, 0, 0).
+inline RayOutcome Background(RayResult* r) {
+  r->shade = kBackgroundShade;
+  r->bgr[0] = r->bgr[1] = r->bgr[2] = 0;
+  return RayOutcome::Background;
+}
+
 // Refines from t0 (whose voxel must be observed) and shades the hit.
 template <typename Voxel>
-inline RayResult FinishRay(const GrainVolumeT<Voxel>& vol, const RayCastConstants& k, const float O[3],
-                           float t0, bool startNegative) {
-  RayResult r{RayOutcome::Background, 0.0f, kBackgroundShade, {0, 0, 0}};
+inline RayOutcome FinishRay(RayVoxelCursor<Voxel>& cursor, const GrainVolumeT<Voxel>& vol,
+                            const RayCastConstants& k, const float O[3], float t0, bool startNegative,
+                            RayResult* r) {
   int h[3];
-  float tHit;
-  if (!RefineCrossing(vol, k, O, t0, startNegative, h, &tHit)) return r;
-  r.depth = tHit;
-  r.outcome = ShadeHit(vol, k, h, &r) ? RayOutcome::Hit : RayOutcome::HitUnshaded;
-  return r;
+  if (!RefineCrossing(cursor, k, O, t0, startNegative, h, &r->depth)) return Background(r);
+  return ShadeHit(vol, k, h, r) ? RayOutcome::Hit : RayOutcome::HitUnshaded;
 }
 
 // The full trace of the ray through pixel (u, v): entry, march to the first
-// observed voxel, refinement and shading.
+// observed voxel, refinement and shading. *r is written unless the pixel
+// stays untouched.
 template <typename Voxel>
-inline RayResult TraceRay(const GrainVolumeT<Voxel>& vol, const RayCastConstants& k, int u, int v) {
-  RayResult r{RayOutcome::Untouched, 0.0f, 0, {0, 0, 0}};
+inline RayOutcome TraceRay(const GrainVolumeT<Voxel>& vol, const RayCastConstants& k, int u, int v,
+                           RayResult* r) {
   float O[3], tEntry;
   RayOrigin(k, u, v, O);
-  if (!RayEntry(k, O, &tEntry)) return r;
-  float P[3];
-  PointOnRay(k, O, tEntry > 0.0f ? tEntry : 0.0f, P);
-  // Several march steps fall into one grain: its grid cell is read once.
-  GrainReader<Voxel> reader(vol);
-  const float advance[3] = {k.step * k.D[0], k.step * k.D[1], k.step * k.D[2]};
-  for (bool firstStep = true;; firstStep = false) {
-    P[0] = P[0] + advance[0];
-    P[1] = P[1] + advance[1];
-    P[2] = P[2] + advance[2];
-    if (!(firstStep ? InsideRayBox(k, P) : StillInsideRayBox(k, P))) return r;
-    int h[3];
-    VoxelUnder(P, h);
-    const Voxel& voxel = reader.At(h[0], h[1], h[2]);
+  if (!RayEntry(k, O, &tEntry)) return RayOutcome::Untouched;
+  float start[3];
+  PointOnRay(k, O, tEntry > 0.0f ? tEntry : 0.0f, start);
+  RayVoxelCursor<Voxel> cursor(vol, k);
+  const __m128 advance = Lanes(k.advance);
+  __m128 P = Lanes(start);
+  for (;;) {
+    P = _mm_add_ps(P, advance);
+    if (!cursor.InRegion(P)) {
+      if (!cursor.InBox(P)) return RayOutcome::Untouched;
+      cursor.Enter(P);
+    }
+    if (cursor.Empty()) continue;
+    const Voxel& voxel = cursor.At(P);
     if (voxel.weight == 0) continue;
-    const float delta[3] = {P[0] - O[0], P[1] - O[1], P[2] - O[2]};
-    return FinishRay(vol, k, O, Dot3(delta, k.D), voxel.tsdf < 0);
+    const float delta[3] = {Lane(P, 0) - O[0], Lane(P, 1) - O[1], Lane(P, 2) - O[2]};
+    return FinishRay(cursor, vol, k, O, Dot3(delta, k.D), voxel.tsdf < 0, r);
   }
 }
 
 // Second pass of the coarse trace: refines pixel (u, v) from a depth its
-// sampled neighbour found.
+// sampled neighbour found; never untouched.
 template <typename Voxel>
-inline RayResult RefineFromDepth(const GrainVolumeT<Voxel>& vol, const RayCastConstants& k, int u, int v,
-                                 float depth) {
+inline RayOutcome RefineFromDepth(const GrainVolumeT<Voxel>& vol, const RayCastConstants& k, int u, int v,
+                                  float depth, RayResult* r) {
   float O[3], P[3];
   RayOrigin(k, u, v, O);
   PointOnRay(k, O, depth, P);
-  RayResult background{RayOutcome::Background, 0.0f, kBackgroundShade, {0, 0, 0}};
-  if (!InsideRayBox(k, P)) return background;
-  int h[3];
-  VoxelUnder(P, h);
-  const Voxel& voxel = vol.VoxelAt(h[0], h[1], h[2]);
-  if (voxel.weight == 0) return background;
-  return FinishRay(vol, k, O, depth, voxel.tsdf < 0);
+  RayVoxelCursor<Voxel> cursor(vol, k);
+  const __m128 p = Lanes(P);
+  if (!cursor.InBox(p)) return Background(r);
+  const Voxel& voxel = cursor.Sample(p);
+  if (voxel.weight == 0) return Background(r);
+  return FinishRay(cursor, vol, k, O, depth, voxel.tsdf < 0, r);
 }

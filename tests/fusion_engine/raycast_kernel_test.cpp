@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -71,39 +72,70 @@ TEST(RayCastKernel, UnshadedCoarseSampleSeedsNoDepthBlock) {
   }
 }
 
-// The march compares only the box sides ahead of the ray after its first
-// step; along any march that must give the full box test's answer, also for
-// rays that leave exactly on a side and for axis-parallel rays.
-TEST(RayCastKernel, AheadSidesTestEqualsTheFullBoxTestAlongMarches) {
-  std::mt19937 random(7);
-  std::uniform_real_distribution<float> unit(-1.0f, 1.0f), place(0.0f, 40.0f);
-  int compared = 0;
-  for (int ray = 0; ray < 4000; ++ray) {
+// The cursor's float region stands for "inside the ray box and in the grain
+// cell of the point last entered"; for any point, also on cell and box
+// sides, it must give exactly that, and its voxel must be the grid's (an
+// unobserved one outside the box).
+TEST(RayCastKernel, CursorRegionIsTheBoxAndTheTruncatedPointsCell) {
+  ColorGrainVolume volume{1.0f, 128, 96, 96, 0.0f, 0.0f, 48.0f, 64};
+  std::mt19937 random(11);
+  for (int i = 0; i < 3000; ++i) {
+    const int x = static_cast<int>(random() % 128), y = static_cast<int>(random() % 64);
+    if ((x >> 5) == 2) continue;  // leave some cells without a grain
+    ColorVoxel* v = volume.GrainVoxelForWrite(x, y, static_cast<int>(random() % 96));
+    v->weight = 1;
+  }
+  std::uniform_real_distribution<float> place(-4.0f, 132.0f);
+  auto near = [&](float side) {  // a point on, or one float either side of, a side
+    const int pick = static_cast<int>(random() % 3);
+    return pick == 0 ? side : std::nextafter(side, pick == 1 ? -HUGE_VALF : HUGE_VALF);
+  };
+  auto within = [&](const RayCastConstants& k, int a) {  // uniform in the box
+    return k.lo[a] + (k.hi[a] - k.lo[a]) * std::fabs(place(random)) / 132.0f;
+  };
+  int inside = 0;
+  for (int box = 0; box < 200; ++box) {
     RayCastConstants k{};
-    k.step = ray % 3 == 0 ? 5.0f : 1.0f + std::fabs(unit(random)) * 6.0f;
     for (int a = 0; a < 3; ++a) {
-      k.D[a] = unit(random);
-      if (ray % 5 == a) k.D[a] = 0.0f;  // parallel to a side
-      if (ray % 7 == a) k.D[a] = -0.0f;
-      k.lo[a] = std::floor(place(random));
-      k.hi[a] = k.lo[a] + 1.0f + std::floor(place(random));
-      const bool descending = k.D[a] < 0.0f;
-      k.aheadSign[a] = descending ? -1.0f : 1.0f;
-      k.aheadBound[a] = descending ? -k.lo[a] : std::nextafter(k.hi[a], -HUGE_VALF);
+      k.lo[a] = std::clamp(std::floor(place(random)) + (box % 2 ? 0.25f : 0.0f), 0.0f, 80.0f);
+      k.hi[a] = std::min(95.0f, k.lo[a] + 1.0f + std::fabs(place(random)));
     }
-    float P[3];
-    for (int a = 0; a < 3; ++a) P[a] = k.lo[a] + (k.hi[a] - k.lo[a]) * 0.5f * (1.0f + unit(random));
-    if (ray % 4 == 0) P[ray % 3] = k.D[ray % 3] < 0 ? k.lo[ray % 3] + k.step * -k.D[ray % 3] : P[ray % 3];
-    if (!InsideRayBox(k, P)) continue;
-    for (int step = 0; step < 200; ++step) {
-      for (int a = 0; a < 3; ++a) P[a] = P[a] + k.step * k.D[a];
-      const bool full = InsideRayBox(k, P);
-      ASSERT_EQ(StillInsideRayBox(k, P), full) << ray << " " << step;
-      ++compared;
-      if (!full) break;
+    RayVoxelCursor<ColorVoxel> cursor(volume, k);
+    for (int i = 0; i < 400; ++i) {
+      float p[3];
+      for (int a = 0; a < 3; ++a) {
+        const int pick = static_cast<int>(random() % 5);
+        p[a] = pick == 0   ? near(k.lo[a])
+               : pick == 1 ? near(k.hi[a])
+               : pick == 2 ? near(32.0f * (random() % 4))
+                           : within(k, a);
+      }
+      bool inBox = true;
+      for (int a = 0; a < 3; ++a) inBox = inBox && k.lo[a] <= p[a] && p[a] < k.hi[a];
+      ASSERT_EQ(cursor.InBox(Lanes(p)), inBox);
+      if (!inBox) {
+        ASSERT_FALSE(cursor.InRegion(Lanes(p)));
+        ASSERT_EQ(&cursor.Sample(Lanes(p)), &volume.voxels[0]);  // unobserved
+        continue;
+      }
+      ++inside;
+      const int h[3] = {static_cast<int>(p[0]), static_cast<int>(p[1]), static_cast<int>(p[2])};
+      // Cells without a grain answer with slot 0, as the grid does.
+      ASSERT_EQ(&cursor.Sample(Lanes(p)), &volume.VoxelAt(h[0], h[1], h[2]));
+      ASSERT_EQ(cursor.Empty(), volume.SlotOf(volume.CellIndex(h[0], h[1], h[2])) == 0);
+      // A second point: in the region exactly when in the box and in p's cell.
+      float q[3];
+      for (int a = 0; a < 3; ++a)
+        q[a] = random() % 2 ? near(32.0f * (h[a] / 32 + random() % 2)) : within(k, a);
+      bool qInBox = true;
+      for (int a = 0; a < 3; ++a) qInBox = qInBox && k.lo[a] <= q[a] && q[a] < k.hi[a];
+      const bool sameCell = qInBox && static_cast<int>(q[0]) >> 5 == h[0] >> 5 &&
+                            static_cast<int>(q[1]) >> 5 == h[1] >> 5 &&
+                            static_cast<int>(q[2]) >> 5 == h[2] >> 5;
+      ASSERT_EQ(cursor.InRegion(Lanes(q)), sameCell) << q[0] << " " << q[1] << " " << q[2];
     }
   }
-  EXPECT_GT(compared, 10000);
+  EXPECT_GT(inside, 20000);
 }
 
 // Neighbour look-ups that stay inside a grain skip the grid; at every grain
