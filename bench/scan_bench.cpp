@@ -41,6 +41,7 @@ constexpr double kPi = 3.14159265358979323846;
 // Result vertices farther than this from the truth count at this distance.
 constexpr float kMaxErrorMm = 50.0f;
 constexpr float kDistanceGridMm = 2.0f;
+constexpr float kCoverageMm = 1.0f;
 
 struct Options {
   std::string object = "builtin";
@@ -321,7 +322,9 @@ int main(int argc, char** argv) {
       errors.push_back(std::abs(signedErrors.back()));
     }
   }
-  double seenArea = 0, coveredArea = 0;
+  // Covered within one voxel (the figure of the RESULT line) and within 1 mm,
+  // which compares scans of different voxel sizes.
+  double seenArea = 0, coveredArea = 0, coveredAreaMm = 0;
   if (!result.triangles.empty()) {
     const turntable::SurfaceDistance toResult(result, kDistanceGridMm);
     for (size_t t = 0; t < truth.triangles.size(); ++t) {
@@ -334,7 +337,9 @@ int main(int argc, char** argv) {
                                           std::pow(ux * vy - uy * vx, 2));
       const Point3f centroid = {(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, (a.z + b.z + c.z) / 3};
       seenArea += area;
-      if (toResult.Distance(centroid, 2 * voxel) <= voxel) coveredArea += area;
+      const float distance = toResult.Distance(centroid, 2 * std::max(voxel, kCoverageMm));
+      if (distance <= voxel) coveredArea += area;
+      if (distance <= kCoverageMm) coveredAreaMm += area;
     }
   }
   double rms = 0;
@@ -382,6 +387,8 @@ int main(int argc, char** argv) {
   std::printf("accuracy: mean %.3f mm, RMS %.3f mm, p95 %.3f mm; completeness %.4f (within %.2f mm)\n",
               Mean(errors), rms, Percentile(errors, 0.95), seenArea > 0 ? coveredArea / seenArea : 0.0,
               voxel);
+  std::printf("completeness within %.2f mm: %.4f\n", kCoverageMm,
+              seenArea > 0 ? coveredAreaMm / seenArea : 0.0);
   std::printf("signed error (outside +): mean %+.3f mm, median %+.3f mm, p5 %+.3f mm, p95 %+.3f mm\n",
               Mean(signedErrors), Percentile(signedErrors, 0.5), Percentile(signedErrors, 0.05),
               Percentile(signedErrors, 0.95));

@@ -75,6 +75,9 @@ def main():
     pose = np.eye(4)
     model = None
     frame_ms, accepted, rejected = [], 0, 0
+    # Per frame: depth window, RGBD image and frame cloud; ICP (with the
+    # KD-tree of the model it builds); integration; model refresh.
+    stage_ms = {"prepare": [], "icp": [], "integration": [], "model": []}
     turn = min(info["frames_per_turn"], info["frames"] - 1)
     pose_at_turn = None
     for f in range(info["frames"]):
@@ -86,21 +89,30 @@ def main():
             colour, o3d.geometry.Image(depth), depth_scale=units, depth_trunc=hi / units,
             convert_rgb_to_intensity=False)
         ok = True
+        cloud = None
         if model is not None:
             cloud = o3d.geometry.PointCloud.create_from_rgbd_image(rgbd, intrinsic).voxel_down_sample(voxel_m)
+        t_icp = time.perf_counter()
+        if cloud is not None:
             result = o3d.pipelines.registration.registration_icp(
                 cloud, model, 3 * voxel_m, pose, estimation, criteria)
             ok = result.fitness >= FITNESS_TO_ACCEPT
             if ok:
                 pose = result.transformation
+        t_integration = time.perf_counter()
         if ok:
             volume.integrate(rgbd, intrinsic, np.linalg.inv(pose))
             accepted += 1
         else:
             rejected += 1
+        t_model = time.perf_counter()
         if model is None or f % args.model_every == 0:
             model = volume.extract_point_cloud()
-        frame_ms.append((time.perf_counter() - start) * 1000.0)
+        end = time.perf_counter()
+        frame_ms.append((end - start) * 1000.0)
+        for name, a, b in (("prepare", start, t_icp), ("icp", t_icp, t_integration),
+                           ("integration", t_integration, t_model), ("model", t_model, end)):
+            stage_ms[name].append((b - a) * 1000.0)
         if f == turn:
             pose_at_turn = pose.copy()
 
@@ -133,6 +145,10 @@ def main():
           (o3d.__version__, info["frames"], info["voxel_mm"], args.model_every))
     print("per frame: median %.2f ms, p95 %.2f ms; finish %.0f ms; %d vertices" %
           (np.median(ms), np.percentile(ms, 95), finish_ms, len(vertices)))
+    for name, values in stage_ms.items():
+        v = np.array(values)
+        print("  %-12s median %.2f ms, mean %.2f ms, p95 %.2f ms" %
+              (name, np.median(v), v.mean(), np.percentile(v, 95)))
     print("accuracy: mean %.3f mm, RMS %.3f mm, p95 %.3f mm; completeness %.4f" %
           (errors.mean(), np.sqrt((errors ** 2).mean()), np.percentile(errors, 95), completeness))
     print("RESULT fps=%.2f median_ms=%.2f p95_ms=%.2f accepted=%d rejected=%d mean_err_mm=%.4f p95_err_mm=%.4f "
