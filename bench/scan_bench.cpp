@@ -192,8 +192,9 @@ void DumpFrame(const std::string& dir, int frame, const turntable::Frame& f, int
   cv::imwrite(dir + name, cv::Mat(h, w, CV_8UC3, const_cast<uint8_t*>(f.colour.data())));
 }
 
+// The depth window is the scanner's live one, which the peer cuts to as well.
 void DumpTruth(const std::string& dir, const turntable::TurntableRenderer& r, int frames, float voxel,
-               const std::vector<uint8_t>& seen) {
+               const ScannerProcessContext& scanner, const std::vector<uint8_t>& seen) {
   const turntable::TurntableSettings& s = r.Settings();
   turntable::WritePly(r.GroundTruthMesh(), dir + "/truth.ply");
   turntable::WriteTruePoses(r, frames, dir + "/poses.txt");
@@ -205,8 +206,9 @@ void DumpTruth(const std::string& dir, const turntable::TurntableRenderer& r, in
        << ", \"fy\": " << s.intrinsics.fy << ", \"cx\": " << s.intrinsics.cx
        << ", \"cy\": " << s.intrinsics.cy << ", \"frames\": " << frames
        << ", \"frames_per_turn\": " << r.FramesPerTurn()
-       << ", \"depth_units_per_m\": 10000, \"voxel_mm\": " << voxel << ", \"depth_min_mm\": 200"
-       << ", \"depth_max_mm\": 450, \"axis_depth_mm\": " << s.axisDepthMm << "}\n";
+       << ", \"depth_units_per_m\": 10000, \"voxel_mm\": " << voxel
+       << ", \"depth_min_mm\": " << scanner.depthMin << ", \"depth_max_mm\": " << scanner.depthMax
+       << ", \"axis_depth_mm\": " << s.axisDepthMm << "}\n";
 }
 
 }  // namespace
@@ -306,7 +308,7 @@ int main(int argc, char** argv) {
   for (const std::string& dir : {o.dumpDir, o.truthDir}) {
     if (dir.empty()) continue;
     std::filesystem::create_directories(dir);
-    DumpTruth(dir, renderer, frames, voxel, seen);
+    DumpTruth(dir, renderer, frames, voxel, *context, seen);
   }
 
   // Accuracy: result vertices to the true surface, and seen true surface to
