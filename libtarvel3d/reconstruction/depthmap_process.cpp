@@ -53,8 +53,15 @@ void CutToWindow(DepthmapProcessContext& c, unsigned short* depth, float* points
       index[i] = ColorIndex(c, z);
     } else {
       index[i] = 0;
-      depth[i] = 0;
-      ClearPoint(points + 3 * i);
+      // Most of a frame is empty already; writing its zeros again would
+      // only cost memory traffic. The test is on the bits, so that a -0
+      // is still overwritten.
+      uint32_t bits[3];
+      std::memcpy(bits, points + 3 * i, sizeof(bits));
+      if ((bits[0] | bits[1] | bits[2] | depth[i]) != 0) {
+        depth[i] = 0;
+        ClearPoint(points + 3 * i);
+      }
     }
   }
 }
@@ -97,12 +104,12 @@ void RemoveFaintColumns(const DepthmapProcessContext& c, unsigned short* depth) 
     const unsigned short* row = depth + static_cast<size_t>(r) * c.width;
     for (int col = 0; col < c.width; ++col) sums[col] += row[col];
   }
+  // A column whose sum is 0 holds only zeros: only the faint ones with some
+  // depth need clearing.
   const float threshold = static_cast<float>(c.externalNoise);
-  for (int r = 0; r < c.height; ++r) {
-    unsigned short* row = depth + static_cast<size_t>(r) * c.width;
-    for (int col = 0; col < c.width; ++col) {
-      if (sums[col] < threshold) row[col] = 0;
-    }
+  for (int col = 0; col < c.width; ++col) {
+    if (!(sums[col] < threshold && sums[col] > 0.0f)) continue;
+    for (int r = 0; r < c.height; ++r) depth[static_cast<size_t>(r) * c.width + col] = 0;
   }
 }
 
@@ -176,9 +183,11 @@ bool DepthmapProcess::Process(unsigned short* depth, float* points, unsigned cha
   } catch (const std::exception&) {
     // Only the edge filter allocates; without memory the frame goes on unfiltered.
   }
-  double sum = 0.0;
+  // Summed in integers: exact, as the sum in doubles is for any frame below
+  // 2^53 / 65535 pixels, and without the doubles' chain of dependent adds.
+  uint64_t sum = 0;
   for (size_t i = 0; i < pixels; ++i) sum += depth[i];
-  c->depthSum = static_cast<float>(sum / kDepthSumDivisor);
+  c->depthSum = static_cast<float>(static_cast<double>(sum) / kDepthSumDivisor);
   if (c->depthSum > 0.0f && colourOut != nullptr) PaintDepth(*c, colourOut, pixels);
   return true;
 }

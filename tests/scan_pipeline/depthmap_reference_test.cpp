@@ -114,13 +114,17 @@ TEST(DepthmapReference, TurntableFramesMatchThePlainStepsForEverySwitch) {
   // 360 mm), so both ends of the window show.
   scanner.depthMin = 300;
   scanner.depthMax = 340;
-  for (const Switches s : {Switches{0, 0, 0}, Switches{0, 1000, 0}, Switches{1, 1000, 0}, Switches{0, 0, 5},
-                           Switches{1, 20000, 12}}) {
+  for (const Switches s : {Switches{0, 0, 0}, Switches{0, 1000, 0}, Switches{0, 20000, 0},
+                           Switches{1, 1000, 0}, Switches{0, 0, 5}, Switches{1, 20000, 12}}) {
     for (int frameIndex : {0, 200}) {
       turntable::Frame frame;
       renderer.Render(frameIndex, &frame);
       Filtered ours{frame.depth, std::vector<float>(3 * w * h), std::vector<unsigned char>(3 * w * h, 0xCD)};
       turntable::ConvertDepthToCloud(frame.depth.data(), w, h, settings.intrinsics, ours.points.data());
+      // Empty pixels holding a -0 must come out as +0 like every cleared one.
+      for (int i = 0; i < w * h; i += 97) {
+        if (ours.depth[i] == 0) ours.points[3 * i] = -0.0f;
+      }
       Filtered ref = ours;
       ulvo::DepthmapProcess process(w, h, &scanner);
       SetRemoveDepthDetail(process.context, static_cast<unsigned char>(s.edges));
