@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
+
+#include "reconstruction/raycast_footprint.h"
 
 namespace {
 
@@ -74,9 +77,13 @@ bool GrainVolumeT<Voxel>::RayCastRows(const double pose[12], int firstRow, int r
   if (!(k.step >= 1.0f)) return true;
 
   const int lastRow = firstRow + rowCount - 1;
+  // Pixels outside the grains' footprint stay untouched: no need to trace
+  // them.
+  std::vector<RowSpan> spans(static_cast<size_t>(rowCount));
+  if (!GrainFootprint(*this, pose, k, width, firstRow, &spans)) spans.assign(spans.size(), RowSpan{0, width});
   if (fullTrace) {
     for (int v = firstRow; v <= lastRow; ++v)
-      for (int u = 0; u < width; ++u) {
+      for (int u = spans[v - firstRow].begin; u < spans[v - firstRow].end; ++u) {
         RayResult r;
         const RayOutcome outcome = TraceRay(*this, k, u, v, &r);
         if (outcome == RayOutcome::Untouched) continue;
@@ -90,7 +97,8 @@ bool GrainVolumeT<Voxel>::RayCastRows(const double pose[12], int firstRow, int r
     // (down to the band's last row when at most one row would be left
     // below). The block is clipped to the row and the band.
     for (int v = firstRow + 1; v <= lastRow; v += 3)
-      for (int u = 1; u < width; u += 3) {
+      for (int u = 1; u < spans[v - firstRow].end; u += 3) {
+        if (u < spans[v - firstRow].begin) continue;
         RayResult r;
         const RayOutcome outcome = TraceRay(*this, k, u, v, &r);
         if (outcome == RayOutcome::Untouched) continue;

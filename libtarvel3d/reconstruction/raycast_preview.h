@@ -77,14 +77,32 @@ inline bool RayEntry(const RayCastConstants& k, const float O[3], float* tEntry)
   return best != FLT_MAX;
 }
 
-// A point of voxel space in the lanes x, y, z of an SSE register (lane 3 is
-// ignored). Lane-wise additions and products round exactly as the scalar
-// ones, so the ray's float sequence does not change.
+// A point of voxel space in the lanes x, y, z of an SSE register; lane 3
+// holds 0 (points formed from such lanes keep it). Lane-wise additions and
+// products round exactly as the scalar ones, so the ray's float sequence
+// does not change.
 inline __m128 Lanes(const float p[3]) { return _mm_setr_ps(p[0], p[1], p[2], 0.0f); }
 inline float Lane(__m128 p, int a) {
   alignas(16) float out[4];
   _mm_store_ps(out, p);
   return out[a];
+}
+
+// Whether lo <= p < hi on the lanes x, y, z; lane 3 of lo and hi is set so
+// that the 0 of p passes.
+inline bool Within(__m128 p, __m128 lo, __m128 hi) {
+  return _mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(lo, p), _mm_cmplt_ps(p, hi))) == 0xF;
+}
+
+// Index inside its grain, (x & 31) + 32 (y & 31) + 1024 (z & 31), of the
+// voxel under a point with non-negative coordinates.
+inline int InGrainIndexOf(__m128 p) {
+  const __m128i local = _mm_and_si128(_mm_cvttps_epi32(p), _mm_set1_epi32(kGrainEdge - 1));
+  // The local coordinates fit 16 bits: one multiply-add per lane.
+  __m128i w = _mm_madd_epi16(local, _mm_setr_epi16(1, 0, kGrainEdge, 0, kGrainEdge * kGrainEdge, 0, 0, 0));
+  w = _mm_add_epi32(w, _mm_shuffle_epi32(w, _MM_SHUFFLE(1, 0, 3, 2)));
+  w = _mm_add_epi32(w, _mm_shuffle_epi32(w, _MM_SHUFFLE(2, 3, 0, 1)));
+  return _mm_cvtsi128_si32(w);
 }
 
 // Reads the voxels under points of one ray. It keeps the grain cell of the
@@ -97,9 +115,9 @@ template <typename Voxel>
 class RayVoxelCursor {
  public:
   RayVoxelCursor(const GrainVolumeT<Voxel>& vol, const RayCastConstants& k)
-      : vol_(vol),
-        boxLo_(Lanes(k.lo)),
-        boxHi_(Lanes(k.hi)),
+      : vol_(&vol),
+        boxLo_(_mm_setr_ps(k.lo[0], k.lo[1], k.lo[2], -1.0f)),
+        boxHi_(_mm_setr_ps(k.hi[0], k.hi[1], k.hi[2], 1.0f)),
         regionLo_(_mm_set1_ps(HUGE_VALF)),
         regionHi_(_mm_set1_ps(-HUGE_VALF)) {}
 
@@ -111,17 +129,13 @@ class RayVoxelCursor {
     const __m128i voxel = _mm_cvttps_epi32(p);
     alignas(16) int v[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(v), voxel);
-    const int slot = vol_.SlotOf(vol_.CellIndex(v[0], v[1], v[2]));
+    const int slot = vol_->SlotOf(vol_->CellIndex(v[0], v[1], v[2]));
     empty_ = slot == 0;
-    const __m128i corner = _mm_slli_epi32(_mm_srai_epi32(voxel, kGrainShift), kGrainShift);
-    alignas(16) int c[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(c), corner);
-    // Index of voxel (x, y, z) of this cell: x + 32 y + 1024 z + offset.
-    offset_ = static_cast<int64_t>(slot) * VoxelTraits<Voxel>::kSlotCells -
-              (c[0] + c[1] * kGrainEdge + c[2] * kGrainEdge * kGrainEdge);
-    const __m128 cellLo = _mm_cvtepi32_ps(corner);
+    slotStart_ = slot * VoxelTraits<Voxel>::kSlotCells;
+    const __m128 cellLo = _mm_cvtepi32_ps(_mm_slli_epi32(_mm_srai_epi32(voxel, kGrainShift), kGrainShift));
+    const __m128 cellHi = _mm_add_ps(cellLo, _mm_set1_ps(static_cast<float>(kGrainEdge)));
     regionLo_ = _mm_max_ps(cellLo, boxLo_);
-    regionHi_ = _mm_min_ps(_mm_add_ps(cellLo, _mm_set1_ps(static_cast<float>(kGrainEdge))), boxHi_);
+    regionHi_ = _mm_min_ps(cellHi, boxHi_);
   }
 
   // Whether the region's cell has no grain: every voxel in it is unobserved.
@@ -129,58 +143,58 @@ class RayVoxelCursor {
 
   // The voxel under p, which must lie in the region; in a cell without a
   // grain this is a voxel of slot 0, which is never observed.
-  const Voxel& At(__m128 p) const {
-    alignas(16) int v[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(v), _mm_cvttps_epi32(p));
-    return vol_.voxels[offset_ + v[0] + v[1] * kGrainEdge + v[2] * kGrainEdge * kGrainEdge];
-  }
+  const Voxel& At(__m128 p) const { return vol_->voxels[slotStart_ + InGrainIndexOf(p)]; }
 
   // The voxel under p, anywhere: outside the box an unobserved voxel of slot
   // 0, and in a cell without a grain its voxel of slot 0, also unobserved.
   const Voxel& Sample(__m128 p) {
     if (!InRegion(p)) {
-      if (!InBox(p)) return vol_.voxels[0];
+      if (!InBox(p)) return vol_->voxels[0];
       Enter(p);
     }
     return At(p);
   }
 
  private:
-  static bool Within(__m128 p, __m128 lo, __m128 hi) {
-    return (_mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(lo, p), _mm_cmplt_ps(p, hi))) & 7) == 7;
-  }
-
-  const GrainVolumeT<Voxel>& vol_;
+  const GrainVolumeT<Voxel>* vol_;
   __m128 boxLo_, boxHi_;
   __m128 regionLo_, regionHi_;  // [lo, hi) per axis; empty until the first Enter
-  int64_t offset_ = 0;
+  int slotStart_ = 0;           // voxel cell of the slot's first voxel (fits: the pool is at most 1 GB)
   bool empty_ = true;
 };
+
+// Whether a voxel is an observed one of the other sign than the start.
+template <typename Voxel>
+inline bool IsCrossing(const Voxel& voxel, bool startNegative) {
+  return (voxel.weight != 0) & ((voxel.tsdf < 0) != startNegative);
+}
 
 // From t0, whose voxel must be observed, looks up to reach voxels forward and
 // backward (forward first at each distance) for an observed voxel of the
 // other sign; writes its voxel and parameter. The forward and the backward
-// look-ups keep a cursor each, so a crossing near a cell side does not make
-// them re-enter cells in turn.
+// look-ups keep a cursor each (starting from the march's), so a crossing
+// near a cell side does not make them re-enter cells in turn.
 template <typename Voxel>
-inline bool RefineCrossing(RayVoxelCursor<Voxel>& cursor, const RayCastConstants& k, const float O[3],
+inline bool RefineCrossing(const RayVoxelCursor<Voxel>& start, const RayCastConstants& k, const float O[3],
                            float t0, bool startNegative, int h[3], float* tHit) {
   const __m128 origin = Lanes(O), D = Lanes(k.D);
-  RayVoxelCursor<Voxel> behind = cursor;
+  RayVoxelCursor<Voxel> forward = start, backward = start;
+  // Counts 1, 2, ... exactly (the reach is far below 2^24).
+  float distance = 0.0f;
   for (int step = 1; step <= k.reach; ++step) {
-    for (int side = 0; side < 2; ++side) {
-      const float t = side == 0 ? t0 + static_cast<float>(step) : t0 - static_cast<float>(step);
-      const __m128 p = _mm_add_ps(origin, _mm_mul_ps(_mm_set1_ps(t), D));
-      const Voxel& voxel = (side == 0 ? cursor : behind).Sample(p);
-      // One branch: whether a voxel is observed is hard to predict.
-      if ((voxel.weight != 0) & ((voxel.tsdf < 0) != startNegative)) {
-        alignas(16) int v[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(v), _mm_cvttps_epi32(p));
-        h[0] = v[0], h[1] = v[1], h[2] = v[2];
-        *tHit = t;
-        return true;
-      }
+    distance += 1.0f;
+    float t = t0 + distance;
+    __m128 p = _mm_add_ps(origin, _mm_mul_ps(_mm_set1_ps(t), D));
+    if (!IsCrossing(forward.Sample(p), startNegative)) {
+      t = t0 - distance;
+      p = _mm_add_ps(origin, _mm_mul_ps(_mm_set1_ps(t), D));
+      if (!IsCrossing(backward.Sample(p), startNegative)) continue;
     }
+    alignas(16) int v[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(v), _mm_cvttps_epi32(p));
+    h[0] = v[0], h[1] = v[1], h[2] = v[2];
+    *tHit = t;
+    return true;
   }
   return false;
 }
@@ -224,7 +238,7 @@ inline RayOutcome Background(RayResult* r) {
 
 // Refines from t0 (whose voxel must be observed) and shades the hit.
 template <typename Voxel>
-inline RayOutcome FinishRay(RayVoxelCursor<Voxel>& cursor, const GrainVolumeT<Voxel>& vol,
+inline RayOutcome FinishRay(const RayVoxelCursor<Voxel>& cursor, const GrainVolumeT<Voxel>& vol,
                             const RayCastConstants& k, const float O[3], float t0, bool startNegative,
                             RayResult* r) {
   int h[3];

@@ -265,7 +265,7 @@ const ViewCase kViews[] = {
     {"turned47", 0, 47, 0, 0, 0, 0},       {"oblique", 8, -11, 2, 1.5, -0.7, 0},
     {"alongZ", 0, 0, 0, 0.3, 0.2, 0},      {"alongX", 0, 90, 0, 0, 0, 0},
     {"alongMinusY", 90, 0, 0, 0, 0, 0},    {"backSide", 0, 200, 5, 0, 0, 0},
-    {"insideBox", 3, 20, -4, 0, 0, 300.0},
+    {"insideBox", 3, 20, -4, 0, 0, 300.0}, {"farAway", -4, 33, 7, 2.0, -1.0, -30000.0},
 };
 
 struct Image {
@@ -370,7 +370,7 @@ TYPED_TEST(RayCastReference, EveryOutputEqualsTheReferenceBitForBit) {
   EXPECT_GT(back, 1000);
   EXPECT_GT(unshaded, 100);
   EXPECT_GT(parallel, 10000);
-  EXPECT_EQ(compared, 7 * 3 * 3 * 2 * 2);
+  EXPECT_EQ(compared, 8 * 3 * 3 * 2 * 2);
 }
 
 }  // namespace
