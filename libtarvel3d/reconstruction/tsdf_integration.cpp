@@ -23,6 +23,35 @@ bool GrainVolumeT<Voxel>::Integrate(const double pose[12], const float* points, 
   // share a grain, and a cell keeps its slot once it has one.
   int lastCell = -1;
   Voxel* grain = nullptr;
+  // The voxels of the running point inside its splat, in (z, y, x) order,
+  // so a full pool stops the point at the same voxel as a voxel-by-voxel walk.
+  SplatVoxel inside[kSplatListCapacity];
+  int n = 0;
+  // Updates the listed voxels of point i; false when a grain was needed and
+  // the pool is full (the chunk then ends).
+  auto update = [&](int i) {
+    for (int e = 0; e < n; ++e) {
+      const SplatVoxel& v = inside[e];
+      if (v.cell != lastCell) {
+        std::atomic<int32_t>* cell = &grainGrid[v.cell];
+        // Unlocked test first; the lock is taken only for an empty cell.
+        if (cell->load(std::memory_order_acquire) == 0 &&
+            procAssignGrain(cell, &nextFreeGrain, poolCapacity) != 0) {
+          ReportPoolFull();
+          return false;
+        }
+        lastCell = v.cell;
+        grain = &VoxelIn(cell->load(std::memory_order_acquire), 0);
+      }
+      Voxel& voxel = grain[v.index];
+      UpdateTsdfVoxel(k, v.d, &voxel);
+      if constexpr (VoxelTraits<Voxel>::kColor) {
+        if (colors != nullptr && v.q < k.colorSpreadSq) UpdateColorVoxel(k, colors + 3 * i, &voxel);
+      }
+    }
+    n = 0;
+    return true;
+  };
   for (int i = 0; i < count; ++i) {
     Splat s;
     if (!PrepareSplat(k, points + 3 * i, normals + 3 * i, &s)) continue;
@@ -33,28 +62,27 @@ bool GrainVolumeT<Voxel>::Integrate(const double pose[12], const float* points, 
         // Grid cell and in-grain index of voxel (0, y, z); x adds its part.
         const int rowCell = CellIndex(0, y, z);
         const int rowIndex = InGrainIndex(0, y, z);
-        for (int x = s.lo[0]; x <= s.hi[0]; ++x) {
-          float d, q;
-          if (!SplatDistance(k, s, row, x, &d, &q)) continue;
-          const int cellIndex = rowCell + (x >> kGrainShift);
-          if (cellIndex != lastCell) {
-            std::atomic<int32_t>* cell = &grainGrid[cellIndex];
-            // Unlocked test first; the lock is taken only for an empty cell.
-            if (cell->load(std::memory_order_acquire) == 0 &&
-                procAssignGrain(cell, &nextFreeGrain, poolCapacity) != 0) {
-              ReportPoolFull();
-              return false;
-            }
-            lastCell = cellIndex;
-            grain = &VoxelIn(cell->load(std::memory_order_acquire), 0);
+        // Lists voxels first .. last of the row (at most kSplatRowPiece).
+        auto listRow = [&](int first, int last) {
+          for (int x = first; x <= last; ++x) {
+            SplatVoxel& v = inside[n];
+            const bool in = SplatDistance(k, s, row, x, &v.d, &v.q);
+            v.cell = rowCell + (x >> kGrainShift);
+            v.index = rowIndex + (x & (kGrainEdge - 1));
+            n += in;
           }
-          Voxel& voxel = grain[rowIndex + (x & (kGrainEdge - 1))];
-          UpdateTsdfVoxel(k, d, &voxel);
-          if constexpr (VoxelTraits<Voxel>::kColor) {
-            if (colors != nullptr && q < k.colorSpreadSq) UpdateColorVoxel(k, colors + 3 * i, &voxel);
-          }
+          return n <= kSplatListCapacity - kSplatRowPiece || update(i);
+        };
+        if (s.hi[0] - s.lo[0] < kSplatRowPiece) {
+          if (!listRow(s.lo[0], s.hi[0])) return false;
+          continue;
         }
+        // A splat wider than a piece: in pieces.
+        for (int first = s.lo[0]; first <= s.hi[0]; first += kSplatRowPiece)
+          if (!listRow(first, s.hi[0] - first < kSplatRowPiece ? s.hi[0] : first + kSplatRowPiece - 1))
+            return false;
       }
+    if (!update(i)) return false;
   }
   return true;
 }

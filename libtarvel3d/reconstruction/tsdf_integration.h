@@ -76,14 +76,30 @@ inline SplatRow PrepareSplatRow(const Splat& s, int y, int z) {
 // Signed distance d along the normal and squared distance q from the normal
 // line of voxel x of the row; false when the voxel lies outside the splat.
 // The sums keep the order of the full dot products, delta . N and
-// delta . delta, so the row terms change no result.
+// delta . delta, so the row terms change no result. The test has no branch
+// (|d| <= c written as -c <= d <= c, the same for every d, NaN included):
+// which voxels of a row pass depends on the point, so a branch would often
+// be mispredicted.
 inline bool SplatDistance(const IntegrationConstants& k, const Splat& s, const SplatRow& row, int x, float* d,
                           float* q) {
   const float dx = static_cast<float>(x) - s.X[0];
   *d = (dx * s.N[0] + row.dyN) + row.dzN;
   *q = ((dx * dx + row.dyy) + row.dzz) - *d * *d;
-  return std::fabs(*d) <= k.truncation && *q <= k.splatRadiusSq;
+  return (*d <= k.truncation) & (*d >= -k.truncation) & (*q <= k.splatRadiusSq);
 }
+
+// A voxel inside the running point's splat: its grid cell, in-grain index
+// and distances. The integration lists a point's voxels without a branch per
+// voxel, then updates them in one loop.
+struct SplatVoxel {
+  int cell, index;
+  float d, q;
+};
+// Listed voxels before the list is applied: any number works, since the
+// voxels of one point are distinct and are applied in their order.
+constexpr int kSplatListCapacity = 256;
+// Voxels of a row listed before the list is checked for room.
+constexpr int kSplatRowPiece = 64;
 
 // The int16 store saturates: d = +c scales to 32768, which would wrap to
 // -32768 and flip the sign. NaN (from an unset scale) stores 0.

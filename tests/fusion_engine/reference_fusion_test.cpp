@@ -130,7 +130,7 @@ class ReferenceIntegration {
 // Every voxel of every allocated grain equals the reference, and voxels the
 // reference never updated are still all zero.
 template <typename Volume>
-void ExpectSameVoxels(const Volume& volume, const ReferenceIntegration<Volume>& ref) {
+void ExpectSameVoxels(const Volume& volume, const ReferenceIntegration<Volume>& ref, size_t atLeast = 20000) {
   constexpr bool kColour = std::is_same<Volume, ColorGrainVolume>::value;
   size_t found = 0;
   int grains = 0, differing = 0;
@@ -163,7 +163,7 @@ void ExpectSameVoxels(const Volume& volume, const ReferenceIntegration<Volume>& 
   EXPECT_EQ(differing, 0);
   EXPECT_EQ(found, ref.voxels.size()) << "updated voxels outside the allocated grains";
   EXPECT_EQ(grains, volume.GrainCounter() - 1);
-  EXPECT_GT(ref.voxels.size(), 20000u);
+  EXPECT_GE(ref.voxels.size(), atLeast);
 }
 
 // A relief sampled in raster order: the chunks are bands of rows, and bands
@@ -265,6 +265,26 @@ TYPED_TEST(ReferenceFusion, WorkersIntegrateEvenThenOddChunksBitForBit) {
       EXPECT_EQ(volume.dataLimits.max[a], ref.max[a]);
     }
   }
+}
+
+TYPED_TEST(ReferenceFusion, WideSplatsMatchTheReferenceBitForBit) {
+  // A truncation of 60 voxels, a splat radius of 2.25 voxels and normals
+  // tilted towards x: splat rows longer than the integration's row pieces,
+  // and more voxels per point than its voxel list holds.
+  auto ctx = MakeContext<TypeParam>(0);
+  TypeParam& volume = VolumeOf<TypeParam>(*ctx);
+  volume.Set3DDataCharacteristics(1.5f, 20.0f);
+  synthetic::PointSet set;
+  for (int i = 0; i < 12; ++i)
+    set.Add(-5.0 + 0.7 * i, 2.0 - 0.3 * i, 199.0 + 0.45 * i, 0.9, 0.1 * (i % 3), -0.45);
+  ReferenceIntegration<TypeParam> ref(volume);
+  DataLimits limits;
+  for (int repeat = 0; repeat < 2; ++repeat) {
+    ASSERT_TRUE(volume.Integrate(kIdentity, set.points.data(), set.normals.data(), set.colors.data(),
+                                 set.size(), &limits));
+    ref.Integrate(kIdentity, set, 0, set.size(), 0, this->kColour);
+  }
+  ExpectSameVoxels(volume, ref, 10000);
 }
 
 // One chunk's ICP normal equations, straight from the rules.
