@@ -69,6 +69,7 @@ bool GrainVolumeT<Voxel>::RayCastRows(const double pose[12], int firstRow, int r
     k.lo[a] = std::max(0.0f, dataLimits.min[a] - k.step);
     k.hi[a] = std::min(static_cast<float>(dims[a] - 1), dataLimits.max[a] + k.step);
   }
+  FillLanes(&k);
   k.scale = previewScale;
   k.centreX = previewCentreX;
   k.centreY = previewCentreY;

@@ -28,6 +28,9 @@ struct RayCastConstants {
   float lo[3], hi[3];  // ray box: data limits plus one step, inside the volume
   float scale;         // mm per pixel
   int centreX, centreY;
+  // The same in SSE lanes x, y, z (see Lanes): the world-to-voxel columns,
+  // D, the advance, and the box with lane 3 bounds that let its 0 pass.
+  __m128 column[4], D4, advance4, boxLo4, boxHi4;
 };
 
 // A ray either never meets an observed voxel (the pixel stays untouched),
@@ -42,17 +45,14 @@ struct RayResult {
   uint8_t bgr[3];
 };
 
-inline void PointOnRay(const RayCastConstants& k, const float O[3], float t, float p[3]) {
-  p[0] = O[0] + t * k.D[0];
-  p[1] = O[1] + t * k.D[1];
-  p[2] = O[2] + t * k.D[2];
-}
-
-// Origin of the ray through pixel (u, v) on the camera plane, in voxels.
-inline void RayOrigin(const RayCastConstants& k, int u, int v, float O[3]) {
-  const float camera[3] = {static_cast<float>(k.centreX - u) * k.scale,
-                           static_cast<float>(k.centreY - v) * k.scale, 0.0f};
-  ApplyRows(k.toVoxel, camera, O);
+// Origin of the ray through pixel (u, v) on the camera plane, in voxels:
+// the world-to-voxel rows applied to (x, y, 0), each lane summed in the
+// rows' order.
+inline __m128 RayOrigin(const RayCastConstants& k, int u, int v) {
+  const __m128 x = _mm_set1_ps(static_cast<float>(k.centreX - u) * k.scale);
+  const __m128 y = _mm_set1_ps(static_cast<float>(k.centreY - v) * k.scale);
+  const __m128 sum = _mm_add_ps(_mm_mul_ps(k.column[0], x), _mm_mul_ps(k.column[1], y));
+  return _mm_add_ps(_mm_add_ps(sum, _mm_mul_ps(k.column[2], _mm_setzero_ps())), k.column[3]);
 }
 
 // The entry candidate through the faces of axis a: lowers *best when the ray
@@ -67,12 +67,15 @@ inline void EntryThroughAxis(const RayCastConstants& k, const float O[3], float*
   if ((k.lo[b] <= pb) & (pb < k.hi[b]) & (k.lo[c] <= pc) & (pc < k.hi[c]) & (t < *best)) *best = t;
 }
 
-// Ray parameter where the ray enters the box; false when it never does.
-inline bool RayEntry(const RayCastConstants& k, const float O[3], float* tEntry) {
+// Ray parameter where the ray from O enters the box; false when it never
+// does.
+inline bool RayEntry(const RayCastConstants& k, __m128 O, float* tEntry) {
+  alignas(16) float o[4];
+  _mm_store_ps(o, O);
   float best = FLT_MAX;
-  EntryThroughAxis<0>(k, O, &best);
-  EntryThroughAxis<1>(k, O, &best);
-  EntryThroughAxis<2>(k, O, &best);
+  EntryThroughAxis<0>(k, o, &best);
+  EntryThroughAxis<1>(k, o, &best);
+  EntryThroughAxis<2>(k, o, &best);
   *tEntry = best;
   return best != FLT_MAX;
 }
@@ -82,6 +85,19 @@ inline bool RayEntry(const RayCastConstants& k, const float O[3], float* tEntry)
 // products round exactly as the scalar ones, so the ray's float sequence
 // does not change.
 inline __m128 Lanes(const float p[3]) { return _mm_setr_ps(p[0], p[1], p[2], 0.0f); }
+// Fills the lane forms of the constants from the scalar ones.
+inline void FillLanes(RayCastConstants* k) {
+  for (int i = 0; i < 4; ++i)
+    k->column[i] = _mm_setr_ps(k->toVoxel[i], k->toVoxel[4 + i], k->toVoxel[8 + i], 0.0f);
+  k->D4 = Lanes(k->D);
+  k->advance4 = Lanes(k->advance);
+  k->boxLo4 = _mm_setr_ps(k->lo[0], k->lo[1], k->lo[2], -1.0f);
+  k->boxHi4 = _mm_setr_ps(k->hi[0], k->hi[1], k->hi[2], 1.0f);
+}
+
+inline __m128 PointOnRay(const RayCastConstants& k, __m128 O, float t) {
+  return _mm_add_ps(O, _mm_mul_ps(_mm_set1_ps(t), k.D4));
+}
 inline float Lane(__m128 p, int a) {
   alignas(16) float out[4];
   _mm_store_ps(out, p);
@@ -116,8 +132,8 @@ class RayVoxelCursor {
  public:
   RayVoxelCursor(const GrainVolumeT<Voxel>& vol, const RayCastConstants& k)
       : vol_(&vol),
-        boxLo_(_mm_setr_ps(k.lo[0], k.lo[1], k.lo[2], -1.0f)),
-        boxHi_(_mm_setr_ps(k.hi[0], k.hi[1], k.hi[2], 1.0f)),
+        boxLo_(k.boxLo4),
+        boxHi_(k.boxHi4),
         regionLo_(_mm_set1_ps(HUGE_VALF)),
         regionHi_(_mm_set1_ps(-HUGE_VALF)) {}
 
@@ -175,19 +191,18 @@ inline bool IsCrossing(const Voxel& voxel, bool startNegative) {
 // look-ups keep a cursor each (starting from the march's), so a crossing
 // near a cell side does not make them re-enter cells in turn.
 template <typename Voxel>
-inline bool RefineCrossing(const RayVoxelCursor<Voxel>& start, const RayCastConstants& k, const float O[3],
-                           float t0, bool startNegative, int h[3], float* tHit) {
-  const __m128 origin = Lanes(O), D = Lanes(k.D);
+inline bool RefineCrossing(const RayVoxelCursor<Voxel>& start, const RayCastConstants& k, __m128 O, float t0,
+                           bool startNegative, int h[3], float* tHit) {
   RayVoxelCursor<Voxel> forward = start, backward = start;
   // Counts 1, 2, ... exactly (the reach is far below 2^24).
   float distance = 0.0f;
   for (int step = 1; step <= k.reach; ++step) {
     distance += 1.0f;
     float t = t0 + distance;
-    __m128 p = _mm_add_ps(origin, _mm_mul_ps(_mm_set1_ps(t), D));
+    __m128 p = PointOnRay(k, O, t);
     if (!IsCrossing(forward.Sample(p), startNegative)) {
       t = t0 - distance;
-      p = _mm_add_ps(origin, _mm_mul_ps(_mm_set1_ps(t), D));
+      p = PointOnRay(k, O, t);
       if (!IsCrossing(backward.Sample(p), startNegative)) continue;
     }
     alignas(16) int v[4];
@@ -239,8 +254,7 @@ inline RayOutcome Background(RayResult* r) {
 // Refines from t0 (whose voxel must be observed) and shades the hit.
 template <typename Voxel>
 inline RayOutcome FinishRay(const RayVoxelCursor<Voxel>& cursor, const GrainVolumeT<Voxel>& vol,
-                            const RayCastConstants& k, const float O[3], float t0, bool startNegative,
-                            RayResult* r) {
+                            const RayCastConstants& k, __m128 O, float t0, bool startNegative, RayResult* r) {
   int h[3];
   if (!RefineCrossing(cursor, k, O, t0, startNegative, h, &r->depth)) return Background(r);
   return ShadeHit(vol, k, h, r) ? RayOutcome::Hit : RayOutcome::HitUnshaded;
@@ -252,16 +266,13 @@ inline RayOutcome FinishRay(const RayVoxelCursor<Voxel>& cursor, const GrainVolu
 template <typename Voxel>
 inline RayOutcome TraceRay(const GrainVolumeT<Voxel>& vol, const RayCastConstants& k, int u, int v,
                            RayResult* r) {
-  float O[3], tEntry;
-  RayOrigin(k, u, v, O);
+  const __m128 O = RayOrigin(k, u, v);
+  float tEntry;
   if (!RayEntry(k, O, &tEntry)) return RayOutcome::Untouched;
-  float start[3];
-  PointOnRay(k, O, tEntry > 0.0f ? tEntry : 0.0f, start);
   RayVoxelCursor<Voxel> cursor(vol, k);
-  const __m128 advance = Lanes(k.advance);
-  __m128 P = Lanes(start);
+  __m128 P = PointOnRay(k, O, tEntry > 0.0f ? tEntry : 0.0f);
   for (;;) {
-    P = _mm_add_ps(P, advance);
+    P = _mm_add_ps(P, k.advance4);
     if (!cursor.InRegion(P)) {
       if (!cursor.InBox(P)) return RayOutcome::Untouched;
       cursor.Enter(P);
@@ -269,8 +280,10 @@ inline RayOutcome TraceRay(const GrainVolumeT<Voxel>& vol, const RayCastConstant
     if (cursor.Empty()) continue;
     const Voxel& voxel = cursor.At(P);
     if (voxel.weight == 0) continue;
-    const float delta[3] = {Lane(P, 0) - O[0], Lane(P, 1) - O[1], Lane(P, 2) - O[2]};
-    return FinishRay(cursor, vol, k, O, Dot3(delta, k.D), voxel.tsdf < 0, r);
+    // t0 = (P - O) . D, summed in the order x, y, z.
+    const __m128 terms = _mm_mul_ps(_mm_sub_ps(P, O), k.D4);
+    const float t0 = Lane(terms, 0) + Lane(terms, 1) + Lane(terms, 2);
+    return FinishRay(cursor, vol, k, O, t0, voxel.tsdf < 0, r);
   }
 }
 
@@ -279,11 +292,9 @@ inline RayOutcome TraceRay(const GrainVolumeT<Voxel>& vol, const RayCastConstant
 template <typename Voxel>
 inline RayOutcome RefineFromDepth(const GrainVolumeT<Voxel>& vol, const RayCastConstants& k, int u, int v,
                                   float depth, RayResult* r) {
-  float O[3], P[3];
-  RayOrigin(k, u, v, O);
-  PointOnRay(k, O, depth, P);
+  const __m128 O = RayOrigin(k, u, v);
+  const __m128 p = PointOnRay(k, O, depth);
   RayVoxelCursor<Voxel> cursor(vol, k);
-  const __m128 p = Lanes(P);
   if (!cursor.InBox(p)) return Background(r);
   const Voxel& voxel = cursor.Sample(p);
   if (voxel.weight == 0) return Background(r);

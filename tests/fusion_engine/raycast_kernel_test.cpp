@@ -100,6 +100,7 @@ TEST(RayCastKernel, CursorRegionIsTheBoxAndTheTruncatedPointsCell) {
       k.lo[a] = std::clamp(std::floor(place(random)) + (box % 2 ? 0.25f : 0.0f), 0.0f, 80.0f);
       k.hi[a] = std::min(95.0f, k.lo[a] + 1.0f + std::fabs(place(random)));
     }
+    FillLanes(&k);
     RayVoxelCursor<ColorVoxel> cursor(volume, k);
     for (int i = 0; i < 400; ++i) {
       float p[3];
