@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "mesh/vertex_normals.h"
 
@@ -233,13 +234,18 @@ int BuildFrameMesh(const float* points, const unsigned char* colours, int n, con
 
   Point3f* vertices = mesh->NewVertexBuffer(kept);
   ColorRGB* colour = colours != nullptr ? mesh->NewColorBuffer() : nullptr;
+  Index3i* out = mesh->NewTriangleBuffer(keptTriangles);
+  // The mesh answers a failed allocation with null; the frame is dropped.
+  if ((kept > 0 && (vertices == nullptr || (colours != nullptr && colour == nullptr))) ||
+      (keptTriangles > 0 && out == nullptr)) {
+    throw std::bad_alloc();
+  }
   const ColorRGB* gridColours = reinterpret_cast<const ColorRGB*>(colours);
   for (int v = 0; v < n; ++v) {
     if (w.vertexGone[v] || renumber[v] < 0) continue;
     vertices[renumber[v]] = w.positions[v];
     if (colour != nullptr) colour[renumber[v]] = gridColours[v];
   }
-  Index3i* out = mesh->NewTriangleBuffer(keptTriangles);
   int k = 0;
   for (int i = 0; i < t; ++i) {
     if (w.triangleGone[i]) continue;

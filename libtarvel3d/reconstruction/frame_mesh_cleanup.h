@@ -35,7 +35,8 @@ struct FrameMeshWork {
 // camera, erosionPasses border rings, removal of pieces whose walk count is
 // below the frame limit and of the vertices left without triangles. mesh must
 // be empty; it receives the result with fresh normals. Returns the number of
-// vertices the last step removed.
+// vertices the last step removed. Throws std::bad_alloc when memory runs
+// out.
 TARVEL3D_API int BuildFrameMesh(const float* points, const unsigned char* colours, int n,
                                 const Index3i* triangles, int t, int averagingPasses, int erosionPasses,
                                 FrameMeshWork* work, TriangleMesh* mesh);

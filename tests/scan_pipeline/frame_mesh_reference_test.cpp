@@ -8,11 +8,13 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "mesh/smoothing.h"
 #include "reconstruction/frame_mesh_cleanup.h"
 #include "reconstruction/frame_meshing.h"
+#include "support/allocation_failure.h"
 #include "tarvel3d/triangle_mesh.h"
 #include "turntable_renderer.h"
 
@@ -234,6 +236,43 @@ TEST(FrameMeshPieces, WalkCountAtTheLimitKeepsThePiece) {
   patch(2, 40, 1);
   patch(60, 80, 2);
   for (int averaging : {0, 3}) EXPECT_EQ(ExpectSameAsReference(points, colours, w, h, averaging, 0), 4999);
+}
+
+}  // namespace
+
+namespace {
+
+// A mesh that cannot get its arrays ends the frame with std::bad_alloc
+// (ScanData drops the frame) instead of writing through a null buffer.
+TEST(FrameMeshPieces, MeshWithoutMemoryThrows) {
+  const int w = 160, h = 120;
+  std::vector<float> points(3 * w * h, 0.0f);
+  for (int r = 10; r < 110; ++r) {
+    for (int c = 10; c < 150; ++c) {
+      float* p = &points[3 * (r * w + c)];
+      p[0] = static_cast<float>(c) * 0.6f;
+      p[1] = static_cast<float>(h - r) * 0.6f;
+      p[2] = 300.0f;
+    }
+  }
+  std::vector<Index3i> triangles(2 * (w - 1) * (h - 1));
+  std::vector<float> grid = points;
+  const int t = TriangulatePointGrid(grid.data(), triangles.data(), w, h, kDepthMin, kDepthMax);
+  std::vector<int> indexMap(w * h);
+  int n = w * h;
+  CompactGridMesh(indexMap.data(), &n, grid.data(), nullptr, t, triangles.data());
+  FrameMeshWork work;
+  {
+    TriangleMesh mesh;
+    EXPECT_EQ(BuildFrameMesh(grid.data(), nullptr, n, triangles.data(), t, 3, 0, &work, &mesh), 0);
+    int kept = 0;
+    mesh.GetTriangleBuffer(&kept);
+    EXPECT_EQ(kept, t);
+  }
+  TriangleMesh mesh;
+  FailLargeAllocations fail(1024);
+  EXPECT_THROW(BuildFrameMesh(grid.data(), nullptr, n, triangles.data(), t, 3, 0, &work, &mesh),
+               std::bad_alloc);
 }
 
 }  // namespace
