@@ -2,7 +2,9 @@
 
 // Per-point kernels of the ICP tracking: the search along the frame normal
 // for a zero crossing of the TSDF, and the linearised point-to-plane equation
-// of one match. The chunk loop lives in GrainVolumeT::AccumulateIcp.
+// of one match. The chunk loop lives in GrainVolumeT::AccumulateIcp; the
+// kernels are forced inline into it (g++ keeps them out of line otherwise,
+// at about 5% of a step).
 
 #include <cmath>
 #include <cstdint>
@@ -21,8 +23,8 @@ struct IcpEquation {
 // outward from X (forward sample before backward sample at each step); writes
 // the chosen voxel to h. False when no crossing was met.
 template <typename Voxel>
-inline bool SearchZeroCrossing(const GrainVolumeT<Voxel>& vol, const float X[3], const float N[3], int steps,
-                               int h[3]) {
+[[gnu::always_inline]] inline bool SearchZeroCrossing(const GrainVolumeT<Voxel>& vol, const float X[3],
+                                                      const float N[3], int steps, int h[3]) {
   int bestNeg = -32767, bestPos = 32767;
   bool negSeen = false, posSeen = false, negHasPos = false, posHasPos = false;
   int negAt[3] = {0, 0, 0}, posAt[3] = {0, 0, 0};
@@ -73,7 +75,8 @@ inline bool SearchZeroCrossing(const GrainVolumeT<Voxel>& vol, const float X[3],
 // Unit TSDF gradient at voxel h by forward differences; false when a +1
 // neighbour is unobserved or the gradient is zero.
 template <typename Voxel>
-inline bool TsdfNormal(const GrainVolumeT<Voxel>& vol, const int h[3], int16_t* tsdfAtH, float n[3]) {
+[[gnu::always_inline]] inline bool TsdfNormal(const GrainVolumeT<Voxel>& vol, const int h[3],
+                                              int16_t* tsdfAtH, float n[3]) {
   const Voxel* around[4];
   vol.WithPlusNeighbours(h[0], h[1], h[2], around);
   if (!PlusNeighbourNormal(around, n)) return false;
@@ -84,8 +87,8 @@ inline bool TsdfNormal(const GrainVolumeT<Voxel>& vol, const int h[3], int16_t* 
 // One point's correspondence and equation; false when the point is not
 // matched. searchSteps is the search range in voxels, truncated.
 template <typename Voxel>
-inline bool MatchIcpPoint(const GrainVolumeT<Voxel>& vol, float searchVoxels, const float p[3],
-                          const float m[3], IcpEquation* eq) {
+[[gnu::always_inline]] inline bool MatchIcpPoint(const GrainVolumeT<Voxel>& vol, float searchVoxels,
+                                                 const float p[3], const float m[3], IcpEquation* eq) {
   float N[3], X[3];
   Rotate(vol.trackRotation, m, N);
   ApplyRows(vol.worldToVoxel, p, X);
