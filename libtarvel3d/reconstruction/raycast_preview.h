@@ -29,8 +29,9 @@ struct RayCastConstants {
   float scale;         // mm per pixel
   int centreX, centreY;
   // The same in SSE lanes x, y, z (see Lanes): the world-to-voxel columns,
-  // D, the advance, and the box with lane 3 bounds that let its 0 pass.
-  __m128 column[4], D4, advance4, boxLo4, boxHi4;
+  // D, the advance, and the box with lane 3 bounds that let its 0 pass;
+  // the lanes where D < 0.
+  __m128 column[4], D4, advance4, boxLo4, boxHi4, descending4;
 };
 
 // A ray either never meets an observed voxel (the pixel stays untouched),
@@ -93,6 +94,7 @@ inline void FillLanes(RayCastConstants* k) {
   k->advance4 = Lanes(k->advance);
   k->boxLo4 = _mm_setr_ps(k->lo[0], k->lo[1], k->lo[2], -1.0f);
   k->boxHi4 = _mm_setr_ps(k->hi[0], k->hi[1], k->hi[2], 1.0f);
+  k->descending4 = _mm_cmplt_ps(k->D4, _mm_setzero_ps());
 }
 
 inline __m128 PointOnRay(const RayCastConstants& k, __m128 O, float t) {
@@ -135,10 +137,21 @@ class RayVoxelCursor {
         boxLo_(k.boxLo4),
         boxHi_(k.boxHi4),
         regionLo_(_mm_set1_ps(HUGE_VALF)),
-        regionHi_(_mm_set1_ps(-HUGE_VALF)) {}
+        regionHi_(_mm_set1_ps(-HUGE_VALF)),
+        descending_(k.descending4),
+        flip_(_mm_and_ps(k.descending4, _mm_set1_ps(-0.0f))),
+        aheadBound_(_mm_set1_ps(-HUGE_VALF)) {}
 
   bool InBox(__m128 p) const { return Within(p, boxLo_, boxHi_); }
   bool InRegion(__m128 p) const { return Within(p, regionLo_, regionHi_); }
+  // InRegion for a march point whose predecessor was in the region: adding
+  // the same step moves each coordinate only in the direction of D (float
+  // rounding is monotonic), so the sides behind stay passed and only the
+  // sides ahead are compared: p.a < hi.a, or p.a >= lo.a where D.a < 0, as
+  // one test of p with those signs flipped against aheadBound_.
+  bool StillInRegion(__m128 p) const {
+    return _mm_movemask_ps(_mm_cmple_ps(_mm_xor_ps(p, flip_), aheadBound_)) == 0xF;
+  }
 
   // Makes the region the cell of p, which must lie inside the box.
   void Enter(__m128 p) {
@@ -152,6 +165,10 @@ class RayVoxelCursor {
     const __m128 cellHi = _mm_add_ps(cellLo, _mm_set1_ps(static_cast<float>(kGrainEdge)));
     regionLo_ = _mm_max_ps(cellLo, boxLo_);
     regionHi_ = _mm_min_ps(cellHi, boxHi_);
+    // p < hi is p <= the float below hi (hi > 0 here, lane 3 included).
+    const __m128 belowHi = _mm_castsi128_ps(_mm_sub_epi32(_mm_castps_si128(regionHi_), _mm_set1_epi32(1)));
+    aheadBound_ =
+        _mm_or_ps(_mm_and_ps(descending_, _mm_xor_ps(regionLo_, flip_)), _mm_andnot_ps(descending_, belowHi));
   }
 
   // Whether the region's cell has no grain: every voxel in it is unobserved.
@@ -175,6 +192,9 @@ class RayVoxelCursor {
   const GrainVolumeT<Voxel>* vol_;
   __m128 boxLo_, boxHi_;
   __m128 regionLo_, regionHi_;  // [lo, hi) per axis; empty until the first Enter
+  __m128 descending_;           // the lanes where D < 0
+  __m128 flip_;                 // the sign bit on those lanes
+  __m128 aheadBound_;           // -lo or the float below hi: see StillInRegion
   int slotStart_ = 0;           // voxel cell of the slot's first voxel (fits: the pool is at most 1 GB)
   bool empty_ = true;
 };
@@ -273,7 +293,7 @@ inline RayOutcome TraceRay(const GrainVolumeT<Voxel>& vol, const RayCastConstant
   __m128 P = PointOnRay(k, O, tEntry > 0.0f ? tEntry : 0.0f);
   for (;;) {
     P = _mm_add_ps(P, k.advance4);
-    if (!cursor.InRegion(P)) {
+    if (!cursor.StillInRegion(P)) {
       if (!cursor.InBox(P)) return RayOutcome::Untouched;
       cursor.Enter(P);
     }
