@@ -1,15 +1,17 @@
 // The fusion engine at work: a volume fused from a full turn (one view every
 // 3 degrees) of a 100 x 80 x 70 mm ellipsoid at the middle preset, then one
 // frame's UpdateVolume, one UpdateXformMatrix step, OrthographicView at
-// 640x480 and 1280x720, the three together as one accepted frame, and
-// ConstructTriangleMesh; each with 1, 2 and 4 workers (the first argument).
+// 640x480 and 1280x720, the three together as one accepted frame, tracking
+// and integration after the workers slept, and ConstructTriangleMesh; each with 1, 2 and 4 workers (the first argument).
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <numeric>
+#include <thread>
 #include <vector>
 
 #include "reconstruction/rigid_pose.h"
@@ -133,6 +135,25 @@ BENCHMARK(BM_FrameTrackIntegratePreview)
     ->Arg(4)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// Between frames the scan pipeline filters and meshes the next frame on the
+// caller's thread, and the workers go to sleep: one ICP step and the
+// integration after such a pause (kIdleBetweenFramesMs, not timed) show
+// what waking them costs.
+constexpr int kIdleBetweenFramesMs = 5;
+void BM_TrackIntegrateAfterIdle(benchmark::State& state) {
+  Scene& s = Prepare(state);
+  double newPose[12], error = 0;
+  int matched = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::this_thread::sleep_for(std::chrono::milliseconds(kIdleBetweenFramesMs));
+    state.ResumeTiming();
+    s.engine->UpdateXformMatrix(s.pose, newPose, &error, &matched);
+    s.engine->UpdateVolume(s.pose);
+  }
+}
+BENCHMARK(BM_TrackIntegrateAfterIdle)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ConstructTriangleMesh(benchmark::State& state) {
   Scene& s = Prepare(state);
