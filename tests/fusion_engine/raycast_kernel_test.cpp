@@ -139,6 +139,62 @@ TEST(RayCastKernel, CursorRegionIsTheBoxAndTheTruncatedPointsCell) {
   EXPECT_GT(inside, 20000);
 }
 
+// While a march stays in one cell region, the cursor compares only the
+// region sides ahead of the ray; along any march that must give the full
+// region test's answer, also for rays that leave exactly on a side and for
+// axis-parallel rays.
+TEST(RayCastKernel, AheadSidesTestEqualsTheFullRegionTestAlongMarches) {
+  ColorGrainVolume volume{1.0f, 128, 128, 128, 0.0f, 0.0f, 64.0f, 16};
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f), place(0.0f, 100.0f);
+  int compared = 0;
+  for (int ray = 0; ray < 4000; ++ray) {
+    RayCastConstants k{};
+    k.step = ray % 3 == 0 ? 5.0f : 1.0f + std::fabs(unit(random)) * 6.0f;
+    for (int a = 0; a < 3; ++a) {
+      k.D[a] = unit(random);
+      if (ray % 5 == a) k.D[a] = 0.0f;  // parallel to a side
+      if (ray % 7 == a) k.D[a] = -0.0f;
+      k.advance[a] = k.step * k.D[a];
+      k.lo[a] = std::floor(place(random) * 0.5f);
+      k.hi[a] = std::min(127.0f, k.lo[a] + 1.0f + std::floor(place(random)));
+    }
+    FillLanes(&k);
+    RayVoxelCursor<ColorVoxel> cursor(volume, k);
+    float start[3];
+    for (int a = 0; a < 3; ++a) start[a] = k.lo[a] + (k.hi[a] - k.lo[a]) * 0.5f * (1.0f + unit(random));
+    if (ray % 4 == 0) start[ray % 3] = std::floor(start[ray % 3] / 32.0f) * 32.0f;  // on a cell side
+    if (ray % 6 == 5) {
+      // Whole steps along one axis from a whole start land exactly on cell
+      // sides and on the box's upper side.
+      for (int a = 0; a < 3; ++a) {
+        k.D[a] = a == ray % 3 ? (ray % 12 == 5 ? 1.0f : -1.0f) : 0.0f;
+        k.advance[a] = k.step * k.D[a];
+        start[a] = std::floor(start[a]);
+      }
+      k.step = 4.0f;
+      for (int a = 0; a < 3; ++a) k.advance[a] = k.step * k.D[a];
+      k.hi[ray % 3] = std::min(127.0f, k.lo[ray % 3] + 4.0f * (1 + ray % 9));
+      start[ray % 3] = k.lo[ray % 3];
+      FillLanes(&k);
+      cursor = RayVoxelCursor<ColorVoxel>(volume, k);
+    }
+    __m128 P = Lanes(start);
+    if (!cursor.InBox(P)) continue;
+    cursor.Enter(P);
+    for (int step = 0; step < 200; ++step) {
+      P = _mm_add_ps(P, k.advance4);
+      const bool full = cursor.InRegion(P);
+      ASSERT_EQ(cursor.StillInRegion(P), full) << ray << " " << step;
+      ++compared;
+      if (full) continue;
+      if (!cursor.InBox(P)) break;
+      cursor.Enter(P);
+    }
+  }
+  EXPECT_GT(compared, 20000);
+}
+
 // Neighbour look-ups that stay inside a grain skip the grid; at every grain
 // edge they must still find the neighbouring grain's voxel.
 TEST(RayCastKernel, PlusNeighboursAndGrainReaderMatchGridLookUps) {
