@@ -82,11 +82,13 @@ bool GrainVolumeT<Voxel>::RayCastRows(const double pose[12], int firstRow, int r
   // them.
   std::vector<RowSpan> spans(static_cast<size_t>(rowCount));
   if (!GrainFootprint(*this, pose, k, width, firstRow, &spans)) spans.assign(spans.size(), RowSpan{0, width});
+  // Where the previous ray began its march: the next one usually begins there.
+  RayVoxelCursor<Voxel> startRegion(*this, k);
   if (fullTrace) {
     for (int v = firstRow; v <= lastRow; ++v)
       for (int u = spans[v - firstRow].begin; u < spans[v - firstRow].end; ++u) {
         RayResult r;
-        const RayOutcome outcome = TraceRay(*this, k, u, v, &r);
+        const RayOutcome outcome = TraceRay(*this, k, u, v, &startRegion, &r);
         if (outcome == RayOutcome::Untouched) continue;
         const int index = v * width + u;
         // A crossing shaded as background keeps depth 0, like any background.
@@ -101,7 +103,7 @@ bool GrainVolumeT<Voxel>::RayCastRows(const double pose[12], int firstRow, int r
       for (int u = 1; u < spans[v - firstRow].end; u += 3) {
         if (u < spans[v - firstRow].begin) continue;
         RayResult r;
-        const RayOutcome outcome = TraceRay(*this, k, u, v, &r);
+        const RayOutcome outcome = TraceRay(*this, k, u, v, &startRegion, &r);
         if (outcome == RayOutcome::Untouched) continue;
         WritePixel(r, v * width + u, shadeOut, colorOut);
         if (outcome != RayOutcome::Hit) continue;
@@ -114,7 +116,7 @@ bool GrainVolumeT<Voxel>::RayCastRows(const double pose[12], int firstRow, int r
         const int index = v * width + u;
         if (!(depthBuffer[index] > 0.0f)) continue;
         RayResult r;
-        const RayOutcome outcome = RefineFromDepth(*this, k, u, v, depthBuffer[index], &r);
+        const RayOutcome outcome = RefineFromDepth(*this, k, u, v, depthBuffer[index], &startRegion, &r);
         // Here the crossing's depth is kept even when it is shaded as
         // background.
         if (outcome == RayOutcome::Hit || outcome == RayOutcome::HitUnshaded) depthBuffer[index] = r.depth;

@@ -282,41 +282,48 @@ inline RayOutcome FinishRay(const RayVoxelCursor<Voxel>& cursor, const GrainVolu
 
 // The full trace of the ray through pixel (u, v): entry, march to the first
 // observed voxel, refinement and shading. *r is written unless the pixel
-// stays untouched.
+// stays untouched. *first holds the region where the previous ray of the
+// row began its march; the next ray usually begins in the same one.
 template <typename Voxel>
 inline RayOutcome TraceRay(const GrainVolumeT<Voxel>& vol, const RayCastConstants& k, int u, int v,
-                           RayResult* r) {
+                           RayVoxelCursor<Voxel>* first, RayResult* r) {
   const __m128 O = RayOrigin(k, u, v);
   float tEntry;
   if (!RayEntry(k, O, &tEntry)) return RayOutcome::Untouched;
-  RayVoxelCursor<Voxel> cursor(vol, k);
-  __m128 P = PointOnRay(k, O, tEntry > 0.0f ? tEntry : 0.0f);
+  __m128 P = _mm_add_ps(PointOnRay(k, O, tEntry > 0.0f ? tEntry : 0.0f), k.advance4);
+  if (!first->InRegion(P)) {
+    if (!first->InBox(P)) return RayOutcome::Untouched;
+    first->Enter(P);
+  }
+  RayVoxelCursor<Voxel> cursor = *first;
   for (;;) {
+    if (!cursor.Empty()) {
+      const Voxel& voxel = cursor.At(P);
+      if (voxel.weight != 0) {
+        // t0 = (P - O) . D, summed in the order x, y, z.
+        const __m128 terms = _mm_mul_ps(_mm_sub_ps(P, O), k.D4);
+        const float t0 = Lane(terms, 0) + Lane(terms, 1) + Lane(terms, 2);
+        return FinishRay(cursor, vol, k, O, t0, voxel.tsdf < 0, r);
+      }
+    }
     P = _mm_add_ps(P, k.advance4);
     if (!cursor.StillInRegion(P)) {
       if (!cursor.InBox(P)) return RayOutcome::Untouched;
       cursor.Enter(P);
     }
-    if (cursor.Empty()) continue;
-    const Voxel& voxel = cursor.At(P);
-    if (voxel.weight == 0) continue;
-    // t0 = (P - O) . D, summed in the order x, y, z.
-    const __m128 terms = _mm_mul_ps(_mm_sub_ps(P, O), k.D4);
-    const float t0 = Lane(terms, 0) + Lane(terms, 1) + Lane(terms, 2);
-    return FinishRay(cursor, vol, k, O, t0, voxel.tsdf < 0, r);
   }
 }
 
 // Second pass of the coarse trace: refines pixel (u, v) from a depth its
-// sampled neighbour found; never untouched.
+// sampled neighbour found; never untouched. *near holds the region of the
+// previous pixel's start, where this one usually starts too.
 template <typename Voxel>
 inline RayOutcome RefineFromDepth(const GrainVolumeT<Voxel>& vol, const RayCastConstants& k, int u, int v,
-                                  float depth, RayResult* r) {
+                                  float depth, RayVoxelCursor<Voxel>* near, RayResult* r) {
   const __m128 O = RayOrigin(k, u, v);
   const __m128 p = PointOnRay(k, O, depth);
-  RayVoxelCursor<Voxel> cursor(vol, k);
-  if (!cursor.InBox(p)) return Background(r);
-  const Voxel& voxel = cursor.Sample(p);
+  if (!near->InBox(p)) return Background(r);
+  const Voxel& voxel = near->Sample(p);
   if (voxel.weight == 0) return Background(r);
-  return FinishRay(cursor, vol, k, O, depth, voxel.tsdf < 0, r);
+  return FinishRay(*near, vol, k, O, depth, voxel.tsdf < 0, r);
 }
