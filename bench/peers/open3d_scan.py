@@ -18,8 +18,14 @@ import os
 import sys
 import time
 
-import numpy as np
-import open3d as o3d
+# OpenMP starts one thread per processor of the machine, not per processor the
+# process may run on: pinned to 2 cores (taskset) it would run 8 spinning
+# threads on them and take several times longer. So it gets one thread per
+# usable core unless told otherwise; this must happen before Open3D loads.
+os.environ.setdefault("OMP_NUM_THREADS", str(len(os.sched_getaffinity(0))))
+
+import numpy as np  # noqa: E402
+import open3d as o3d  # noqa: E402
 
 # Open3D's camera frame has y down; the scan's world is the first frame with
 # y up and x mirrored: (x, y, z) -> (-x, -y, z).
@@ -141,8 +147,8 @@ def main():
     drift_mm = np.linalg.norm((pose_at_turn @ axis - true_turn @ axis)[:3]) * 1000.0
 
     ms = np.array(frame_ms)
-    print("open3d %s: %d frames, voxel %.4f mm, model refreshed every %d frames" %
-          (o3d.__version__, info["frames"], info["voxel_mm"], args.model_every))
+    print("open3d %s: %d frames, voxel %.4f mm, model refreshed every %d frames, %s OpenMP threads" %
+          (o3d.__version__, info["frames"], info["voxel_mm"], args.model_every, os.environ["OMP_NUM_THREADS"]))
     print("per frame: median %.2f ms, p95 %.2f ms; finish %.0f ms; %d vertices" %
           (np.median(ms), np.percentile(ms, 95), finish_ms, len(vertices)))
     for name, values in stage_ms.items():
