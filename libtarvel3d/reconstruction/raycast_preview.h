@@ -30,8 +30,10 @@ struct RayCastConstants {
   int centreX, centreY;
   // The same in SSE lanes x, y, z (see Lanes): the world-to-voxel columns,
   // D, the advance, and the box with lane 3 bounds that let its 0 pass;
-  // the lanes where D < 0.
-  __m128 column[4], D4, advance4, boxLo4, boxHi4, descending4;
+  // the lanes where D < 0; per axis the face the ray enters by (lo where D
+  // > 0, else hi) and the divisor of the entry (D, or 1 where the ray cannot
+  // enter).
+  __m128 column[4], D4, advance4, boxLo4, boxHi4, descending4, entryFace4, entryDivisor4;
 };
 
 // A ray either never meets an observed voxel (the pixel stays untouched),
@@ -56,27 +58,20 @@ inline __m128 RayOrigin(const RayCastConstants& k, int u, int v) {
   return _mm_add_ps(_mm_add_ps(sum, _mm_mul_ps(k.column[2], _mm_setzero_ps())), k.column[3]);
 }
 
-// The entry candidate through the faces of axis a: lowers *best when the ray
-// meets that face inside the box's extent on the other two axes.
-template <int a>
-inline void EntryThroughAxis(const RayCastConstants& k, const float O[3], float* best) {
-  constexpr int b = (a + 1) % 3, c = (a + 2) % 3;
-  if (!k.entryAxis[a]) return;
-  const float face = k.D[a] > 0 ? k.lo[a] : k.hi[a];
-  const float t = (face - O[a]) / k.D[a];
-  const float pb = O[b] + t * k.D[b], pc = O[c] + t * k.D[c];
-  if ((k.lo[b] <= pb) & (pb < k.hi[b]) & (k.lo[c] <= pc) & (pc < k.hi[c]) & (t < *best)) *best = t;
-}
-
 // Ray parameter where the ray from O enters the box; false when it never
-// does.
+// does. Through each axis a with |D.a| > 1e-5 the ray meets the face it
+// enters by at t = (face - O.a) / D.a; that t counts when the point there
+// lies inside the box on the other two axes, and the smallest such t wins.
 inline bool RayEntry(const RayCastConstants& k, __m128 O, float* tEntry) {
-  alignas(16) float o[4];
-  _mm_store_ps(o, O);
+  alignas(16) float t[4];
+  _mm_store_ps(t, _mm_div_ps(_mm_sub_ps(k.entryFace4, O), k.entryDivisor4));
   float best = FLT_MAX;
-  EntryThroughAxis<0>(k, o, &best);
-  EntryThroughAxis<1>(k, o, &best);
-  EntryThroughAxis<2>(k, o, &best);
+  for (int a = 0; a < 3; ++a) {
+    if (!k.entryAxis[a]) continue;
+    const __m128 p = _mm_add_ps(O, _mm_mul_ps(_mm_set1_ps(t[a]), k.D4));
+    const int inside = _mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(k.boxLo4, p), _mm_cmplt_ps(p, k.boxHi4)));
+    if (((inside | (1 << a)) == 0xF) & (t[a] < best)) best = t[a];
+  }
   *tEntry = best;
   return best != FLT_MAX;
 }
@@ -95,6 +90,13 @@ inline void FillLanes(RayCastConstants* k) {
   k->boxLo4 = _mm_setr_ps(k->lo[0], k->lo[1], k->lo[2], -1.0f);
   k->boxHi4 = _mm_setr_ps(k->hi[0], k->hi[1], k->hi[2], 1.0f);
   k->descending4 = _mm_cmplt_ps(k->D4, _mm_setzero_ps());
+  alignas(16) float face[4] = {0.0f, 0.0f, 0.0f, 0.0f}, divisor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  for (int a = 0; a < 3; ++a) {
+    face[a] = k->D[a] > 0 ? k->lo[a] : k->hi[a];
+    if (k->entryAxis[a]) divisor[a] = k->D[a];
+  }
+  k->entryFace4 = _mm_load_ps(face);
+  k->entryDivisor4 = _mm_load_ps(divisor);
 }
 
 inline __m128 PointOnRay(const RayCastConstants& k, __m128 O, float t) {
