@@ -2,7 +2,8 @@
 // 3 degrees) of a 100 x 80 x 70 mm ellipsoid at the middle preset, then one
 // frame's UpdateVolume, one UpdateXformMatrix step, OrthographicView at
 // 640x480 and 1280x720, the three together as one accepted frame, tracking
-// and integration after the workers slept, and ConstructTriangleMesh; each with 1, 2 and 4 workers (the first argument).
+// and integration after the workers slept, and ConstructTriangleMesh; each
+// with 1, 2 and 4 workers (the first argument).
 
 #include <benchmark/benchmark.h>
 
