@@ -114,15 +114,18 @@ inline bool Within(__m128 p, __m128 lo, __m128 hi) {
   return _mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(lo, p), _mm_cmplt_ps(p, hi))) == 0xF;
 }
 
-// Index inside its grain, (x & 31) + 32 (y & 31) + 1024 (z & 31), of the
-// voxel under a point with non-negative coordinates.
-inline int InGrainIndexOf(__m128 p) {
+// Byte offset inside its grain, bytes * ((x & 31) + 32 (y & 31) + 1024 (z &
+// 31)), of the voxel under a point with non-negative coordinates, for voxels
+// of the given size in bytes.
+template <int bytes>
+inline int GrainByteOffsetOf(__m128 p) {
   const __m128i local = _mm_and_si128(_mm_cvttps_epi32(p), _mm_set1_epi32(kGrainEdge - 1));
-  // The local coordinates fit 16 bits: one multiply-add per lane.
-  __m128i w = _mm_madd_epi16(local, _mm_setr_epi16(1, 0, kGrainEdge, 0, kGrainEdge * kGrainEdge, 0, 0, 0));
-  w = _mm_add_epi32(w, _mm_shuffle_epi32(w, _MM_SHUFFLE(1, 0, 3, 2)));
-  w = _mm_add_epi32(w, _mm_shuffle_epi32(w, _MM_SHUFFLE(2, 3, 0, 1)));
-  return _mm_cvtsi128_si32(w);
+  // The local coordinates and the weights fit 16 bits: packed as (x, y, z,
+  // 0), one multiply-add gives x w0 + y w1 and z w2.
+  const __m128i packed = _mm_packs_epi32(local, local);
+  const __m128i w = _mm_madd_epi16(
+      packed, _mm_setr_epi16(bytes, bytes * kGrainEdge, bytes * kGrainEdge * kGrainEdge, 0, 0, 0, 0, 0));
+  return _mm_cvtsi128_si32(_mm_add_epi32(w, _mm_shuffle_epi32(w, _MM_SHUFFLE(3, 2, 1, 1))));
 }
 
 // Reads the voxels under points of one ray. It keeps the grain cell of the
@@ -162,7 +165,7 @@ class RayVoxelCursor {
     _mm_store_si128(reinterpret_cast<__m128i*>(v), voxel);
     const int slot = vol_->SlotOf(vol_->CellIndex(v[0], v[1], v[2]));
     empty_ = slot == 0;
-    slotStart_ = slot * VoxelTraits<Voxel>::kSlotCells;
+    slotStart_ = reinterpret_cast<const char*>(&vol_->VoxelIn(slot, 0));
     const __m128 cellLo = _mm_cvtepi32_ps(_mm_slli_epi32(_mm_srai_epi32(voxel, kGrainShift), kGrainShift));
     const __m128 cellHi = _mm_add_ps(cellLo, _mm_set1_ps(static_cast<float>(kGrainEdge)));
     regionLo_ = _mm_max_ps(cellLo, boxLo_);
@@ -178,7 +181,9 @@ class RayVoxelCursor {
 
   // The voxel under p, which must lie in the region; in a cell without a
   // grain this is a voxel of slot 0, which is never observed.
-  const Voxel& At(__m128 p) const { return vol_->voxels[slotStart_ + InGrainIndexOf(p)]; }
+  const Voxel& At(__m128 p) const {
+    return *reinterpret_cast<const Voxel*>(slotStart_ + GrainByteOffsetOf<sizeof(Voxel)>(p));
+  }
 
   // The voxel under p, anywhere: outside the box an unobserved voxel of slot
   // 0, and in a cell without a grain its voxel of slot 0, also unobserved.
@@ -193,11 +198,11 @@ class RayVoxelCursor {
  private:
   const GrainVolumeT<Voxel>* vol_;
   __m128 boxLo_, boxHi_;
-  __m128 regionLo_, regionHi_;  // [lo, hi) per axis; empty until the first Enter
-  __m128 descending_;           // the lanes where D < 0
-  __m128 flip_;                 // the sign bit on those lanes
-  __m128 aheadBound_;           // -lo or the float below hi: see StillInRegion
-  int slotStart_ = 0;           // voxel cell of the slot's first voxel (fits: the pool is at most 1 GB)
+  __m128 regionLo_, regionHi_;       // [lo, hi) per axis; empty until the first Enter
+  __m128 descending_;                // the lanes where D < 0
+  __m128 flip_;                      // the sign bit on those lanes
+  __m128 aheadBound_;                // -lo or the float below hi: see StillInRegion
+  const char* slotStart_ = nullptr;  // the slot's first voxel
   bool empty_ = true;
 };
 
