@@ -30,10 +30,10 @@ struct RayCastConstants {
   int centreX, centreY;
   // The same in SSE lanes x, y, z (see Lanes): the world-to-voxel columns,
   // D, the advance, and the box with lane 3 bounds that let its 0 pass;
-  // the lanes where D < 0; per axis the face the ray enters by (lo where D
+  // the lanes where D < 0 and the sign bit on them; per axis the face the ray enters by (lo where D
   // > 0, else hi) and the divisor of the entry (D, or 1 where the ray cannot
   // enter).
-  __m128 column[4], D4, advance4, boxLo4, boxHi4, descending4, entryFace4, entryDivisor4;
+  __m128 column[4], D4, advance4, boxLo4, boxHi4, descending4, descendingSign4, entryFace4, entryDivisor4;
 };
 
 // A ray either never meets an observed voxel (the pixel stays untouched),
@@ -90,6 +90,7 @@ inline void FillLanes(RayCastConstants* k) {
   k->boxLo4 = _mm_setr_ps(k->lo[0], k->lo[1], k->lo[2], -1.0f);
   k->boxHi4 = _mm_setr_ps(k->hi[0], k->hi[1], k->hi[2], 1.0f);
   k->descending4 = _mm_cmplt_ps(k->D4, _mm_setzero_ps());
+  k->descendingSign4 = _mm_and_ps(k->descending4, _mm_set1_ps(-0.0f));
   alignas(16) float face[4] = {0.0f, 0.0f, 0.0f, 0.0f}, divisor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
   for (int a = 0; a < 3; ++a) {
     face[a] = k->D[a] > 0 ? k->lo[a] : k->hi[a];
@@ -139,15 +140,12 @@ class RayVoxelCursor {
  public:
   RayVoxelCursor(const GrainVolumeT<Voxel>& vol, const RayCastConstants& k)
       : vol_(&vol),
-        boxLo_(k.boxLo4),
-        boxHi_(k.boxHi4),
+        k_(&k),
         regionLo_(_mm_set1_ps(HUGE_VALF)),
         regionHi_(_mm_set1_ps(-HUGE_VALF)),
-        descending_(k.descending4),
-        flip_(_mm_and_ps(k.descending4, _mm_set1_ps(-0.0f))),
         aheadBound_(_mm_set1_ps(-HUGE_VALF)) {}
 
-  bool InBox(__m128 p) const { return Within(p, boxLo_, boxHi_); }
+  bool InBox(__m128 p) const { return Within(p, k_->boxLo4, k_->boxHi4); }
   bool InRegion(__m128 p) const { return Within(p, regionLo_, regionHi_); }
   // InRegion for a march point whose predecessor was in the region: adding
   // the same step moves each coordinate only in the direction of D (float
@@ -155,7 +153,7 @@ class RayVoxelCursor {
   // sides ahead are compared: p.a < hi.a, or p.a >= lo.a where D.a < 0, as
   // one test of p with those signs flipped against aheadBound_.
   bool StillInRegion(__m128 p) const {
-    return _mm_movemask_ps(_mm_cmple_ps(_mm_xor_ps(p, flip_), aheadBound_)) == 0xF;
+    return _mm_movemask_ps(_mm_cmple_ps(_mm_xor_ps(p, k_->descendingSign4), aheadBound_)) == 0xF;
   }
 
   // Makes the region the cell of p, which must lie inside the box.
@@ -168,12 +166,12 @@ class RayVoxelCursor {
     slotStart_ = reinterpret_cast<const char*>(&vol_->VoxelIn(slot, 0));
     const __m128 cellLo = _mm_cvtepi32_ps(_mm_slli_epi32(_mm_srai_epi32(voxel, kGrainShift), kGrainShift));
     const __m128 cellHi = _mm_add_ps(cellLo, _mm_set1_ps(static_cast<float>(kGrainEdge)));
-    regionLo_ = _mm_max_ps(cellLo, boxLo_);
-    regionHi_ = _mm_min_ps(cellHi, boxHi_);
+    regionLo_ = _mm_max_ps(cellLo, k_->boxLo4);
+    regionHi_ = _mm_min_ps(cellHi, k_->boxHi4);
     // p < hi is p <= the float below hi (hi > 0 here, lane 3 included).
     const __m128 belowHi = _mm_castsi128_ps(_mm_sub_epi32(_mm_castps_si128(regionHi_), _mm_set1_epi32(1)));
-    aheadBound_ =
-        _mm_or_ps(_mm_and_ps(descending_, _mm_xor_ps(regionLo_, flip_)), _mm_andnot_ps(descending_, belowHi));
+    aheadBound_ = _mm_or_ps(_mm_and_ps(k_->descending4, _mm_xor_ps(regionLo_, k_->descendingSign4)),
+                            _mm_andnot_ps(k_->descending4, belowHi));
   }
 
   // Whether the region's cell has no grain: every voxel in it is unobserved.
@@ -196,11 +194,11 @@ class RayVoxelCursor {
   }
 
  private:
+  // Copied for every ray and refinement: only the region state is kept
+  // here, the constants are read through k_.
   const GrainVolumeT<Voxel>* vol_;
-  __m128 boxLo_, boxHi_;
+  const RayCastConstants* k_;
   __m128 regionLo_, regionHi_;       // [lo, hi) per axis; empty until the first Enter
-  __m128 descending_;                // the lanes where D < 0
-  __m128 flip_;                      // the sign bit on those lanes
   __m128 aheadBound_;                // -lo or the float below hi: see StillInRegion
   const char* slotStart_ = nullptr;  // the slot's first voxel
   bool empty_ = true;
