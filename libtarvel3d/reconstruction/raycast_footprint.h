@@ -17,8 +17,10 @@ struct RowSpan {
   int begin, end;  // columns [begin, end) to trace
 };
 
-// Grain cells in the ray box up to which the footprint is formed cell by cell.
-constexpr long long kMaxFootprintCells = 1 << 15;
+// Grain cells in the ray box up to which the footprint is formed cell by
+// cell (16^3: a box of half a metre at 1 mm voxels); every band of rows
+// pays for it, so larger boxes trace every pixel instead.
+constexpr long long kMaxFootprintCells = 1 << 12;
 // Each float operation of a ray rounds by at most 2^-24 of its operands; the
 // bound below takes 4e-6 per unit of the largest operands and one voxel more.
 constexpr double kFloatDriftPerUnit = 4e-6;
