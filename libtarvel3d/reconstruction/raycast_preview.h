@@ -28,12 +28,14 @@ struct RayCastConstants {
   float lo[3], hi[3];  // ray box: data limits plus one step, inside the volume
   float scale;         // mm per pixel
   int centreX, centreY;
-  // The same in SSE lanes x, y, z (see Lanes): the world-to-voxel columns,
-  // D, the advance, and the box with lane 3 bounds that let its 0 pass;
-  // the lanes where D < 0 and the sign bit on them; per axis the face the ray enters by (lo where D
-  // > 0, else hi) and the divisor of the entry (D, or 1 where the ray cannot
-  // enter).
-  __m128 column[4], D4, advance4, boxLo4, boxHi4, descending4, descendingSign4, entryFace4, entryDivisor4;
+  // The same in SSE lanes x, y, z (see Lanes), filled by FillLanes: the
+  // world-to-voxel columns, D, the advance, and the box with lane 3 bounds
+  // that let its 0 pass; the lanes where D < 0 and the sign bit on them; per
+  // axis the face the ray enters by (lo where D > 0, else hi) and the
+  // divisor of the entry (D, or 1 where the ray cannot enter).
+  __m128 column[4], D4, advance4, boxLo4, boxHi4;
+  __m128 descending4, descendingSign4;
+  __m128 entryFace4, entryDivisor4;
 };
 
 // A ray either never meets an observed voxel (the pixel stays untouched),
@@ -81,6 +83,7 @@ inline bool RayEntry(const RayCastConstants& k, __m128 O, float* tEntry) {
 // products round exactly as the scalar ones, so the ray's float sequence
 // does not change.
 inline __m128 Lanes(const float p[3]) { return _mm_setr_ps(p[0], p[1], p[2], 0.0f); }
+
 // Fills the lane forms of the constants from the scalar ones.
 inline void FillLanes(RayCastConstants* k) {
   for (int i = 0; i < 4; ++i)
@@ -100,9 +103,11 @@ inline void FillLanes(RayCastConstants* k) {
   k->entryDivisor4 = _mm_load_ps(divisor);
 }
 
+// O + t D, lane by lane.
 inline __m128 PointOnRay(const RayCastConstants& k, __m128 O, float t) {
   return _mm_add_ps(O, _mm_mul_ps(_mm_set1_ps(t), k.D4));
 }
+
 inline float Lane(__m128 p, int a) {
   alignas(16) float out[4];
   _mm_store_ps(out, p);
