@@ -2,9 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <new>
 #include <vector>
 
+#include "mesh/smoothing.h"
+
 namespace {
+
+// Frame meshes keep only pieces of at least this walk count (the final mesh
+// uses minComponentTriangles instead).
+constexpr int kFramePieceLimit = 2500;
+// Vertices whose normal z is above this face away from the camera, whose
+// points look along +z.
+constexpr double kFacingCameraNormalZ = -0.1;
 
 bool Inside(float z, float lo, float hi) { return lo < z && z < hi; }
 
@@ -123,4 +134,37 @@ void RemoveSmallComponents(TriangleMesh* mesh, int minTriangles) {
   if (doomed.empty()) return;
   mesh->DeleteTriangles(doomed.data(), static_cast<int>(doomed.size()));
   mesh->RemoveIsolatedPoints();
+}
+
+std::unique_ptr<TriangleMesh> BuildFrameMesh(const float* points, const unsigned char* colours, int n,
+                                             const Index3i* triangles, int t, int averagingPasses,
+                                             int erosionPasses, int* isolatedRemoved) {
+  auto mesh = std::make_unique<TriangleMesh>();
+  Point3f* vertexBuffer = mesh->NewVertexBuffer(n);
+  Index3i* triangleBuffer = mesh->NewTriangleBuffer(t);
+  ColorRGB* colourBuffer = colours != nullptr ? mesh->NewColorBuffer() : nullptr;
+  // The mesh allocates without throwing; a frame it cannot hold is dropped.
+  if (vertexBuffer == nullptr || triangleBuffer == nullptr || (colours != nullptr && colourBuffer == nullptr))
+    throw std::bad_alloc();
+  std::memcpy(vertexBuffer, points, sizeof(Point3f) * n);
+  std::memcpy(triangleBuffer, triangles, sizeof(Index3i) * t);
+  if (colourBuffer != nullptr) std::memcpy(colourBuffer, colours, sizeof(ColorRGB) * n);
+  mesh->SetVertexNumber(n);
+  mesh->SetTriangleNumber(t);
+  mesh->GenerateNormal();
+  for (int pass = 0; pass < averagingPasses; ++pass) {
+    float shift;
+    AverageMeshVertices(mesh.get(), &shift, nullptr);
+  }
+  const Point3f* normals = mesh->GetNormalBuffer();
+  std::vector<int> away;
+  for (int i = 0; i < n; ++i) {
+    if (static_cast<double>(normals[i].z) > kFacingCameraNormalZ) away.push_back(i);
+  }
+  if (!away.empty()) mesh->DeletePoints(away.data(), static_cast<int>(away.size()));
+  for (int pass = 0; pass < erosionPasses; ++pass) ErodeMeshBorder(mesh.get(), nullptr, 0);
+  RemoveSmallComponents(mesh.get(), kFramePieceLimit);
+  *isolatedRemoved = mesh->RemoveIsolatedPoints();
+  mesh->GenerateNormal();
+  return mesh;
 }

@@ -2,6 +2,8 @@
 
 // Turning a camera frame's point grid into a small cleaned mesh. Internal to the scan pipeline;
 // exported only so that the tests can reach them.
+#include <memory>
+
 #include "tarvel3d/export.h"
 #include "tarvel3d/triangle_mesh.h"
 #include "tarvel3d/types.h"
@@ -34,3 +36,16 @@ TARVEL3D_API int ErodeMeshBorder(TriangleMesh* mesh, const int* candidates, int 
 // negative, together with the vertices left unused. Nothing changes when no
 // piece is removed; a piece whose walk ran out of memory is kept.
 TARVEL3D_API void RemoveSmallComponents(TriangleMesh* mesh, int minTriangles);
+
+// Builds the frame mesh from n compacted grid points (mm, x already mirrored),
+// their colours (may be null) and t triangles, and cleans it with the mesh's
+// own edits: vertex normals, averagingPasses vertex-averaging passes, removal
+// of the vertices that face away from the camera, erosionPasses border rings,
+// removal of pieces below the frame's walk count and of the vertices left
+// without triangles (which would otherwise be fused with the made-up normal of
+// a lone vertex). *isolatedRemoved receives the number the last step removed.
+// Throws std::bad_alloc when memory runs out.
+TARVEL3D_API std::unique_ptr<TriangleMesh> BuildFrameMesh(const float* points, const unsigned char* colours,
+                                                          int n, const Index3i* triangles, int t,
+                                                          int averagingPasses, int erosionPasses,
+                                                          int* isolatedRemoved);

@@ -7,7 +7,6 @@
 #include <new>
 #include <vector>
 
-#include "reconstruction/frame_mesh_cleanup.h"
 #include "reconstruction/frame_meshing.h"
 #include "reconstruction/preview_scale.h"
 #include "reconstruction/rigid_pose.h"
@@ -157,10 +156,9 @@ bool ScannerProcess::ScanData(unsigned char* colour, float* points, int width, i
     if (t == 0) return true;
     int n = width * height;
     CompactGridMesh(state.vertexIndexMap.data(), &n, points, colour, t, state.triangleBuffer.data());
-    auto mesh = std::make_unique<TriangleMesh>();
-    stats.isolatedVertices =
+    const std::unique_ptr<TriangleMesh> mesh =
         BuildFrameMesh(points, colour, n, state.triangleBuffer.data(), t, c->averagingPasses,
-                       c->erosionPasses, &state.frameMeshWork, mesh.get());
+                       c->erosionPasses, &stats.isolatedVertices);
     int fused = 0, fusedTriangles = 0;
     float* vertices = reinterpret_cast<float*>(mesh->GetVertexBuffer(&fused));
     mesh->GetTriangleBuffer(&fusedTriangles);

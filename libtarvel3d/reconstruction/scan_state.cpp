@@ -18,6 +18,5 @@ void DiscardFusionEngine(ScanState& state) {
 void ReleaseWorkBuffers(ScanState& state) {
   state.triangleBuffer = std::vector<Index3i>();
   state.vertexIndexMap = std::vector<int32_t>();
-  state.frameMeshWork = FrameMeshWork();
   state.bufferWidth = state.bufferHeight = 0;
 }

@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "reconstruction/frame_mesh_cleanup.h"
 #include "tarvel3d/export.h"
 #include "tarvel3d/types.h"
 
@@ -34,7 +33,6 @@ struct ScanState {
   // Work buffers for the Init size: 2 (w - 1)(h - 1) triangles, w x h map.
   std::vector<Index3i> triangleBuffer;
   std::vector<int32_t> vertexIndexMap;
-  FrameMeshWork frameMeshWork;
   int32_t bufferWidth = 0;
   int32_t bufferHeight = 0;
   double lastIcpError = 0.0;

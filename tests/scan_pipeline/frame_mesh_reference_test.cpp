@@ -1,7 +1,7 @@
 // The frame meshing of real turntable frames, bit for bit against plain
 // implementations of each step: the literal grid triangulation, a compaction
-// by a used-point list, and the clean-up done with the mesh's own edits
-// (normals, vertex averaging, point deletion, border rings, piece walks).
+// by a used-point list, and the clean-up with border rings and piece walks
+// written out from the mesh's labels and triangle walks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "mesh/smoothing.h"
-#include "reconstruction/frame_mesh_cleanup.h"
 #include "reconstruction/frame_meshing.h"
 #include "support/allocation_failure.h"
 #include "tarvel3d/triangle_mesh.h"
@@ -149,25 +148,20 @@ int ExpectSameAsReference(std::vector<float> points, std::vector<unsigned char> 
   int rv = 0, rt = 0;
   const Point3f* rVertices = ref->GetVertexBuffer(&rv);
   const Index3i* rTriangles = ref->GetTriangleBuffer(&rt);
-  // One work record over two frames: what a frame leaves in it must not
-  // change the next.
-  FrameMeshWork work;
-  for (int round = 0; round < 2; ++round) {
-    TriangleMesh mesh;
-    const int isolated = BuildFrameMesh(points.data(), colours.data(), n, triangles.data(), t, averaging,
-                                        erosion, &work, &mesh);
-    EXPECT_EQ(isolated, refIsolated);
-    int nv = 0, nt = 0;
-    const Point3f* v = mesh.GetVertexBuffer(&nv);
-    const Index3i* tri = mesh.GetTriangleBuffer(&nt);
-    EXPECT_EQ(nv, rv);
-    EXPECT_EQ(nt, rt);
-    if (nv != rv || nt != rt) return -1;
-    EXPECT_TRUE(SameBytes(v, rVertices, nv));
-    EXPECT_TRUE(SameBytes(tri, rTriangles, nt));
-    EXPECT_TRUE(SameBytes(mesh.GetNormalBuffer(), ref->GetNormalBuffer(), nv));
-    EXPECT_TRUE(SameBytes(mesh.GetColorBuffer(), ref->GetColorBuffer(), nv));
-  }
+  int isolated = 0;
+  const std::unique_ptr<TriangleMesh> mesh =
+      BuildFrameMesh(points.data(), colours.data(), n, triangles.data(), t, averaging, erosion, &isolated);
+  EXPECT_EQ(isolated, refIsolated);
+  int nv = 0, nt = 0;
+  const Point3f* v = mesh->GetVertexBuffer(&nv);
+  const Index3i* tri = mesh->GetTriangleBuffer(&nt);
+  EXPECT_EQ(nv, rv);
+  EXPECT_EQ(nt, rt);
+  if (nv != rv || nt != rt) return -1;
+  EXPECT_TRUE(SameBytes(v, rVertices, nv));
+  EXPECT_TRUE(SameBytes(tri, rTriangles, nt));
+  EXPECT_TRUE(SameBytes(mesh->GetNormalBuffer(), ref->GetNormalBuffer(), nv));
+  EXPECT_TRUE(SameBytes(mesh->GetColorBuffer(), ref->GetColorBuffer(), nv));
   return rt;
 }
 
@@ -261,18 +255,18 @@ TEST(FrameMeshPieces, MeshWithoutMemoryThrows) {
   std::vector<int> indexMap(w * h);
   int n = w * h;
   CompactGridMesh(indexMap.data(), &n, grid.data(), nullptr, t, triangles.data());
-  FrameMeshWork work;
   {
-    TriangleMesh mesh;
-    EXPECT_EQ(BuildFrameMesh(grid.data(), nullptr, n, triangles.data(), t, 3, 0, &work, &mesh), 0);
+    int isolated = -1;
+    const std::unique_ptr<TriangleMesh> mesh =
+        BuildFrameMesh(grid.data(), nullptr, n, triangles.data(), t, 3, 0, &isolated);
+    EXPECT_EQ(isolated, 0);
     int kept = 0;
-    mesh.GetTriangleBuffer(&kept);
+    mesh->GetTriangleBuffer(&kept);
     EXPECT_EQ(kept, t);
   }
-  TriangleMesh mesh;
   FailLargeAllocations fail(1024);
-  EXPECT_THROW(BuildFrameMesh(grid.data(), nullptr, n, triangles.data(), t, 3, 0, &work, &mesh),
-               std::bad_alloc);
+  int isolated = 0;
+  EXPECT_THROW(BuildFrameMesh(grid.data(), nullptr, n, triangles.data(), t, 3, 0, &isolated), std::bad_alloc);
 }
 
 }  // namespace
