@@ -101,6 +101,15 @@ class QuietStdout {
   std::streambuf* saved;
 };
 
+// An adapter over a mesh made once and kept for the whole run (its
+// construction prints a line, which would break the benchmark's table).
+ulvo::ULVOccGenericMesh* KeptAdapter(const comparison_test::MeshData& data) {
+  static std::vector<std::unique_ptr<TriangleMesh>> sources;
+  sources.push_back(comparison_test::MakeMesh(data));
+  QuietStdout quiet;
+  return new ulvo::ULVOccGenericMesh(sources.back().get());
+}
+
 comparison_test::LoadedComparison& Loaded() {
   static auto* loaded = [] {
     QuietStdout quiet;
@@ -124,16 +133,8 @@ BENCHMARK(BM_ComputeMeshDistances)->Unit(benchmark::kMillisecond)->UseRealTime()
 // The CCCoreLib call alone (no octree rebuild, no pause), by thread count;
 // 0 is the single-threaded code path.
 void BM_DistanceThreads(benchmark::State& state) {
-  static std::unique_ptr<TriangleMesh> referenceSource = comparison_test::MakeMesh(Reference());
-  static std::unique_ptr<TriangleMesh> comparedSource = comparison_test::MakeMesh(Compared());
-  static auto* reference = [] {
-    QuietStdout quiet;
-    return new ulvo::ULVOccGenericMesh(referenceSource.get());
-  }();
-  static auto* compared = [] {
-    QuietStdout quiet;
-    return new ulvo::ULVOccGenericMesh(comparedSource.get());
-  }();
+  static auto* reference = KeptAdapter(Reference());
+  static auto* compared = KeptAdapter(Compared());
   static auto* cloud = new ulvo::ULVOccGenericCloud(compared);
   CCCoreLib::DistanceComputationTools::Cloud2MeshDistanceComputationParams params;
   params.octreeLevel = 7;
@@ -204,16 +205,8 @@ BENCHMARK(BM_Register)
 // show: iterations and the final RMS. The error applies the delivered
 // transformation to the misaligned vertices.
 void BM_RegistrationDriver(benchmark::State& state) {
-  static std::unique_ptr<TriangleMesh> referenceSource = comparison_test::MakeMesh(Reference());
-  static std::unique_ptr<TriangleMesh> misalignedSource = comparison_test::MakeMesh(Misaligned());
-  static auto* reference = [] {
-    QuietStdout quiet;
-    return new ulvo::ULVOccGenericMesh(referenceSource.get());
-  }();
-  static auto* misaligned = [] {
-    QuietStdout quiet;
-    return new ulvo::ULVOccGenericMesh(misalignedSource.get());
-  }();
+  static auto* reference = KeptAdapter(Reference());
+  static auto* misaligned = KeptAdapter(Misaligned());
   const bool retriangulate = state.range(0) != 0;
   ulvo::ScaledTransformation trans;
   double scale = 1, rms = 0;
