@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -376,13 +377,21 @@ TEST(Qs10Frames, ObjectsTurnInFrontOfAnEmptyBackground) {
       if (!camera.InitCamera(TestConfig("qs10_640x480.json").c_str(), "")) return std::string("init failed");
       FrameBuffers first(640, 480), later(640, 480);
       if (!camera.GetFrame(first.bgr.data(), first.depth.data())) return std::string("no frame");
-      for (int i = 0; i < 10; ++i) camera.GetFrame(later.bgr.data(), later.depth.data());
-      size_t object = 0, outOfRange = 0, changed = 0;
+      size_t object = 0, outOfRange = 0;
       for (size_t i = 0; i < first.depth.size(); ++i) {
         if (first.depth[i] == 0) continue;
         ++object;
         if (first.depth[i] < c.nearestUnits || first.depth[i] > c.farthestUnits) ++outOfRange;
-        if (first.depth[i] != later.depth[i]) ++changed;
+      }
+      // The cube looks the same every quarter turn, and a slow machine can
+      // land a later frame exactly there: any later frame that differs shows
+      // the turn.
+      size_t changed = 0;
+      for (int f = 0; f < 10; ++f) {
+        camera.GetFrame(later.bgr.data(), later.depth.data());
+        size_t differing = 0;
+        for (size_t i = 0; i < first.depth.size(); ++i) differing += first.depth[i] != later.depth[i];
+        changed = std::max(changed, differing);
       }
       return std::string(object > 5000 ? "object" : "no object") +
              (outOfRange == 0 ? " in range" : " out of range") + (changed > 100 ? " turning" : " still");
