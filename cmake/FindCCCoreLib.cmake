@@ -40,7 +40,11 @@ if(CCCoreLib_FOUND AND NOT TARGET CCCoreLib::CCCoreLib)
   mark_as_advanced(CCCoreLib_INCLUDE_DIR CCCoreLib_LIBRARY)
   # The install links libCC_CORE_LIB.so to the soname link, which links to the
   # real file: a copy of the real file under the soname is all a loader needs.
-  file(READ_SYMLINK "${CCCoreLib_LIBRARY}" CCCoreLib_SONAME)
+  if(IS_SYMLINK "${CCCoreLib_LIBRARY}")
+    file(READ_SYMLINK "${CCCoreLib_LIBRARY}" CCCoreLib_SONAME)
+  else()
+    set(CCCoreLib_SONAME "${CCCoreLib_LIBRARY}")
+  endif()
   get_filename_component(CCCoreLib_SONAME "${CCCoreLib_SONAME}" NAME)
   file(REAL_PATH "${CCCoreLib_LIBRARY}" CCCoreLib_RUNTIME_FILE)
 endif()
