@@ -69,11 +69,14 @@ GrainVolumeT<Voxel>::GrainVolumeT(float voxelPitch, int dimXIn, int dimYIn, int 
   // where grains are written.
   pool.reset(static_cast<uint8_t*>(std::calloc(static_cast<size_t>(poolCapacity), slotBytes)));
   grainGrid.reset(new (std::nothrow) std::atomic<int32_t>[static_cast<size_t>(cells)]());
-  if (!pool || !grainGrid) {
+  occupancy.reset(new (std::nothrow)
+                      std::atomic<uint64_t>[static_cast<size_t>(poolCapacity) * kBlocksPerEdge]());
+  if (!pool || !grainGrid || !occupancy) {
     std::printf("Fusion volume: cannot allocate the grain pool (%d slots) or grid (%lld cells)\n",
                 poolCapacity, static_cast<long long>(cells));
     pool.reset();
     grainGrid.reset();
+    occupancy.reset();
     errorFlag = 1;
     return;
   }
@@ -86,6 +89,8 @@ bool GrainVolumeT<Voxel>::ResetVolume() {
   // Only slots handed out since the last reset can hold data; slot 0 never does.
   const size_t slotBytes = sizeof(Voxel) * VoxelTraits<Voxel>::kSlotCells;
   std::memset(pool.get() + slotBytes, 0, slotBytes * static_cast<size_t>(nextFreeGrain - 1));
+  for (int64_t i = kBlocksPerEdge; i < int64_t{nextFreeGrain} * kBlocksPerEdge; ++i)
+    occupancy[i].store(0, std::memory_order_relaxed);
   const int64_t cells = int64_t{grainsXY} * grainsZ;
   for (int64_t i = 0; i < cells; ++i) grainGrid[i].store(0, std::memory_order_relaxed);
   nextFreeGrain = 1;
@@ -133,7 +138,9 @@ Voxel* GrainVolumeT<Voxel>::GrainVoxelForWrite(int x, int y, int z) {
     ReportPoolFull();
     return nullptr;
   }
-  return &VoxelIn(cell->load(std::memory_order_acquire), InGrainIndex(x, y, z));
+  const int slot = cell->load(std::memory_order_acquire);
+  MarkBlocks(slot, BlockWordOf(InGrainIndex(x, y, z)), BlockBitOf(InGrainIndex(x, y, z)));
+  return &VoxelIn(slot, InGrainIndex(x, y, z));
 }
 
 template <typename Voxel>

@@ -55,6 +55,21 @@ constexpr int kGrainShift = 5;              // log2(kGrainEdge)
 constexpr int kGrainVoxels = 32 * 32 * 32;  // voxels per grain
 constexpr unsigned kDefaultPoolMB = 1024;   // pool when 0 or > 1024 MB is asked
 constexpr uint8_t kMaxVoxelWeight = 250;    // running-average weight cap
+// Occupancy of a grain: one bit per block of 4 x 4 x 4 voxels; the 8 x 8
+// blocks of one layer of blocks along z make one 64-bit word.
+constexpr int kBlockShift = 2;                           // log2(voxels per block edge)
+constexpr int kBlockEdge = 1 << kBlockShift;             // voxels per block edge
+constexpr int kBlocksPerEdge = kGrainEdge / kBlockEdge;  // blocks per grain edge, and words per grain
+
+// Occupancy word (bz) and bit (bx + 8 by) of the block (bx, by, bz) that
+// holds the voxel at an in-grain index.
+inline int BlockWordOf(int index) { return index >> (2 * kGrainShift + kBlockShift); }
+inline uint64_t BlockBitOf(int index) {
+  constexpr int kMask = kBlocksPerEdge - 1;
+  const int bx = (index >> kBlockShift) & kMask;
+  const int by = (index >> (kGrainShift + kBlockShift)) & kMask;
+  return uint64_t{1} << (bx + kBlocksPerEdge * by);
+}
 
 // Bounding box of integrated points in voxel coordinates. Each integrating
 // worker fills its own copy; the driver merges them after the pass, so no
@@ -89,6 +104,12 @@ struct IcpChunkSums {
 // grain-allocation lock. Returns 0 when the cell has a grain (possibly one
 // another worker just gave it), 1 when the pool is full.
 TARVEL3D_API int procAssignGrain(std::atomic<int32_t>* gridCell, int* nextFree, int capacity);
+
+// Columns [begin, end) of one preview row whose rays can meet observed
+// voxels (see raycast_footprint.h).
+struct RowSpan {
+  int begin, end;
+};
 
 template <typename Voxel>
 struct TARVEL3D_API GrainVolumeT {
@@ -129,9 +150,15 @@ struct TARVEL3D_API GrainVolumeT {
   // Preview geometry; reallocates the depth buffer when the size changes.
   bool SetViewingParams(float scale, int width, int height, int centreX, int centreY);
   // Ray-casts preview rows firstRow .. firstRow + rowCount - 1; outputs may be
-  // null; colorOut is used by the colour volume only.
+  // null; colorOut is used by the colour volume only. spans: these rows'
+  // part of PreviewFootprint for the same pose and volume, or null to form
+  // the band's own.
   bool RayCastRows(const double pose[12], int firstRow, int rowCount, bool fullTrace, float* depthOut,
-                   uint8_t* shadeOut, uint8_t* colorOut);
+                   uint8_t* shadeOut, uint8_t* colorOut, const RowSpan* spans = nullptr);
+  // The footprint of every preview row under the pose, formed once for the
+  // bands of one ray-cast; false when none is formed (every pixel is then
+  // traced). Valid until the volume or the preview geometry changes.
+  bool PreviewFootprint(const double pose[12], std::vector<RowSpan>* spans) const;
 
   // Marching cubes over the allocated grains into the caller's buffers; false
   // when the weld table cannot be allocated (both counts are then 0).
@@ -166,8 +193,28 @@ struct TARVEL3D_API GrainVolumeT {
     out[2] = (y & 31) != 31 ? c + 32 : &VoxelAt(x, y + 1, z);
     out[3] = (z & 31) != 31 ? c + 1024 : &VoxelAt(x, y, z + 1);
   }
-  // Voxel for writing, allocating its grain; null when the pool is full.
+  // Voxel for writing, allocating its grain and marking its block in the
+  // occupancy; null when the pool is full.
   Voxel* GrainVoxelForWrite(int x, int y, int z);
+
+  // Marks blocks of one occupancy word of a slot (BlockWordOf, BlockBitOf)
+  // as written. Bits are only set until ResetVolume, so a block whose bit is
+  // clear holds no voxel with weight != 0. Integrating workers write
+  // disjoint voxels but may share a grain, hence the atomic set, skipped
+  // when the bits are there already.
+  void MarkBlocks(int slot, int word, uint64_t blocks) {
+    std::atomic<uint64_t>& w = occupancy[static_cast<int64_t>(slot) * kBlocksPerEdge + word];
+    if ((w.load(std::memory_order_relaxed) & blocks) != blocks) w.fetch_or(blocks, std::memory_order_relaxed);
+  }
+  // MarkBlocks for the one voxel at an in-grain index; out of line, so the
+  // integration's voxel loop, which rarely meets a new voxel, stays lean.
+  [[gnu::noinline]] void MarkVoxel(int slot, int index) {
+    MarkBlocks(slot, BlockWordOf(index), BlockBitOf(index));
+  }
+  // The written blocks of one occupancy word of a slot; 0 for slot 0.
+  uint64_t BlocksOf(int slot, int word) const {
+    return occupancy[static_cast<int64_t>(slot) * kBlocksPerEdge + word].load(std::memory_order_relaxed);
+  }
   // Grains in use plus one (slot 0).
   int GrainCounter() const { return nextFreeGrain; }
 
@@ -183,7 +230,12 @@ struct TARVEL3D_API GrainVolumeT {
   };
   std::unique_ptr<uint8_t, FreeDeleter> pool;
   Voxel* voxels = nullptr;  // the pool as voxel cells
-  int poolCapacity = 0;     // slots, slot 0 included
+  // Per slot, kBlocksPerEdge words of the blocks written since the last
+  // reset (see MarkBlocks): set
+  // by integrating workers, read by ray-casting workers after the
+  // integration's wait, cleared by ResetVolume.
+  std::unique_ptr<std::atomic<uint64_t>[]> occupancy;
+  int poolCapacity = 0;  // slots, slot 0 included
   // Guarded by the grain-allocation lock while workers integrate; read by the
   // caller's thread only when no worker runs.
   int nextFreeGrain = 1;

@@ -103,6 +103,11 @@ bool MergerMT::OrthographicView(double* pose, bool fullTrace, float* depthOut, u
   context->rowsPerTake = fullTrace ? FullTraceRowsPerTake(context->previewHeight, context->workerCount)
                                    : PreviewRowsPerTake(context->previewHeight, context->workerCount);
   const bool colour = context->colorVolume != nullptr;
+  // The footprint is formed once for all bands.
+  context->previewSpansFormed = false;
+  context->WithVolume([&](auto& volume) {
+    context->previewSpansFormed = volume.PreviewFootprint(pose, &context->previewSpans);
+  });
   DispatchToWorkers(context, [&](int, WorkerRecord& w) {
     w.job = JobRayCast;
     w.count = fullTrace ? 1 : 0;

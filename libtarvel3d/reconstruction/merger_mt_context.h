@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "reconstruction/grain_volume.h"
 #include "reconstruction/worker_pool.h"
@@ -25,6 +26,11 @@ struct MergerMTContext {
   std::unique_ptr<ColorGrainVolume> colorVolume;
   int rowsLeft = 0;  // guarded by rowMutex
   int rowsPerTake = 1;
+  // The running ray-cast's footprint of every preview row (when formed),
+  // written by the driving thread before the workers are woken, then only
+  // read by them.
+  std::vector<RowSpan> previewSpans;
+  bool previewSpansFormed = false;
   float* points = nullptr;  // borrowed frame
   float* normals = nullptr;
   unsigned char* colors = nullptr;

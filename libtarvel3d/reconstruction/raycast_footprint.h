@@ -1,9 +1,12 @@
 #pragma once
 
-// The preview image's footprint of the grains: per row, the columns whose
-// rays can reach a grain cell that holds a grain. A ray outside it samples
-// only cells without a grain, whose voxels are all unobserved, so its pixel
+// The preview image's footprint of the written voxels: per row, the columns
+// whose rays can reach a block of a grain that integration has written (see
+// GrainVolumeT::MarkBlocks). A ray outside it samples only unwritten blocks
+// or cells without a grain, whose voxels are all unobserved, so its pixel
 // stays untouched; the ray-cast skips such pixels without tracing them.
+// Blocks are much smaller than grains, so the footprint hugs the object's
+// outline and rays beside it are not traced.
 
 #include <algorithm>
 #include <cmath>
@@ -12,10 +15,6 @@
 #include "reconstruction/grain_volume.h"
 #include "reconstruction/raycast_preview.h"
 #include "reconstruction/rigid_pose.h"
-
-struct RowSpan {
-  int begin, end;  // columns [begin, end) to trace
-};
 
 // Grain cells in the ray box up to which the footprint is formed cell by
 // cell (16^3: a box of half a metre at 1 mm voxels); every band of rows
@@ -79,43 +78,71 @@ bool GrainFootprint(const GrainVolumeT<Voxel>& vol, const double pose[12], const
       kFootprintSlackVoxels + kFloatDriftPerUnit * (originMax + tMax + steps * (k.step + boxMax));
   if (!std::isfinite(drift)) return false;
 
+  // The pixel rectangle whose rays can sample a point of the voxel box
+  // [lo, hi] clipped to the ray box; false when the clipped box is empty.
+  // The box is widened by the drift, so a float sample inside it lies in
+  // the widened box; the corners' extremes come from its centre and the
+  // absolute inverse rotation.
+  struct PixelRect {
+    double uFirst, uLast, vFirst, vLast;
+  };
+  auto project = [&](const double lo[3], const double hi[3], PixelRect* r) {
+    double centre[3], half[3];
+    for (int a = 0; a < 3; ++a) {
+      const double q0 = std::max<double>(lo[a], k.lo[a]), q1 = std::min<double>(hi[a], k.hi[a]);
+      if (q0 > q1) return false;
+      centre[a] = axisMin[a] + 0.5 * (q0 + q1) * v - translation[a];
+      half[a] = (0.5 * (q1 - q0) + drift) * v;
+    }
+    const double x = inverse[0] * centre[0] + inverse[1] * centre[1] + inverse[2] * centre[2];
+    const double y = inverse[3] * centre[0] + inverse[4] * centre[1] + inverse[5] * centre[2];
+    const double xReach =
+        std::fabs(inverse[0]) * half[0] + std::fabs(inverse[1]) * half[1] + std::fabs(inverse[2]) * half[2];
+    const double yReach =
+        std::fabs(inverse[3]) * half[0] + std::fabs(inverse[4]) * half[1] + std::fabs(inverse[5]) * half[2];
+    // Pixel u looks at x = (centreX - u) * scale, row v at y = (centreY - v) * scale.
+    r->uFirst = std::floor(k.centreX - (x + xReach) / k.scale - kFootprintSlackPixels);
+    r->uLast = std::ceil(k.centreX - (x - xReach) / k.scale + kFootprintSlackPixels);
+    r->vFirst = std::floor(k.centreY - (y + yReach) / k.scale - kFootprintSlackPixels);
+    r->vLast = std::ceil(k.centreY - (y - yReach) / k.scale + kFootprintSlackPixels);
+    return true;
+  };
+  auto meetsBand = [&](const PixelRect& r) {
+    return !(r.uLast < 0 || r.uFirst >= width || r.vLast < firstRow || r.vFirst > lastRow);
+  };
+
   for (int cz = cellLo[2]; cz <= cellHi[2]; ++cz)
     for (int cy = cellLo[1]; cy <= cellHi[1]; ++cy)
       for (int cx = cellLo[0]; cx <= cellHi[0]; ++cx) {
-        if (vol.SlotOf(cx + cy * vol.grainsX + cz * vol.grainsXY) == 0) continue;
-        // The camera-plane extent of the cell's part of the box, widened by
-        // the drift.
+        // Only written blocks of grains hold observed voxels.
+        const int slot = vol.SlotOf(cx + cy * vol.grainsX + cz * vol.grainsXY);
+        if (slot == 0) continue;
         const int cell[3] = {cx, cy, cz};
-        double xMin = HUGE_VAL, xMax = -HUGE_VAL, yMin = HUGE_VAL, yMax = -HUGE_VAL;
-        for (int corner = 0; corner < 8; ++corner) {
-          double rel[3];
-          for (int a = 0; a < 3; ++a) {
-            // Samples lie in the cell and in the ray box.
-            const double q = (corner >> a & 1) ? std::min<double>((cell[a] + 1) * kGrainEdge, k.hi[a]) + drift
-                                               : std::max<double>(cell[a] * kGrainEdge, k.lo[a]) - drift;
-            rel[a] = axisMin[a] + q * v - translation[a];
+        double lo[3], hi[3];
+        for (int a = 0; a < 3; ++a) lo[a] = cell[a] * kGrainEdge, hi[a] = lo[a] + kGrainEdge;
+        PixelRect r;
+        if (!project(lo, hi, &r)) continue;
+        if (!(r.uFirst <= r.uLast && r.vFirst <= r.vLast)) return false;  // not finite
+        if (!meetsBand(r)) continue;
+        for (int word = 0; word < kBlocksPerEdge; ++word)
+          for (uint64_t rest = vol.BlocksOf(slot, word); rest != 0; rest &= rest - 1) {
+            const int b = __builtin_ctzll(rest);
+            const int block[3] = {b % kBlocksPerEdge, b / kBlocksPerEdge, word};
+            for (int a = 0; a < 3; ++a) {
+              lo[a] = cell[a] * kGrainEdge + block[a] * kBlockEdge;
+              hi[a] = lo[a] + kBlockEdge;
+            }
+            if (!project(lo, hi, &r) || !meetsBand(r)) continue;
+            const int begin = static_cast<int>(std::max(r.uFirst, 0.0));
+            const int end = static_cast<int>(std::min(r.uLast + 1.0, static_cast<double>(width)));
+            const int rowEnd = static_cast<int>(std::min(r.vLast, static_cast<double>(lastRow)));
+            for (int row = static_cast<int>(std::max(r.vFirst, static_cast<double>(firstRow))); row <= rowEnd;
+                 ++row) {
+              RowSpan& s = (*spans)[row - firstRow];
+              s.begin = std::min(s.begin, begin);
+              s.end = std::max(s.end, end);
+            }
           }
-          const double x = inverse[0] * rel[0] + inverse[1] * rel[1] + inverse[2] * rel[2];
-          const double y = inverse[3] * rel[0] + inverse[4] * rel[1] + inverse[5] * rel[2];
-          xMin = std::min(xMin, x), xMax = std::max(xMax, x);
-          yMin = std::min(yMin, y), yMax = std::max(yMax, y);
-        }
-        // Pixel u looks at x = (centreX - u) * scale, row v at y = (centreY - v) * scale.
-        const double uFirst = std::floor(k.centreX - xMax / k.scale - kFootprintSlackPixels);
-        const double uLast = std::ceil(k.centreX - xMin / k.scale + kFootprintSlackPixels);
-        const double vFirst = std::floor(k.centreY - yMax / k.scale - kFootprintSlackPixels);
-        const double vLast = std::ceil(k.centreY - yMin / k.scale + kFootprintSlackPixels);
-        if (!(uFirst <= uLast && vFirst <= vLast)) return false;  // not finite
-        if (uLast < 0 || uFirst >= width || vLast < firstRow || vFirst > lastRow) continue;
-        const int begin = static_cast<int>(std::max(uFirst, 0.0));
-        const int end = static_cast<int>(std::min(uLast + 1.0, static_cast<double>(width)));
-        const int rowEnd = static_cast<int>(std::min(vLast, static_cast<double>(lastRow)));
-        for (int row = static_cast<int>(std::max(vFirst, static_cast<double>(firstRow))); row <= rowEnd;
-             ++row) {
-          RowSpan& s = (*spans)[row - firstRow];
-          s.begin = std::min(s.begin, begin);
-          s.end = std::max(s.end, end);
-        }
       }
   return true;
 }

@@ -41,9 +41,51 @@ bool GrainVolumeT<Voxel>::SetViewingParams(float scale, int width, int height, i
   return true;
 }
 
+namespace {
+
+// The per-call constants of a ray-cast under the pose.
+template <typename Voxel>
+void SetUpRayCast(const GrainVolumeT<Voxel>& vol, const double pose[12], RayCastConstants* out) {
+  RayCastConstants& k = *out;
+  const float axisMin[3] = {vol.xMin, vol.yMin, vol.zMin};
+  PoseToVoxelRows(pose, vol.invVoxelSize, axisMin, k.toVoxel);
+  k.D[0] = static_cast<float>(pose[2]);
+  k.D[1] = static_cast<float>(pose[6]);
+  k.D[2] = static_cast<float>(pose[10]);
+  for (int a = 0; a < 3; ++a) k.entryAxis[a] = std::fabs(static_cast<double>(k.D[a])) > 1e-5;
+  const float T = vol.truncation / vol.voxelSize;
+  k.step = T + T - 1.0f;
+  for (int a = 0; a < 3; ++a) k.advance[a] = k.step * k.D[a];
+  k.reach = static_cast<int>(std::min(4.0f * T, 1e6f));
+  const int dims[3] = {vol.dimX, vol.dimY, vol.dimZ};
+  for (int a = 0; a < 3; ++a) {
+    k.lo[a] = std::max(0.0f, vol.dataLimits.min[a] - k.step);
+    k.hi[a] = std::min(static_cast<float>(dims[a] - 1), vol.dataLimits.max[a] + k.step);
+  }
+  FillLanes(&k);
+  k.scale = vol.previewScale;
+  k.centreX = vol.previewCentreX;
+  k.centreY = vol.previewCentreY;
+}
+
+}  // namespace
+
+template <typename Voxel>
+bool GrainVolumeT<Voxel>::PreviewFootprint(const double pose[12], std::vector<RowSpan>* spans) const {
+  RayCastConstants k;
+  SetUpRayCast(*this, pose, &k);
+  try {
+    spans->resize(static_cast<size_t>(previewHeight));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return GrainFootprint(*this, pose, k, previewWidth, 0, spans);
+}
+
 template <typename Voxel>
 bool GrainVolumeT<Voxel>::RayCastRows(const double pose[12], int firstRow, int rowCount, bool fullTrace,
-                                      float* depthOut, uint8_t* shadeOut, uint8_t* colorOut) {
+                                      float* depthOut, uint8_t* shadeOut, uint8_t* colorOut,
+                                      const RowSpan* imageSpans) {
   if (!VoxelTraits<Voxel>::kColor) colorOut = nullptr;
   const int width = previewWidth;
   if (firstRow < 0 || rowCount <= 0 || firstRow + rowCount > previewHeight) return true;
@@ -54,41 +96,30 @@ bool GrainVolumeT<Voxel>::RayCastRows(const double pose[12], int firstRow, int r
   if (colorOut) std::memset(colorOut + 3 * bandStart, 0, 3 * bandPixels);
 
   RayCastConstants k;
-  const float axisMin[3] = {xMin, yMin, zMin};
-  PoseToVoxelRows(pose, invVoxelSize, axisMin, k.toVoxel);
-  k.D[0] = static_cast<float>(pose[2]);
-  k.D[1] = static_cast<float>(pose[6]);
-  k.D[2] = static_cast<float>(pose[10]);
-  for (int a = 0; a < 3; ++a) k.entryAxis[a] = std::fabs(static_cast<double>(k.D[a])) > 1e-5;
-  const float T = truncation / voxelSize;
-  k.step = T + T - 1.0f;
-  for (int a = 0; a < 3; ++a) k.advance[a] = k.step * k.D[a];
-  k.reach = static_cast<int>(std::min(4.0f * T, 1e6f));
-  const int dims[3] = {dimX, dimY, dimZ};
-  for (int a = 0; a < 3; ++a) {
-    k.lo[a] = std::max(0.0f, dataLimits.min[a] - k.step);
-    k.hi[a] = std::min(static_cast<float>(dims[a] - 1), dataLimits.max[a] + k.step);
-  }
-  FillLanes(&k);
-  k.scale = previewScale;
-  k.centreX = previewCentreX;
-  k.centreY = previewCentreY;
+  SetUpRayCast(*this, pose, &k);
   // Without a band of observed voxels (no data characteristics yet) the march
   // would not advance.
   if (!(k.step >= 1.0f)) return true;
 
   const int lastRow = firstRow + rowCount - 1;
-  // Pixels outside the grains' footprint stay untouched: no need to trace
-  // them.
-  std::vector<RowSpan> spans(static_cast<size_t>(rowCount));
-  if (!GrainFootprint(*this, pose, k, width, firstRow, &spans)) spans.assign(spans.size(), RowSpan{0, width});
+  // Pixels outside the footprint of the written blocks stay untouched: no
+  // need to trace them.
+  std::vector<RowSpan> bandSpans;
+  const RowSpan* spans = imageSpans;
+  if (!spans) {
+    bandSpans.resize(static_cast<size_t>(rowCount));
+    if (!GrainFootprint(*this, pose, k, width, firstRow, &bandSpans))
+      bandSpans.assign(bandSpans.size(), RowSpan{0, width});
+    spans = bandSpans.data();
+  }
   // Where the previous ray began its march: the next one usually begins there.
   RayVoxelCursor<Voxel> startRegion(*this, k);
+  ShadeMemo memo;
   if (fullTrace) {
     for (int v = firstRow; v <= lastRow; ++v)
       for (int u = spans[v - firstRow].begin; u < spans[v - firstRow].end; ++u) {
         RayResult r;
-        const RayOutcome outcome = TraceRay(*this, k, u, v, &startRegion, &r);
+        const RayOutcome outcome = TraceRay(*this, k, u, v, &startRegion, &memo, &r);
         if (outcome == RayOutcome::Untouched) continue;
         const int index = v * width + u;
         // A crossing shaded as background keeps depth 0, like any background.
@@ -103,7 +134,7 @@ bool GrainVolumeT<Voxel>::RayCastRows(const double pose[12], int firstRow, int r
       for (int u = 1; u < spans[v - firstRow].end; u += 3) {
         if (u < spans[v - firstRow].begin) continue;
         RayResult r;
-        const RayOutcome outcome = TraceRay(*this, k, u, v, &startRegion, &r);
+        const RayOutcome outcome = TraceRay(*this, k, u, v, &startRegion, &memo, &r);
         if (outcome == RayOutcome::Untouched) continue;
         WritePixel(r, v * width + u, shadeOut, colorOut);
         if (outcome != RayOutcome::Hit) continue;
@@ -116,7 +147,8 @@ bool GrainVolumeT<Voxel>::RayCastRows(const double pose[12], int firstRow, int r
         const int index = v * width + u;
         if (!(depthBuffer[index] > 0.0f)) continue;
         RayResult r;
-        const RayOutcome outcome = RefineFromDepth(*this, k, u, v, depthBuffer[index], &startRegion, &r);
+        const RayOutcome outcome =
+            RefineFromDepth(*this, k, u, v, depthBuffer[index], &startRegion, &memo, &r);
         // Here the crossing's depth is kept even when it is shaded as
         // background.
         if (outcome == RayOutcome::Hit || outcome == RayOutcome::HitUnshaded) depthBuffer[index] = r.depth;
@@ -129,6 +161,9 @@ bool GrainVolumeT<Voxel>::RayCastRows(const double pose[12], int firstRow, int r
 
 template bool GrainVolumeT<GreyVoxel>::SetViewingParams(float, int, int, int, int);
 template bool GrainVolumeT<ColorVoxel>::SetViewingParams(float, int, int, int, int);
-template bool GrainVolumeT<GreyVoxel>::RayCastRows(const double*, int, int, bool, float*, uint8_t*, uint8_t*);
-template bool GrainVolumeT<ColorVoxel>::RayCastRows(const double*, int, int, bool, float*, uint8_t*,
-                                                    uint8_t*);
+template bool GrainVolumeT<GreyVoxel>::RayCastRows(const double*, int, int, bool, float*, uint8_t*, uint8_t*,
+                                                   const RowSpan*);
+template bool GrainVolumeT<ColorVoxel>::RayCastRows(const double*, int, int, bool, float*, uint8_t*, uint8_t*,
+                                                    const RowSpan*);
+template bool GrainVolumeT<GreyVoxel>::PreviewFootprint(const double*, std::vector<RowSpan>*) const;
+template bool GrainVolumeT<ColorVoxel>::PreviewFootprint(const double*, std::vector<RowSpan>*) const;

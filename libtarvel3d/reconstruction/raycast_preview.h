@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "reconstruction/grain_volume.h"
 #include "reconstruction/voxel_math.h"
@@ -274,6 +275,33 @@ inline bool ShadeHit(const GrainVolumeT<Voxel>& vol, const RayCastConstants& k, 
   return true;
 }
 
+// The shading of the last hit voxel of a band. A hit's shade and colour
+// depend only on its voxel (the volume and the ray direction are fixed for
+// the call), and a voxel is often wider than a pixel, so neighbouring pixels
+// mostly hit the voxel the previous one hit and reuse its shading.
+struct ShadeMemo {
+  int h[3] = {-1, -1, -1};  // no voxel yet: voxel coordinates are never negative
+  bool shaded = false;      // what ShadeHit returned
+  uint8_t shade = 0;
+  uint8_t bgr[3] = {0, 0, 0};
+};
+
+// ShadeHit through the memo.
+template <typename Voxel>
+inline bool ShadeHitOnce(const GrainVolumeT<Voxel>& vol, const RayCastConstants& k, const int h[3],
+                         ShadeMemo* memo, RayResult* r) {
+  if (h[0] != memo->h[0] || h[1] != memo->h[1] || h[2] != memo->h[2]) {
+    RayResult shading;
+    memo->shaded = ShadeHit(vol, k, h, &shading);
+    memo->h[0] = h[0], memo->h[1] = h[1], memo->h[2] = h[2];
+    memo->shade = shading.shade;
+    std::memcpy(memo->bgr, shading.bgr, sizeof memo->bgr);
+  }
+  r->shade = memo->shade;
+  std::memcpy(r->bgr, memo->bgr, sizeof r->bgr);
+  return memo->shaded;
+}
+
 // Background: shade 30, colour (0, 0, 0).
 inline RayOutcome Background(RayResult* r) {
   r->shade = kBackgroundShade;
@@ -284,19 +312,21 @@ inline RayOutcome Background(RayResult* r) {
 // Refines from t0 (whose voxel must be observed) and shades the hit.
 template <typename Voxel>
 inline RayOutcome FinishRay(const RayVoxelCursor<Voxel>& cursor, const GrainVolumeT<Voxel>& vol,
-                            const RayCastConstants& k, __m128 O, float t0, bool startNegative, RayResult* r) {
+                            const RayCastConstants& k, __m128 O, float t0, bool startNegative,
+                            ShadeMemo* memo, RayResult* r) {
   int h[3];
   if (!RefineCrossing(cursor, k, O, t0, startNegative, h, &r->depth)) return Background(r);
-  return ShadeHit(vol, k, h, r) ? RayOutcome::Hit : RayOutcome::HitUnshaded;
+  return ShadeHitOnce(vol, k, h, memo, r) ? RayOutcome::Hit : RayOutcome::HitUnshaded;
 }
 
 // The full trace of the ray through pixel (u, v): entry, march to the first
 // observed voxel, refinement and shading. *r is written unless the pixel
 // stays untouched. *first holds the region where the previous ray of the
-// row began its march; the next ray usually begins in the same one.
+// row began its march; the next ray usually begins in the same one. *memo
+// holds the band's last shaded hit.
 template <typename Voxel>
 inline RayOutcome TraceRay(const GrainVolumeT<Voxel>& vol, const RayCastConstants& k, int u, int v,
-                           RayVoxelCursor<Voxel>* first, RayResult* r) {
+                           RayVoxelCursor<Voxel>* first, ShadeMemo* memo, RayResult* r) {
   const __m128 O = RayOrigin(k, u, v);
   float tEntry;
   if (!RayEntry(k, O, &tEntry)) return RayOutcome::Untouched;
@@ -313,7 +343,7 @@ inline RayOutcome TraceRay(const GrainVolumeT<Voxel>& vol, const RayCastConstant
         // t0 = (P - O) . D, summed in the order x, y, z.
         const __m128 terms = _mm_mul_ps(_mm_sub_ps(P, O), k.D4);
         const float t0 = Lane(terms, 0) + Lane(terms, 1) + Lane(terms, 2);
-        return FinishRay(cursor, vol, k, O, t0, voxel.tsdf < 0, r);
+        return FinishRay(cursor, vol, k, O, t0, voxel.tsdf < 0, memo, r);
       }
     }
     P = _mm_add_ps(P, k.advance4);
@@ -326,14 +356,15 @@ inline RayOutcome TraceRay(const GrainVolumeT<Voxel>& vol, const RayCastConstant
 
 // Second pass of the coarse trace: refines pixel (u, v) from a depth its
 // sampled neighbour found; never untouched. *near holds the region of the
-// previous pixel's start, where this one usually starts too.
+// previous pixel's start, where this one usually starts too; *memo the
+// band's last shaded hit.
 template <typename Voxel>
 inline RayOutcome RefineFromDepth(const GrainVolumeT<Voxel>& vol, const RayCastConstants& k, int u, int v,
-                                  float depth, RayVoxelCursor<Voxel>* near, RayResult* r) {
+                                  float depth, RayVoxelCursor<Voxel>* near, ShadeMemo* memo, RayResult* r) {
   const __m128 O = RayOrigin(k, u, v);
   const __m128 p = PointOnRay(k, O, depth);
   if (!near->InBox(p)) return Background(r);
   const Voxel& voxel = near->Sample(p);
   if (voxel.weight == 0) return Background(r);
-  return FinishRay(*near, vol, k, O, depth, voxel.tsdf < 0, r);
+  return FinishRay(*near, vol, k, O, depth, voxel.tsdf < 0, memo, r);
 }

@@ -22,6 +22,7 @@ bool GrainVolumeT<Voxel>::Integrate(const double pose[12], const float* points, 
   // The last grid cell looked up and its grain: neighbouring voxels mostly
   // share a grain, and a cell keeps its slot once it has one.
   int lastCell = -1;
+  int slot = 0;
   Voxel* grain = nullptr;
   // The voxels of the running point inside its splat, in (z, y, x) order,
   // so a full pool stops the point at the same voxel as a voxel-by-voxel walk.
@@ -41,9 +42,12 @@ bool GrainVolumeT<Voxel>::Integrate(const double pose[12], const float* points, 
           return false;
         }
         lastCell = v.cell;
-        grain = &VoxelIn(cell->load(std::memory_order_acquire), 0);
+        slot = cell->load(std::memory_order_acquire);
+        grain = &VoxelIn(slot, 0);
       }
       Voxel& voxel = grain[v.index];
+      // A voxel observed for the first time may be the first of its block.
+      if (__builtin_expect(voxel.weight == 0, 0)) MarkVoxel(slot, v.index);
       UpdateTsdfVoxel(k, v.d, &voxel);
       if constexpr (VoxelTraits<Voxel>::kColor) {
         if (colors != nullptr && v.q < k.colorSpreadSq) UpdateColorVoxel(k, colors + 3 * i, &voxel);

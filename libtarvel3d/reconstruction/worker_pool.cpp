@@ -71,10 +71,13 @@ void RayCastBands(MergerMTContext* ctx, Volume& volume, const WorkerRecord& w) {
     const RowTake take = TakePreviewRows(ctx->rowsLeft, ctx->rowsPerTake);
     ctx->rowsLeft = take.rowsLeft;
     lock.unlock();
+    const bool formed =
+        ctx->previewSpansFormed && ctx->previewSpans.size() >= static_cast<size_t>(take.first) + take.count;
     volume.RayCastRows(static_cast<const double*>(w.pointerA), take.first, take.count, w.count != 0,
                        static_cast<float*>(const_cast<void*>(w.pointerB)),
                        static_cast<uint8_t*>(const_cast<void*>(w.pointerC)),
-                       static_cast<uint8_t*>(const_cast<void*>(w.pointerD)));
+                       static_cast<uint8_t*>(const_cast<void*>(w.pointerD)),
+                       formed ? ctx->previewSpans.data() + take.first : nullptr);
     lock.lock();
   }
 }

@@ -373,4 +373,127 @@ TYPED_TEST(RayCastReference, EveryOutputEqualsTheReferenceBitForBit) {
   EXPECT_EQ(compared, 8 * 3 * 3 * 2 * 2);
 }
 
+// Integrates the views `first` .. `last` (30 degrees apart) of an ellipsoid
+// into vol, as FusedEllipsoid does.
+template <typename Voxel>
+void IntegrateViews(GrainVolumeT<Voxel>* vol, const double centre[3], const double radii[3], int first,
+                    int last) {
+  const synthetic::PointSet object = synthetic::SampleEllipsoid(centre, radii, 0.65);
+  for (int view = first; view <= last; ++view) {
+    double pose[12];
+    GetTransformByEuler(0, 30.0 * view, 0, 0, 0, kObjectDepthMm, 0, 0, 0, pose);
+    const synthetic::PointSet seen = synthetic::FacingCamera(synthetic::SeenFrom(object, pose));
+    DataLimits limits;
+    ASSERT_TRUE(vol->Integrate(pose, seen.points.data(), seen.normals.data(), seen.colors.data(), seen.size(),
+                               &limits));
+    vol->dataLimits.Merge(limits);
+  }
+}
+
+// Ray-casts the volume from several views both as the engine does (one
+// footprint for the whole image, handed to 8-row bands) and band by band
+// with each band's own footprint, in both traces; every output must equal
+// the reference. Returns the pixels that met observed voxels.
+template <typename Voxel>
+int ExpectPreviewsEqualReference(GrainVolumeT<Voxel>& vol) {
+  const Image image{160, 120, 80, 60, 0.55f};
+  const size_t n = static_cast<size_t>(image.width) * image.height;
+  int touched = 0;
+  for (const ViewCase& view : {kViews[0], kViews[1], kViews[5], kViews[6]})
+    for (bool fullTrace : {true, false})
+      for (bool imageFootprint : {true, false}) {
+        SCOPED_TRACE(testing::Message() << view.name << (fullTrace ? " full" : " coarse")
+                                        << (imageFootprint ? " image footprint" : " band footprints"));
+        double pose[12];
+        GetTransformByEuler(view.ax, view.ay, view.az, 0, 0, kObjectDepthMm, view.tx, view.ty, 0, pose);
+        pose[11] += view.tz;
+        EXPECT_TRUE(
+            vol.SetViewingParams(image.scale, image.width, image.height, image.centreX, image.centreY));
+        std::vector<RowSpan> spans;
+        const bool formed = imageFootprint && vol.PreviewFootprint(pose, &spans);
+        EXPECT_EQ(formed, imageFootprint);
+        std::vector<float> depth(n, -3.0f), refDepth(n, -3.0f), refBuffer(n, 9.0f);
+        std::vector<uint8_t> shade(n, 0xAB), refShade(n, 0xAB), color(3 * n, 0xAB), refColor(3 * n, 0xAB);
+        ReferenceRayCast<Voxel> reference(vol, &refBuffer, pose);
+        for (const auto& band : Bands(image.height, 1)) {
+          EXPECT_TRUE(vol.RayCastRows(pose, band.first, band.second, fullTrace, depth.data(), shade.data(),
+                                      color.data(), formed ? spans.data() + band.first : nullptr));
+          reference.Band(band.first, band.second, fullTrace, refDepth.data(), refShade.data(),
+                         VoxelTraits<Voxel>::kColor ? refColor.data() : nullptr);
+        }
+        EXPECT_EQ(std::memcmp(depth.data(), refDepth.data(), n * sizeof(float)), 0);
+        EXPECT_EQ(std::memcmp(vol.depthBuffer.data(), refBuffer.data(), n * sizeof(float)), 0);
+        EXPECT_EQ(shade, refShade);
+        if (VoxelTraits<Voxel>::kColor) {
+          EXPECT_EQ(color, refColor);
+        }
+        for (uint8_t s : shade) touched += s != 0;
+      }
+  return touched;
+}
+
+// Every voxel with weight != 0 lies in a block marked in the occupancy, the
+// footprint's only source; after a reset no block is marked.
+template <typename Voxel>
+void ExpectObservedVoxelsMarked(const GrainVolumeT<Voxel>& vol) {
+  int observed = 0;
+  for (int slot = 1; slot < vol.GrainCounter(); ++slot)
+    for (int i = 0; i < kGrainVoxels; ++i)
+      if (vol.VoxelIn(slot, i).weight != 0) {
+        ++observed;
+        ASSERT_NE(vol.BlocksOf(slot, BlockWordOf(i)) & BlockBitOf(i), 0u) << slot << " " << i;
+      }
+  EXPECT_GT(observed, 0);
+}
+
+template <typename Voxel>
+class RayCastFootprint : public testing::Test {};
+TYPED_TEST_SUITE(RayCastFootprint, VoxelTypes);
+
+TYPED_TEST(RayCastFootprint, ImageFootprintGivesTheSameBytesOnTheFusedVolume) {
+  auto vol = FusedEllipsoid<TypeParam>();
+  ExpectObservedVoxelsMarked(*vol);
+  EXPECT_GT(ExpectPreviewsEqualReference(*vol), 20000);
+}
+
+// The occupancy is kept by the integration: what a later integration adds,
+// also in grains that did not exist before, shows in the next preview, and
+// a reset followed by another object leaves nothing of the first behind.
+TYPED_TEST(RayCastFootprint, FollowsLaterIntegrationResetAndRescan) {
+  auto vol = std::make_unique<GrainVolumeT<TypeParam>>(1.0f, 192, 160, 160, 0.0f, 0.0f,
+                                                       static_cast<float>(kObjectDepthMm), 64);
+  vol->Set3DDataCharacteristics(0.65f, 1.0f);
+  vol->SetColorSpreadRange(0.5f);
+  const double centre[3] = {2.3, -1.7, kObjectDepthMm + 0.4}, radii[3] = {34, 27, 22};
+  // One side first: the far side's grains and blocks are empty.
+  IntegrateViews(vol.get(), centre, radii, 0, 0);
+  const int grainsOneSide = vol->GrainCounter();
+  const int oneSide = ExpectPreviewsEqualReference(*vol);
+  // Then the far side and a second, small object in grains of its own.
+  IntegrateViews(vol.get(), centre, radii, 3, 6);
+  const double aside[3] = {-50.0, 35.0, kObjectDepthMm - 30.0}, small[3] = {9, 8, 7};
+  IntegrateViews(vol.get(), aside, small, 0, 1);
+  EXPECT_GT(vol->GrainCounter(), grainsOneSide);
+  ExpectObservedVoxelsMarked(*vol);
+  EXPECT_GT(ExpectPreviewsEqualReference(*vol), oneSide + 5000);
+
+  // A point written directly marks its block too.
+  const int x = 17, y = 150, z = 3;  // far from both objects
+  TypeParam* v = vol->GrainVoxelForWrite(x, y, z);
+  ASSERT_NE(v, nullptr);
+  const int slot = vol->SlotOf(vol->CellIndex(x, y, z)),
+            index = GrainVolumeT<TypeParam>::InGrainIndex(x, y, z);
+  EXPECT_NE(vol->BlocksOf(slot, BlockWordOf(index)) & BlockBitOf(index), 0u);
+
+  ASSERT_TRUE(vol->ResetVolume());
+  for (int s = 0; s < vol->poolCapacity; ++s)
+    for (int word = 0; word < kBlocksPerEdge; ++word) ASSERT_EQ(vol->BlocksOf(s, word), 0u) << s;
+  EXPECT_EQ(ExpectPreviewsEqualReference(*vol), 0);
+  // Another object after the reset reuses the slots in another order.
+  const double moved[3] = {-8.0, 6.0, kObjectDepthMm - 5.0};
+  IntegrateViews(vol.get(), moved, radii, 2, 4);
+  ExpectObservedVoxelsMarked(*vol);
+  EXPECT_GT(ExpectPreviewsEqualReference(*vol), 10000);
+}
+
 }  // namespace
