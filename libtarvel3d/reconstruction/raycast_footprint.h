@@ -17,8 +17,9 @@
 #include "reconstruction/rigid_pose.h"
 
 // Grain cells in the ray box up to which the footprint is formed cell by
-// cell (16^3: a box of half a metre at 1 mm voxels); every band of rows
-// pays for it, so larger boxes trace every pixel instead.
+// cell (16^3: a box of half a metre at 1 mm voxels); every ray-cast (and
+// every band cast on its own) pays for it, so larger boxes trace every
+// pixel instead.
 constexpr long long kMaxFootprintCells = 1 << 12;
 // Each float operation of a ray rounds by at most 2^-24 of its operands; the
 // bound below takes 4e-6 per unit of the largest operands and one voxel more.
@@ -27,8 +28,9 @@ constexpr double kFootprintSlackVoxels = 1.0;
 constexpr double kFootprintSlackPixels = 1.0;
 
 // Spans of rows firstRow .. firstRow + spans->size() - 1 for the ray-cast
-// constants k of this pose. False when no footprint is formed (the rotation
-// does not invert, too many cells): every pixel must then be traced.
+// constants k of this pose, from the written blocks of the grains in the
+// ray box. False when no footprint is formed (the rotation does not invert,
+// too many cells): every pixel must then be traced.
 template <typename Voxel>
 bool GrainFootprint(const GrainVolumeT<Voxel>& vol, const double pose[12], const RayCastConstants& k,
                     int width, int firstRow, std::vector<RowSpan>* spans) {
