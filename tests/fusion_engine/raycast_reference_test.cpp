@@ -229,9 +229,25 @@ class ReferenceRayCast {
   int reach_;
 };
 
-// A volume of 1 mm voxels fused from views of an ellipsoid taken every 30
-// degrees over half a turn about the vertical axis through kObjectDepthMm, so
-// the far side is partly unobserved and shows back faces and holes.
+// Integrates the views `first` .. `last` of an ellipsoid, taken every 30
+// degrees about the vertical axis through kObjectDepthMm, into vol.
+template <typename Voxel>
+void IntegrateViews(GrainVolumeT<Voxel>* vol, const double centre[3], const double radii[3], int first,
+                    int last) {
+  const synthetic::PointSet object = synthetic::SampleEllipsoid(centre, radii, 0.65);
+  for (int view = first; view <= last; ++view) {
+    double pose[12];
+    GetTransformByEuler(0, 30.0 * view, 0, 0, 0, kObjectDepthMm, 0, 0, 0, pose);
+    const synthetic::PointSet seen = synthetic::FacingCamera(synthetic::SeenFrom(object, pose));
+    DataLimits limits;
+    ASSERT_TRUE(vol->Integrate(pose, seen.points.data(), seen.normals.data(), seen.colors.data(), seen.size(),
+                               &limits));
+    vol->dataLimits.Merge(limits);
+  }
+}
+
+// A volume of 1 mm voxels fused from views of an ellipsoid over half a turn,
+// so the far side is partly unobserved and shows back faces and holes.
 template <typename Voxel>
 std::unique_ptr<GrainVolumeT<Voxel>> FusedEllipsoid() {
   auto vol = std::make_unique<GrainVolumeT<Voxel>>(1.0f, 192, 160, 160, 0.0f, 0.0f,
@@ -239,16 +255,7 @@ std::unique_ptr<GrainVolumeT<Voxel>> FusedEllipsoid() {
   vol->Set3DDataCharacteristics(0.65f, 1.0f);
   vol->SetColorSpreadRange(0.5f);
   const double centre[3] = {2.3, -1.7, kObjectDepthMm + 0.4}, radii[3] = {34, 27, 22};
-  const synthetic::PointSet object = synthetic::SampleEllipsoid(centre, radii, 0.65);
-  for (int view = 0; view <= 6; ++view) {
-    double pose[12];
-    GetTransformByEuler(0, 30.0 * view, 0, 0, 0, kObjectDepthMm, 0, 0, 0, pose);
-    const synthetic::PointSet seen = synthetic::FacingCamera(synthetic::SeenFrom(object, pose));
-    DataLimits limits;
-    EXPECT_TRUE(vol->Integrate(pose, seen.points.data(), seen.normals.data(), seen.colors.data(), seen.size(),
-                               &limits));
-    vol->dataLimits.Merge(limits);
-  }
+  IntegrateViews(vol.get(), centre, radii, 0, 6);
   return vol;
 }
 
@@ -371,23 +378,6 @@ TYPED_TEST(RayCastReference, EveryOutputEqualsTheReferenceBitForBit) {
   EXPECT_GT(unshaded, 100);
   EXPECT_GT(parallel, 10000);
   EXPECT_EQ(compared, 8 * 3 * 3 * 2 * 2);
-}
-
-// Integrates the views `first` .. `last` (30 degrees apart) of an ellipsoid
-// into vol, as FusedEllipsoid does.
-template <typename Voxel>
-void IntegrateViews(GrainVolumeT<Voxel>* vol, const double centre[3], const double radii[3], int first,
-                    int last) {
-  const synthetic::PointSet object = synthetic::SampleEllipsoid(centre, radii, 0.65);
-  for (int view = first; view <= last; ++view) {
-    double pose[12];
-    GetTransformByEuler(0, 30.0 * view, 0, 0, 0, kObjectDepthMm, 0, 0, 0, pose);
-    const synthetic::PointSet seen = synthetic::FacingCamera(synthetic::SeenFrom(object, pose));
-    DataLimits limits;
-    ASSERT_TRUE(vol->Integrate(pose, seen.points.data(), seen.normals.data(), seen.colors.data(), seen.size(),
-                               &limits));
-    vol->dataLimits.Merge(limits);
-  }
 }
 
 // Ray-casts the volume from several views both as the engine does (one
