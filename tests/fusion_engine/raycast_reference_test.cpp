@@ -246,16 +246,26 @@ void IntegrateViews(GrainVolumeT<Voxel>* vol, const double centre[3], const doub
   }
 }
 
-// A volume of 1 mm voxels fused from views of an ellipsoid over half a turn,
-// so the far side is partly unobserved and shows back faces and holes.
+// The ellipsoid the volumes below are fused from, mm.
+constexpr double kEllipsoidCentre[3] = {2.3, -1.7, kObjectDepthMm + 0.4};
+constexpr double kEllipsoidRadii[3] = {34, 27, 22};
+
+// An empty volume of 1 mm voxels around the ellipsoid.
 template <typename Voxel>
-std::unique_ptr<GrainVolumeT<Voxel>> FusedEllipsoid() {
+std::unique_ptr<GrainVolumeT<Voxel>> EllipsoidVolume() {
   auto vol = std::make_unique<GrainVolumeT<Voxel>>(1.0f, 192, 160, 160, 0.0f, 0.0f,
                                                    static_cast<float>(kObjectDepthMm), 64);
   vol->Set3DDataCharacteristics(0.65f, 1.0f);
   vol->SetColorSpreadRange(0.5f);
-  const double centre[3] = {2.3, -1.7, kObjectDepthMm + 0.4}, radii[3] = {34, 27, 22};
-  IntegrateViews(vol.get(), centre, radii, 0, 6);
+  return vol;
+}
+
+// The ellipsoid fused from views over half a turn, so the far side is partly
+// unobserved and shows back faces and holes.
+template <typename Voxel>
+std::unique_ptr<GrainVolumeT<Voxel>> FusedEllipsoid() {
+  auto vol = EllipsoidVolume<Voxel>();
+  IntegrateViews(vol.get(), kEllipsoidCentre, kEllipsoidRadii, 0, 6);
   return vol;
 }
 
@@ -450,17 +460,13 @@ TYPED_TEST(RayCastFootprint, ImageFootprintGivesTheSameBytesOnTheFusedVolume) {
 // also in grains that did not exist before, shows in the next preview, and
 // a reset followed by another object leaves nothing of the first behind.
 TYPED_TEST(RayCastFootprint, FollowsLaterIntegrationResetAndRescan) {
-  auto vol = std::make_unique<GrainVolumeT<TypeParam>>(1.0f, 192, 160, 160, 0.0f, 0.0f,
-                                                       static_cast<float>(kObjectDepthMm), 64);
-  vol->Set3DDataCharacteristics(0.65f, 1.0f);
-  vol->SetColorSpreadRange(0.5f);
-  const double centre[3] = {2.3, -1.7, kObjectDepthMm + 0.4}, radii[3] = {34, 27, 22};
+  auto vol = EllipsoidVolume<TypeParam>();
   // One side first: the far side's grains and blocks are empty.
-  IntegrateViews(vol.get(), centre, radii, 0, 0);
+  IntegrateViews(vol.get(), kEllipsoidCentre, kEllipsoidRadii, 0, 0);
   const int grainsOneSide = vol->GrainCounter();
   const int oneSide = ExpectPreviewsEqualReference(*vol);
   // Then the far side and a second, small object in grains of its own.
-  IntegrateViews(vol.get(), centre, radii, 3, 6);
+  IntegrateViews(vol.get(), kEllipsoidCentre, kEllipsoidRadii, 3, 6);
   const double aside[3] = {-50.0, 35.0, kObjectDepthMm - 30.0}, small[3] = {9, 8, 7};
   IntegrateViews(vol.get(), aside, small, 0, 1);
   EXPECT_GT(vol->GrainCounter(), grainsOneSide);
@@ -481,7 +487,7 @@ TYPED_TEST(RayCastFootprint, FollowsLaterIntegrationResetAndRescan) {
   EXPECT_EQ(ExpectPreviewsEqualReference(*vol), 0);
   // Another object after the reset reuses the slots in another order.
   const double moved[3] = {-8.0, 6.0, kObjectDepthMm - 5.0};
-  IntegrateViews(vol.get(), moved, radii, 2, 4);
+  IntegrateViews(vol.get(), moved, kEllipsoidRadii, 2, 4);
   ExpectObservedVoxelsMarked(*vol);
   EXPECT_GT(ExpectPreviewsEqualReference(*vol), 10000);
 }
