@@ -20,6 +20,7 @@
 #include "comparison/cccorelib.h"
 #include "comparison/comparison_loading.h"
 #include "comparison/icp_registration.h"
+#include "comparison/point_pair_registration.h"
 
 namespace {
 
@@ -221,14 +222,7 @@ void BM_RegistrationDriver(benchmark::State& state) {
   }
   std::vector<Point3f> moved(Misaligned().vertices);
   if (outcome.delivered) {
-    for (Point3f& p : moved) {
-      const float* R = trans.R;
-      const Point3f q = trans.hasRotation ? Point3f{R[0] * p.x + R[1] * p.y + R[2] * p.z,
-                                                    R[3] * p.x + R[4] * p.y + R[5] * p.z,
-                                                    R[6] * p.x + R[7] * p.y + R[8] * p.z}
-                                          : p;
-      p = Point3f{trans.s * q.x + trans.T[0], trans.s * q.y + trans.T[1], trans.s * q.z + trans.T[2]};
-    }
+    for (Point3f& p : moved) p = ulvo::ApplyScaledTransformation(trans, p);
   }
   const VertexError after = ErrorOf(moved.data(), Aligned());
   state.counters["iterations"] = outcome.iterations;

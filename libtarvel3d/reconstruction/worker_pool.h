@@ -63,7 +63,8 @@ struct MergerMTContext;
 
 // One worker's job and results. The dispatcher writes the job fields before
 // setting startEvent and reads the results after doneEvent; the worker does
-// the reverse. The events' mutexes order those accesses.
+// the reverse. Setting an event publishes what was written before it to
+// the thread that sees it set.
 struct alignas(64) WorkerRecord {
   std::thread thread;
   Event startEvent;
