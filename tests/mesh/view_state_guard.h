@@ -29,12 +29,33 @@ class ViewStateGuard {
     float local_obj_centerx, local_obj_centery;
   } saved_;
 
-#define TARVEL_VIEW_FIELDS(X)                                                                          \
-  X(pObj)                                                                                              \
-  X(MeshNum) X(Roate) X(Scale) X(Center) X(Trans) X(Pivot) X(CameraRotate) X(RoateVector) X(Roate_tmp) \
-      X(CameraTrans) X(ScaleObj) X(iWidth) X(iHeight) X(SelectNode) X(SelectTri) X(SelectEdge)         \
-          X(seltri_scale) X(after_seltri_scale) X(preindex_Triangle) X(seltripos_x) X(seltripos_y)     \
-              X(pre_seltirpos_x) X(pre_seltirpos_y) X(local_obj_centerx) X(local_obj_centery)
+#define TARVEL_VIEW_FIELDS(X) \
+  X(pObj)                     \
+  X(MeshNum)                  \
+  X(Roate)                    \
+  X(Scale)                    \
+  X(Center)                   \
+  X(Trans)                    \
+  X(Pivot)                    \
+  X(CameraRotate)             \
+  X(RoateVector)              \
+  X(Roate_tmp)                \
+  X(CameraTrans)              \
+  X(ScaleObj)                 \
+  X(iWidth)                   \
+  X(iHeight)                  \
+  X(SelectNode)               \
+  X(SelectTri)                \
+  X(SelectEdge)               \
+  X(seltri_scale)             \
+  X(after_seltri_scale)       \
+  X(preindex_Triangle)        \
+  X(seltripos_x)              \
+  X(seltripos_y)              \
+  X(pre_seltirpos_x)          \
+  X(pre_seltirpos_y)          \
+  X(local_obj_centerx)        \
+  X(local_obj_centery)
 #define TARVEL_SAVE(name) std::memcpy(&saved_.name, &name, sizeof(name));
 #define TARVEL_RESTORE(name) std::memcpy(&name, &saved_.name, sizeof(name));
   void Save() { TARVEL_VIEW_FIELDS(TARVEL_SAVE) }
