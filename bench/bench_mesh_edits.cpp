@@ -14,8 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "mesh/abnormal_triangles.h"
-#include "mesh/hole_filling.h"
+#include "mesh/edits/abnormal_triangles.h"
+#include "mesh/edits/hole_filling.h"
 #include "mesh/mesh_rebuild.h"
 #include "mesh_edits/mesh_builders.h"
 #include "tarvel3d/mesh_edits.h"

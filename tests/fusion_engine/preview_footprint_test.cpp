@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "fusion_engine/engine_fixtures.h"
-#include "reconstruction/grain_volume.h"
+#include "reconstruction/fusion/grain_volume.h"
+#include "reconstruction/fusion/worker_pool.h"
 #include "reconstruction/rigid_pose.h"
-#include "reconstruction/worker_pool.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "reconstruction/grain_volume.h"
-#include "reconstruction/raycast_preview.h"
+#include "reconstruction/fusion/grain_volume.h"
+#include "reconstruction/fusion/raycast_preview.h"
 
 namespace {
 

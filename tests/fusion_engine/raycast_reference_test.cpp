@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "reconstruction/grain_volume.h"
+#include "reconstruction/fusion/grain_volume.h"
 #include "reconstruction/rigid_pose.h"
 #include "support/synthetic_surfaces.h"
 

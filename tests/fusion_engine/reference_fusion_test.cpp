@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "reconstruction/merger_mt_context.h"
+#include "reconstruction/fusion/merger_mt_context.h"
 #include "reconstruction/rigid_pose.h"
 #include "support/synthetic_surfaces.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fusion_engine/engine_fixtures.h"
-#include "reconstruction/grain_volume.h"
+#include "reconstruction/fusion/grain_volume.h"
 
 namespace {
 

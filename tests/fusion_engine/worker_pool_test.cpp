@@ -1,4 +1,4 @@
-#include "reconstruction/worker_pool.h"
+#include "reconstruction/fusion/worker_pool.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "mesh/abnormal_triangles.h"
+#include "mesh/edits/abnormal_triangles.h"
 
 #include <gtest/gtest.h>
 

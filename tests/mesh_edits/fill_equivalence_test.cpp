@@ -6,7 +6,10 @@
 #include <random>
 #include <vector>
 
-#include "mesh/hole_filling.h"
+#include "mesh/edits/boundary_loops.h"
+#include "mesh/edits/hole_filling.h"
+#include "mesh/edits/hole_triangulation.h"
+#include "mesh/edits/vertex_fan_refresh.h"
 #include "mesh_edits/mesh_builders.h"
 
 namespace {

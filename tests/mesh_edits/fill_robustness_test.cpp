@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "mesh/hole_filling.h"
+#include "mesh/edits/hole_filling.h"
+#include "mesh/edits/hole_triangulation.h"
 #include "mesh_edits/mesh_builders.h"
 #include "tarvel3d/mesh_edits.h"
 

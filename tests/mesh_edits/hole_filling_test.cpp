@@ -1,4 +1,4 @@
-#include "mesh/hole_filling.h"
+#include "mesh/edits/hole_filling.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "mesh/edits/hole_triangulation.h"
 #include "mesh_edits/mesh_builders.h"
 #include "tarvel3d/mesh_edits.h"
 

@@ -6,7 +6,9 @@
 #include <random>
 #include <vector>
 
-#include "mesh/hole_filling.h"
+#include "mesh/edits/hole_triangulation.h"
+#include "mesh/edits/segment_geometry.h"
+#include "mesh/edits/split_candidates.h"
 #include "mesh_edits/mesh_builders.h"
 
 namespace {

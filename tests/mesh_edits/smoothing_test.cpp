@@ -1,4 +1,4 @@
-#include "mesh/smoothing.h"
+#include "mesh/edits/smoothing.h"
 
 #include <gtest/gtest.h>
 

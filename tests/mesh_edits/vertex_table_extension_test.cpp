@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "mesh/hole_filling.h"
+#include "mesh/edits/hole_triangulation.h"
 #include "mesh/triangle_mesh_context.h"
 #include "mesh_edits/mesh_builders.h"
 

@@ -6,9 +6,9 @@
 #include <locale>
 #include <string>
 
-#include "mesh/io_obj.h"
-#include "mesh/io_ply.h"
-#include "mesh/io_stl.h"
+#include "mesh/files/io_obj.h"
+#include "mesh/files/io_ply.h"
+#include "mesh/files/io_stl.h"
 #include "mesh_io/mesh_io_support.h"
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -1,4 +1,4 @@
-#include "mesh/number_text.h"
+#include "mesh/files/number_text.h"
 
 #include <gtest/gtest.h>
 

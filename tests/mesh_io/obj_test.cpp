@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "mesh/io_obj.h"
+#include "mesh/files/io_obj.h"
 #include "mesh_io/mesh_io_support.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "mesh/io_ply.h"
-#include "mesh/ply_format.h"
+#include "mesh/files/io_ply.h"
+#include "mesh/files/ply_format.h"
 #include "mesh_io/mesh_io_support.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <tuple>
 #include <vector>
 
-#include "mesh/corner_merge.h"
-#include "mesh/io_stl.h"
+#include "mesh/files/corner_merge.h"
+#include "mesh/files/io_stl.h"
 #include "mesh_io/mesh_io_support.h"
 
 namespace {

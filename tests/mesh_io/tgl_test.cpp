@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "mesh/io_tgl.h"
+#include "mesh/files/io_tgl.h"
 #include "mesh_io/mesh_io_support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "reconstruction/grain_volume.h"
+#include "reconstruction/fusion/grain_volume.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "reconstruction/tsdf_integration.h"
+#include "reconstruction/fusion/tsdf_integration.h"
 #include "support/synthetic_surfaces.h"
 
 namespace {

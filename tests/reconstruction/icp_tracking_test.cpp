@@ -1,4 +1,4 @@
-#include "reconstruction/icp_tracking.h"
+#include "reconstruction/fusion/icp_tracking.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "reconstruction/grain_volume.h"
+#include "reconstruction/fusion/grain_volume.h"
 #include "reconstruction/rigid_pose.h"
 #include "support/synthetic_surfaces.h"
 

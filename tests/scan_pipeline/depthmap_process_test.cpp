@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "reconstruction/depthmap_process_context.h"
-#include "reconstruction/scanner_process_context.h"
+#include "reconstruction/scan/depthmap_process_context.h"
+#include "reconstruction/scan/scanner_process_context.h"
 
 namespace {
 

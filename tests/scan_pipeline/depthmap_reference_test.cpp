@@ -8,8 +8,8 @@
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
-#include "reconstruction/depthmap_process_context.h"
-#include "reconstruction/scanner_process_context.h"
+#include "reconstruction/scan/depthmap_process_context.h"
+#include "reconstruction/scan/scanner_process_context.h"
 #include "tarvel3d/depthmap_process.h"
 #include "turntable_renderer.h"
 

@@ -11,8 +11,8 @@
 #include <new>
 #include <vector>
 
-#include "mesh/smoothing.h"
-#include "reconstruction/frame_meshing.h"
+#include "mesh/edits/smoothing.h"
+#include "reconstruction/scan/frame_meshing.h"
 #include "support/allocation_failure.h"
 #include "tarvel3d/triangle_mesh.h"
 #include "turntable_renderer.h"

@@ -1,4 +1,4 @@
-#include "reconstruction/frame_meshing.h"
+#include "reconstruction/scan/frame_meshing.h"
 
 #include <gtest/gtest.h>
 

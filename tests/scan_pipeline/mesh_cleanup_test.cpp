@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "reconstruction/frame_meshing.h"
+#include "reconstruction/scan/frame_meshing.h"
 #include "support/allocation_failure.h"
 #include "tarvel3d/triangle_mesh.h"
 

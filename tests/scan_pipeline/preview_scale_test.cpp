@@ -1,4 +1,4 @@
-#include "reconstruction/preview_scale.h"
+#include "reconstruction/scan/preview_scale.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "reconstruction/scanner_process_context.h"
+#include "reconstruction/scan/scanner_process_context.h"
 #include "scan_pipeline/message_box_capture.h"
 
 namespace {

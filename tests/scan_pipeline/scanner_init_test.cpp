@@ -4,8 +4,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "reconstruction/scan_state.h"
-#include "reconstruction/scanner_process_context.h"
+#include "reconstruction/scan/scan_state.h"
+#include "reconstruction/scan/scanner_process_context.h"
 #include "scan_pipeline/message_box_capture.h"
 #include "tarvel3d/depthmap_process.h"
 #include "tarvel3d/scanner_process.h"
