@@ -17,7 +17,7 @@
 #include "mesh/edits/abnormal_triangles.h"
 #include "mesh/edits/hole_filling.h"
 #include "mesh/mesh_rebuild.h"
-#include "mesh_edits/mesh_builders.h"
+#include "mesh/edits/mesh_builders.h"
 #include "tarvel3d/mesh_edits.h"
 
 namespace {
