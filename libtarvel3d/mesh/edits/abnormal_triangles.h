@@ -1,9 +1,7 @@
 #pragma once
 
 // Finding triangles that break the surface. Internal to the library (the
-// scan's finishing step and hole filling use it); exported only so that the
-// tests can reach it.
-#include "tarvel3d/export.h"
+// scan's finishing step and hole filling use it).
 #include "tarvel3d/triangle_mesh.h"
 
 // Test bits of FindAbnormalTriangles, run in this order.
@@ -18,14 +16,14 @@ enum AbnormalTriangleTest : unsigned {
 // Writes the indices of the triangles flagged by the enabled tests to out in
 // ascending order (each once, by the first test that flags it) and returns
 // how many; out must hold one entry per triangle.
-TARVEL3D_API int FindAbnormalTriangles(TriangleMesh* mesh, unsigned tests, int* out);
+int FindAbnormalTriangles(TriangleMesh* mesh, unsigned tests, int* out);
 
 // Runs all tests and sets marks[t] = 1 for every flagged triangle, leaving
 // the other entries untouched; returns the count, or -1 when its index list
 // cannot be allocated.
-TARVEL3D_API int MarkAbnormalTriangles(TriangleMesh* mesh, unsigned char* marks);
+int MarkAbnormalTriangles(TriangleMesh* mesh, unsigned char* marks);
 
 // Marks the abnormal triangles, deletes them and removes the vertices no
 // triangle uses any more; returns the number deleted (-1 as
 // MarkAbnormalTriangles, with nothing deleted).
-TARVEL3D_API int DeleteAbnormalTriangles(TriangleMesh* mesh);
+int DeleteAbnormalTriangles(TriangleMesh* mesh);

@@ -1,17 +1,16 @@
 #pragma once
 
 // Tracing of the boundary loops that hole filling closes. Internal to the
-// library; exported only so that the tests can reach it.
+// library.
 #include <vector>
 
-#include "tarvel3d/export.h"
 #include "tarvel3d/triangle_mesh.h"
 
 // Extends loop, whose last entry is a boundary vertex, along the boundary
 // edges (in their triangles' direction) until it closes; on success loop
 // holds exactly the closed loop. False when the walk dead-ends or closes on
 // fewer than 3 vertices.
-TARVEL3D_API bool TraceBoundaryLoop(TriangleMesh* mesh, std::vector<int>* loop);
+bool TraceBoundaryLoop(TriangleMesh* mesh, std::vector<int>* loop);
 
 // Walks boundary edges from a start vertex. Reuses its scratch across walks
 // and remembers, until Forget, which vertices lead to no fillable loop.

@@ -1,10 +1,9 @@
 #pragma once
 
 // Triangulation of one hole loop by recursive splitting. Internal to the
-// library; exported only so that the tests can reach it.
+// library.
 #include <cstdint>
 
-#include "tarvel3d/export.h"
 #include "tarvel3d/triangle_mesh.h"
 
 // Number of ranked split candidates FillHoleLoop asks for.
@@ -14,7 +13,7 @@ constexpr int kSplitCandidateCapacity = 100;
 // diagonals, inserting vertices on long diagonals when subdivide is set.
 // Returns the number of triangles appended; 0 when the hole was given up
 // (then no triangle and no vertex of it stays in the mesh).
-TARVEL3D_API int FillHoleLoop(TriangleMesh* mesh, const int* loop, int m, bool subdivide);
+int FillHoleLoop(TriangleMesh* mesh, const int* loop, int m, bool subdivide);
 
 // What one triangulated hole left in the mesh.
 struct HoleTriangulation {
@@ -32,9 +31,9 @@ struct HoleFillLimits {
 };
 
 // The limits for a loop of m vertices: far above what honest holes need.
-TARVEL3D_API HoleFillLimits DefaultHoleFillLimits(int m);
+HoleFillLimits DefaultHoleFillLimits(int m);
 
 // FillHoleLoop without the normal regeneration, so the caller can update only
 // what the hole touched.
-TARVEL3D_API HoleTriangulation TriangulateHoleLoop(TriangleMesh* mesh, const int* loop, int m, bool subdivide,
-                                                   const HoleFillLimits& limits);
+HoleTriangulation TriangulateHoleLoop(TriangleMesh* mesh, const int* loop, int m, bool subdivide,
+                                      const HoleFillLimits& limits);

@@ -1,8 +1,6 @@
 #pragma once
 
 // Vertex averaging; internal name of KZE_AverageMesh, used by the scan.
-// Exported only so that the tests can reach it.
-#include "tarvel3d/export.h"
 #include "tarvel3d/triangle_mesh.h"
 
 // One in-place pass moving each movable interior vertex (mask byte non-zero
@@ -10,4 +8,4 @@
 // area-weighted mean of its triangles' centroids; lower-numbered neighbours
 // are seen at their new positions. meanShift (when not null) receives the
 // mean displacement over all vertices. False when the mesh has no vertices.
-TARVEL3D_API bool AverageMeshVertices(TriangleMesh* mesh, float* meanShift, const char* mask);
+bool AverageMeshVertices(TriangleMesh* mesh, float* meanShift, const char* mask);

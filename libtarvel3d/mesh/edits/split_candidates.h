@@ -1,10 +1,9 @@
 #pragma once
 
 // Ranking of the diagonals along which hole filling splits a loop. Internal
-// to the library; exported only so that the tests can reach them.
+// to the library.
 #include <vector>
 
-#include "tarvel3d/export.h"
 #include "tarvel3d/triangle_mesh.h"
 #include "tarvel3d/types.h"
 
@@ -13,12 +12,12 @@
 // firsts/seconds receive i/j in rank order and perimeter the loop's length.
 // Returns the number of leading candidates whose score exceeds 1.01 (at
 // least 1), 0 when no pair exists, -1 when scratch memory runs out.
-TARVEL3D_API int FindSplitCandidates(const Point3f* points, const int* loop, int m, int* firsts, int* seconds,
-                                     int capacity, float* perimeter);
+int FindSplitCandidates(const Point3f* points, const int* loop, int m, int* firsts, int* seconds,
+                        int capacity, float* perimeter);
 
 // False when the patch of either side of the diagonal loop[i]-loop[j] would
 // face against the mesh's vertex normals on average; true without normals.
-TARVEL3D_API bool TestSplitNormals(TriangleMesh* mesh, const int* loop, int m, int i, int j);
+bool TestSplitNormals(TriangleMesh* mesh, const int* loop, int m, int i, int j);
 
 // Reusable scratch of RankSplitCandidates.
 struct SplitRankingScratch {

@@ -1,10 +1,9 @@
 #pragma once
 
 // Refreshing the labels and normals of the vertices a filled hole touched.
-// Internal to the library; exported only so that the tests can reach it.
+// Internal to the library.
 #include <vector>
 
-#include "tarvel3d/export.h"
 #include "tarvel3d/triangle_mesh.h"
 #include "tarvel3d/types.h"
 
@@ -12,8 +11,7 @@
 // from their triangle fans, bit for bit as LabelBoundaryVertex and
 // GenerateNormal over the whole mesh would. Lets hole filling update only
 // what a filled hole touched.
-TARVEL3D_API void RefreshVertexFans(TriangleMesh* mesh, const std::vector<int>& vertices, bool labels,
-                                    bool normals);
+void RefreshVertexFans(TriangleMesh* mesh, const std::vector<int>& vertices, bool labels, bool normals);
 
 // RefreshVertexFans keeping its scratch across calls.
 class VertexFanRefresher {

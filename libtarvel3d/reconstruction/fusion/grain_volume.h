@@ -15,17 +15,13 @@
 #include <memory>
 #include <vector>
 
-#include "tarvel3d/export.h"
-
 #pragma pack(push, 1)
-// Voxel types and the volume are exported (from the private headers only) so
-// the tests can reach the kernels and the volume directly.
-struct TARVEL3D_API GreyVoxel {
+struct GreyVoxel {
   int16_t tsdf;
   uint8_t weight;  // 0 = never observed; the tsdf is then meaningless
 };
 // Colour bytes hold the frame's B, G, R reversed (R, G, B).
-struct TARVEL3D_API ColorVoxel {
+struct ColorVoxel {
   int16_t tsdf;
   uint8_t weight;
   uint8_t color[3];
@@ -103,7 +99,7 @@ struct IcpChunkSums {
 // Hands out the next pool slot to an empty grid cell under the process-wide
 // grain-allocation lock. Returns 0 when the cell has a grain (possibly one
 // another worker just gave it), 1 when the pool is full.
-TARVEL3D_API int procAssignGrain(std::atomic<int32_t>* gridCell, int* nextFree, int capacity);
+int procAssignGrain(std::atomic<int32_t>* gridCell, int* nextFree, int capacity);
 
 // Columns [begin, end) of one preview row whose rays can meet observed
 // voxels (see raycast_footprint.h).
@@ -112,7 +108,7 @@ struct RowSpan {
 };
 
 template <typename Voxel>
-struct TARVEL3D_API GrainVolumeT {
+struct GrainVolumeT {
   // dims are rounded down to multiples of 32; memoryMB outside 1..1024 means
   // 1024. A failed allocation or unusable geometry sets errorFlag (and
   // Usable() is false); the object stays in place.

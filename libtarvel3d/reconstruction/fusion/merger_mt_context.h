@@ -14,7 +14,7 @@ struct MergerMTContext {
   MergerMTContext(const MergerMTContext&) = delete;
   MergerMTContext& operator=(const MergerMTContext&) = delete;
   // Stops every worker, last first, before the volume goes.
-  TARVEL3D_API ~MergerMTContext();
+  ~MergerMTContext();
 
   WorkerRecord workers[kMaxWorkers];
   int workerCount = 0;  // live workers 0 .. workerCount-1; changed only by the driving thread
@@ -50,21 +50,21 @@ struct MergerMTContext {
 
 // Starts one more worker; false (nothing changed) when 32 run or the thread
 // cannot be started.
-TARVEL3D_API bool StartWorker(MergerMTContext* ctx);
+bool StartWorker(MergerMTContext* ctx);
 // Stops the most recently started worker and waits for its thread; false
 // when none runs.
-TARVEL3D_API bool StopWorker(MergerMTContext* ctx);
+bool StopWorker(MergerMTContext* ctx);
 
 // Integrates the borrowed frame under pose on the workers: the even chunks,
 // then the odd ones. False when no worker runs or the grain pool ran full.
-TARVEL3D_API bool IntegrateFrame(MergerMTContext* ctx, const double pose[12]);
+bool IntegrateFrame(MergerMTContext* ctx, const double pose[12]);
 
 // One ICP step from pose on the workers: the chunks' sums are left in the
 // worker records, their total written to *matched (when not null). With at
 // least icpMinMatched matches also *meanError (mm) and newPose (unchanged
 // when the system is unusable), and true.
-TARVEL3D_API bool TrackFrame(MergerMTContext* ctx, const double pose[12], double newPose[12],
-                             double* meanError, int* matched);
+bool TrackFrame(MergerMTContext* ctx, const double pose[12], double newPose[12], double* meanError,
+                int* matched);
 
 // The worker thread's loop over its record's jobs.
 void RunWorker(WorkerRecord* record);

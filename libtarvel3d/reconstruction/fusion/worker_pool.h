@@ -10,7 +10,6 @@
 #include <thread>
 
 #include "reconstruction/fusion/grain_volume.h"
-#include "tarvel3d/export.h"
 
 constexpr int kMaxWorkers = 32;
 
@@ -26,7 +25,7 @@ constexpr int kDispatcherSpinMicroseconds = 50;
 // A manual-reset event: stays signalled until Reset. Wait spins on the flag
 // (yielding the core to any other runnable thread) for its budget, then
 // blocks; Set takes the mutex only when a waiter blocks.
-class TARVEL3D_API Event {
+class Event {
  public:
   void Set() {
     signalled_.store(true, std::memory_order_seq_cst);
@@ -91,22 +90,22 @@ struct PointChunk {
 // are never neighbours in the point order: pass 0 takes the even chunks of
 // size n / (2 workers), pass 1 the odd ones, the last worker's pass-1 chunk
 // running to the end of the points.
-TARVEL3D_API PointChunk IntegrationChunk(int pointCount, int workers, int pass, int worker);
+PointChunk IntegrationChunk(int pointCount, int workers, int pass, int worker);
 
 // ICP accumulation splits the points into workers chunks of n / workers; the
 // last worker takes the rest.
-TARVEL3D_API PointChunk TrackingChunk(int pointCount, int workers, int worker);
+PointChunk TrackingChunk(int pointCount, int workers, int worker);
 
 // Preview rows a worker takes at once: height / workers, at least one, so the
 // hand-out always ends.
-TARVEL3D_API int PreviewRowsPerTake(int height, int workers);
+int PreviewRowsPerTake(int height, int workers);
 
 // Rows per take of the full trace. Its pixels do not depend on how the rows
 // are cut into bands, so small takes keep every worker busy to the end of
 // the image whatever part of it holds the object: the rows of
 // PreviewRowsPerTake, at most kFullTraceTakeRows.
 constexpr int kFullTraceTakeRows = 8;
-TARVEL3D_API int FullTraceRowsPerTake(int height, int workers);
+int FullTraceRowsPerTake(int height, int workers);
 
 // One take from the top of the rows left: the rowsPerTake rows below
 // rowsLeft, or all that remain starting at row 0.
@@ -115,4 +114,4 @@ struct RowTake {
   int count;
   int rowsLeft;  // after the take
 };
-TARVEL3D_API RowTake TakePreviewRows(int rowsLeft, int rowsPerTake);
+RowTake TakePreviewRows(int rowsLeft, int rowsPerTake);

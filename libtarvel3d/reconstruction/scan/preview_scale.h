@@ -1,16 +1,14 @@
 #pragma once
 
 // Fitting the scan preview's scale to the fused data. Internal to the scan
-// pipeline; exported only so that the tests can reach it.
-#include "tarvel3d/export.h"
+// pipeline.
 
 class MergerMT;
 
 // The smallest orthographic scale (mm per pixel) at which the box
 // {minX, maxX, minY, maxY, minZ, maxZ}, seen from previewPose and centred on
 // the image, fits width x height.
-TARVEL3D_API float FitPreviewScaleToBox(const double previewPose[12], const float limits[6], int width,
-                                        int height);
+float FitPreviewScaleToBox(const double previewPose[12], const float limits[6], int width, int height);
 
 // FitPreviewScaleToBox for the box of everything the engine has fused.
 float FitPreviewScale(const double previewPose[12], MergerMT* engine, int width, int height);
@@ -18,4 +16,4 @@ float FitPreviewScale(const double previewPose[12], MergerMT* engine, int width,
 // The preview scale after a frame: a larger fitted scale is taken at once, a
 // smaller one approached by a 0.8 blend, so the view widens fast and narrows
 // slowly.
-TARVEL3D_API float AdaptPreviewScale(float current, float fitted);
+float AdaptPreviewScale(float current, float fitted);

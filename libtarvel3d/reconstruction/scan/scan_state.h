@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "tarvel3d/export.h"
 #include "tarvel3d/types.h"
 
 class MergerMT;
@@ -43,9 +42,8 @@ struct ScanState {
   ~ScanState();
 };
 
-// The one scan state of the process; exported so that the tests and the scan
-// benchmark can read it.
-TARVEL3D_API ScanState& TheScanState();
+// The one scan state of the process.
+ScanState& TheScanState();
 
 // Deletes the engine of an unfinished scan and clears scanStarted.
 void DiscardFusionEngine(ScanState& state);
