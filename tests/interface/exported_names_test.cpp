@@ -92,7 +92,7 @@ TEST_F(ExportedNames, EveryMeshFunctionAndViewVariableIsInTheDynamicSymbolTable)
                   "aftersel_mousex",
                   "aftersel_mousey"});
   // That the variables a program writes are those the library reads shows in
-  // the picking and wheel-zoom tests, which set them here and call in.
+  // the view tests, which link the shared library too, set them and call in.
   // Internal operations stay private.
   EXPECT_EQ(dlsym(library_, "_Z15CopyMeshContextP19TriangleMeshContextPKS_"), nullptr);
 }

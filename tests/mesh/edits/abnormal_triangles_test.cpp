@@ -7,16 +7,16 @@
 #include <random>
 #include <vector>
 
-#include "mesh/edits/mesh_builders.h"
+#include "support/mesh_shapes.h"
 #include "tarvel3d/mesh_edits.h"
 
 namespace {
 
-using mesh_builders::MeshData;
-using mesh_builders::ToMesh;
+using test_support::MakeMesh;
+using test_support::MeshData;
 
 std::vector<int> Find(const MeshData& data, unsigned tests) {
-  auto mesh = ToMesh(data);
+  auto mesh = MakeMesh(data);
   std::vector<int> out(data.triangles.size() + 1, -7);
   const int count = FindAbnormalTriangles(mesh.get(), tests, out.data());
   out.resize(count);
@@ -101,8 +101,8 @@ std::vector<int> BruteForceAbnormal(const MeshData& m, unsigned tests) {
       }
     }
     if (!hit && (tests & kDegenerateTest)) {
-      const Point3f c = mesh_builders::Cross(mesh_builders::Sub(m.points[a.b], m.points[a.a]),
-                                             mesh_builders::Sub(m.points[a.c], m.points[a.a]));
+      const Point3f c = test_support::Cross(test_support::Sub(m.vertices[a.b], m.vertices[a.a]),
+                                            test_support::Sub(m.vertices[a.c], m.vertices[a.a]));
       hit = a.a == a.b || a.b == a.c || a.a == a.c || (c.x == 0 && c.y == 0 && c.z == 0);
     }
     if (!hit && (tests & kDuplicateTest)) {
@@ -133,7 +133,7 @@ TEST(FindAbnormalTriangles, MatchesBruteForceOnRandomTriangleSoupsForEveryMask) 
     std::uniform_int_distribution<int> coordinate(0, 2);  // a coarse lattice makes exact zero areas likely
     MeshData m;
     for (int v = 0; v < vertices; ++v) {
-      m.points.push_back({float(coordinate(random)), float(coordinate(random)), float(coordinate(random))});
+      m.vertices.push_back({float(coordinate(random)), float(coordinate(random)), float(coordinate(random))});
     }
     const int triangles = 3 + round % 25;
     for (int t = 0; t < triangles; ++t)
@@ -145,7 +145,7 @@ TEST(FindAbnormalTriangles, MatchesBruteForceOnRandomTriangleSoupsForEveryMask) 
 }
 
 TEST(MarkAbnormalTriangles, CleanClosedMeshFlagsNothingAndLeavesMarks) {
-  auto mesh = ToMesh(mesh_builders::Icosphere(2));
+  auto mesh = MakeMesh(test_support::Icosphere(2));
   int triangles = 0;
   mesh->GetTriangleBuffer(&triangles);
   std::vector<unsigned char> marks(triangles, 5);
@@ -154,14 +154,14 @@ TEST(MarkAbnormalTriangles, CleanClosedMeshFlagsNothingAndLeavesMarks) {
 }
 
 TEST(MarkAbnormalTriangles, SetsOnlyFlaggedEntries) {
-  auto mesh = ToMesh({kScattered, {{0, 1, 2}, {3, 4, 5}, {0, 1, 4}}});
+  auto mesh = MakeMesh({kScattered, {{0, 1, 2}, {3, 4, 5}, {0, 1, 4}}});
   std::vector<unsigned char> marks(3, 9);
   EXPECT_EQ(MarkAbnormalTriangles(mesh.get(), marks.data()), 2);  // (0,1,2) and (0,1,4) both run 0->1
   EXPECT_EQ(marks, (std::vector<unsigned char>{1, 9, 1}));
 }
 
 TEST(KZE_SelectAbnormalTriangles, ExportedMarkingAndNullArguments) {
-  auto mesh = ToMesh({kScattered, {{0, 0, 1}, {1, 2, 3}}});
+  auto mesh = MakeMesh({kScattered, {{0, 0, 1}, {1, 2, 3}}});
   std::vector<char> marks(2, 0);
   EXPECT_EQ(KZE_SelectAbnormalTriangles(mesh.get(), marks.data()), 1);
   EXPECT_EQ(marks, (std::vector<char>{1, 0}));
@@ -170,17 +170,17 @@ TEST(KZE_SelectAbnormalTriangles, ExportedMarkingAndNullArguments) {
 }
 
 TEST(DeleteAbnormalTriangles, RemovesFlaggedTrianglesAndTheirLoneVertices) {
-  mesh_builders::MeshData data = mesh_builders::Icosphere(1);
+  test_support::MeshData data = test_support::Icosphere(1);
   const int clean = static_cast<int>(data.triangles.size());
-  const int lone = static_cast<int>(data.points.size());
-  data.points.push_back({0, 0, 0});
-  data.points.push_back({0.1f, 0, 0});
+  const int lone = static_cast<int>(data.vertices.size());
+  data.vertices.push_back({0, 0, 0});
+  data.vertices.push_back({0.1f, 0, 0});
   data.triangles.push_back({lone, lone, lone + 1});  // degenerate, its vertices used nowhere else
-  auto mesh = ToMesh(data);
+  auto mesh = MakeMesh(data);
   EXPECT_EQ(DeleteAbnormalTriangles(mesh.get()), 1);
-  const MeshData after = mesh_builders::FromMesh(mesh.get());
+  const MeshData after = test_support::Contents(mesh.get());
   EXPECT_EQ(after.triangles.size(), size_t(clean));
-  EXPECT_EQ(after.points.size(), size_t(lone));
+  EXPECT_EQ(after.vertices.size(), size_t(lone));
 }
 
 }  // namespace

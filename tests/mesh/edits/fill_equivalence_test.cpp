@@ -10,25 +10,25 @@
 #include "mesh/edits/hole_filling.h"
 #include "mesh/edits/hole_triangulation.h"
 #include "mesh/edits/vertex_fan_refresh.h"
-#include "mesh/edits/mesh_builders.h"
+#include "support/mesh_shapes.h"
 
 namespace {
 
-using mesh_builders::FromMesh;
-using mesh_builders::MeshData;
-using mesh_builders::ToMesh;
+using test_support::Contents;
+using test_support::MakeMesh;
+using test_support::MeshData;
 
 // A sphere with overlapping holes (pinched borders), a dangling fin, a
 // duplicate triangle and an edge shared by three triangles: labels and
 // normals of every kind.
 MeshData RaggedSphere(uint32_t seed) {
-  MeshData m = mesh_builders::BumpySphere(3, seed);
+  MeshData m = test_support::BumpySphere(3, seed);
   std::mt19937 random(seed);
   for (int hole = 0; hole < 6; ++hole)
-    mesh_builders::PunchHole(&m, m.points[random() % m.points.size()], 4.0 + hole * 2.0);
-  const int n = static_cast<int>(m.points.size());
+    test_support::PunchHole(&m, m.vertices[random() % m.vertices.size()], 4.0 + hole * 2.0);
+  const int n = static_cast<int>(m.vertices.size());
   const Index3i some = m.triangles[random() % m.triangles.size()];
-  m.points.push_back({0, 0, 80});
+  m.vertices.push_back({0, 0, 80});
   m.triangles.push_back({some.a, some.b, n});  // a third triangle on edge a-b
   m.triangles.push_back(m.triangles[7]);       // a duplicate
   m.triangles.push_back({some.c, some.c, n});  // a degenerate one
@@ -37,7 +37,7 @@ MeshData RaggedSphere(uint32_t seed) {
 
 TEST(RefreshVertexFans, GivesListedVerticesTheWholeMeshLabelsAndNormals) {
   for (uint32_t seed = 1; seed <= 4; ++seed) {
-    auto mesh = ToMesh(RaggedSphere(seed));
+    auto mesh = MakeMesh(RaggedSphere(seed));
     int n = 0;
     mesh->GetVertexBuffer(&n);
     const std::vector<unsigned char> labels(mesh->LabelBoundaryVertex(), mesh->LabelBoundaryVertex() + n);
@@ -82,12 +82,12 @@ int ReferenceFillBoundaryLoops(TriangleMesh* mesh, int maxLoopVertices) {
 }
 
 void ExpectSameMesh(TriangleMesh* a, TriangleMesh* b) {
-  const MeshData x = FromMesh(a);
-  const MeshData y = FromMesh(b);
-  ASSERT_EQ(x.points.size(), y.points.size());
+  const MeshData x = Contents(a);
+  const MeshData y = Contents(b);
+  ASSERT_EQ(x.vertices.size(), y.vertices.size());
   ASSERT_EQ(x.triangles.size(), y.triangles.size());
-  const size_t n = x.points.size();
-  EXPECT_EQ(0, std::memcmp(x.points.data(), y.points.data(), n * sizeof(Point3f)));
+  const size_t n = x.vertices.size();
+  EXPECT_EQ(0, std::memcmp(x.vertices.data(), y.vertices.data(), n * sizeof(Point3f)));
   EXPECT_EQ(0, std::memcmp(x.triangles.data(), y.triangles.data(), x.triangles.size() * sizeof(Index3i)));
   EXPECT_EQ(0, std::memcmp(a->GetBoundaryBuffer(), b->GetBoundaryBuffer(), n));
   ASSERT_EQ(a->GetNormalBuffer() == nullptr, b->GetNormalBuffer() == nullptr);
@@ -103,17 +103,17 @@ class LocalUpdates : public ::testing::TestWithParam<std::tuple<Start, uint32_t>
 TEST_P(LocalUpdates, FillingMatchesFullRelabelAndRenormalisation) {
   const auto [start, seed] = GetParam();
   const MeshData ragged = RaggedSphere(seed);
-  auto mesh = ToMesh(ragged);
-  auto reference = ToMesh(ragged);
+  auto mesh = MakeMesh(ragged);
+  auto reference = MakeMesh(ragged);
   for (TriangleMesh* m : {mesh.get(), reference.get()}) {
     if (start == Start::kFreshNormals || start == Start::kStaleLabelsAndNormals) m->GenerateNormal();
     if (start == Start::kStaleLabelsAndNormals) {
       // Labels and normals the mesh carries from before other edits.
       unsigned char* labels = m->LabelBoundaryVertex();
       std::mt19937 random(seed);
-      for (int k = 0; k < 200; ++k) labels[random() % ragged.points.size()] ^= 1;
+      for (int k = 0; k < 200; ++k) labels[random() % ragged.vertices.size()] ^= 1;
       Point3f* points = m->GetVertexBuffer(nullptr);
-      for (int k = 0; k < 50; ++k) points[random() % ragged.points.size()].z += 0.5f;
+      for (int k = 0; k < 50; ++k) points[random() % ragged.vertices.size()].z += 0.5f;
     }
   }
   // After every hole the labels are those of a whole-mesh relabel, and after
@@ -123,7 +123,7 @@ TEST_P(LocalUpdates, FillingMatchesFullRelabelAndRenormalisation) {
   int renormalised = 0;
   auto check = [&](const std::vector<int>&, const HoleTriangulation& hole) {
     ++holes;
-    auto whole = ToMesh(FromMesh(mesh.get()));
+    auto whole = MakeMesh(Contents(mesh.get()));
     int n = 0;
     mesh->GetVertexBuffer(&n);
     ASSERT_EQ(0, std::memcmp(mesh->GetBoundaryBuffer(), whole->LabelBoundaryVertex(), n)) << "hole " << holes;
@@ -152,8 +152,8 @@ INSTANTIATE_TEST_SUITE_P(Starts, LocalUpdates,
 TEST(FillBoundaryLoops, LimitedLoopLengthMatchesTheReferenceToo) {
   const MeshData ragged = RaggedSphere(5);
   for (int limit : {3, 12, 40}) {
-    auto mesh = ToMesh(ragged);
-    auto reference = ToMesh(ragged);
+    auto mesh = MakeMesh(ragged);
+    auto reference = MakeMesh(ragged);
     mesh->GenerateNormal();
     reference->GenerateNormal();
     EXPECT_EQ(FillBoundaryLoops(mesh.get(), limit), ReferenceFillBoundaryLoops(reference.get(), limit));

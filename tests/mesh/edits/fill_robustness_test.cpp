@@ -16,14 +16,14 @@
 
 #include "mesh/edits/hole_filling.h"
 #include "mesh/edits/hole_triangulation.h"
-#include "mesh/edits/mesh_builders.h"
+#include "support/mesh_shapes.h"
 #include "tarvel3d/mesh_edits.h"
 
 namespace {
 
-using mesh_builders::FromMesh;
-using mesh_builders::MeshData;
-using mesh_builders::ToMesh;
+using test_support::Contents;
+using test_support::MakeMesh;
+using test_support::MeshData;
 
 // Generous: the sanitiser build is several times slower.
 constexpr auto kCaseTimeBound = std::chrono::seconds(20);
@@ -121,12 +121,12 @@ std::vector<Point3f> MakeLoop(LoopKind kind, int m, std::mt19937& random) {
 // every loop edge appears reversed exactly once, every other edge is met
 // once in each direction, and T = m - 2 + 2 * (new vertices).
 void ExpectPatchClosesLoop(const MeshData& after, int m, int triangles) {
-  const int newVertices = static_cast<int>(after.points.size()) - m;
+  const int newVertices = static_cast<int>(after.vertices.size()) - m;
   ASSERT_EQ(triangles, m - 2 + 2 * newVertices);
   ASSERT_EQ(static_cast<int>(after.triangles.size()), triangles);
   std::map<std::pair<int, int>, int> directed;
   for (const Index3i& t : after.triangles) {
-    for (int c : {t.a, t.b, t.c}) ASSERT_TRUE(c >= 0 && c < int(after.points.size()));
+    for (int c : {t.a, t.b, t.c}) ASSERT_TRUE(c >= 0 && c < int(after.vertices.size()));
     ++directed[{t.a, t.b}];
     ++directed[{t.b, t.c}];
     ++directed[{t.c, t.a}];
@@ -166,7 +166,7 @@ TEST(FillHoleLoop, EndsOnEveryLoopAndLeavesAClosedPatchOrNothing) {
     const std::string name =
         std::string(KindName(kind)) + " m=" + std::to_string(m) + " round " + std::to_string(round);
     WithinTimeBound(name, [&] {
-      auto mesh = ToMesh({loopPoints, {}});
+      auto mesh = MakeMesh({loopPoints, {}});
       if (withNormals) {
         Point3f* normals = mesh->NewNormalBuffer();
         std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
@@ -175,10 +175,10 @@ TEST(FillHoleLoop, EndsOnEveryLoopAndLeavesAClosedPatchOrNothing) {
       std::vector<int> loop(m);
       for (int k = 0; k < m; ++k) loop[k] = k;
       const int triangles = FillHoleLoop(mesh.get(), loop.data(), m, true);
-      const MeshData after = FromMesh(mesh.get());
+      const MeshData after = Contents(mesh.get());
       SCOPED_TRACE(name);
       if (triangles == 0) {
-        EXPECT_EQ(after.points.size(), size_t(m));
+        EXPECT_EQ(after.vertices.size(), size_t(m));
         EXPECT_TRUE(after.triangles.empty());
       } else {
         ExpectPatchClosesLoop(after, m, triangles);
@@ -196,8 +196,8 @@ TEST(KZE_ObjectFillHole, EndsOnRandomAndDegenerateBoundaries) {
     const int m = 3 + static_cast<int>(random() % 120);
     std::vector<Point3f> inner = MakeLoop(kind, m, random);
     MeshData annulus;
-    annulus.points = inner;
-    for (const Point3f& p : inner) annulus.points.push_back({2 * p.x + 1, 2 * p.y - 1, 2 * p.z + 0.5f});
+    annulus.vertices = inner;
+    for (const Point3f& p : inner) annulus.vertices.push_back({2 * p.x + 1, 2 * p.y - 1, 2 * p.z + 0.5f});
     for (int k = 0; k < m; ++k) {
       const int k1 = (k + 1) % m;
       annulus.triangles.push_back({k1, k, m + k});
@@ -205,12 +205,12 @@ TEST(KZE_ObjectFillHole, EndsOnRandomAndDegenerateBoundaries) {
     }
     const std::string name = std::string(KindName(kind)) + " m=" + std::to_string(m);
     WithinTimeBound(name, [&] {
-      auto mesh = ToMesh(annulus);
+      auto mesh = MakeMesh(annulus);
       if (round % 2) mesh->GenerateNormal();
       KZE_ObjectFillHole(mesh.get(), 100000);
-      const MeshData after = FromMesh(mesh.get());
+      const MeshData after = Contents(mesh.get());
       for (const Index3i& t : after.triangles) {
-        for (int c : {t.a, t.b, t.c}) ASSERT_TRUE(c >= 0 && c < int(after.points.size())) << name;
+        for (int c : {t.a, t.b, t.c}) ASSERT_TRUE(c >= 0 && c < int(after.vertices.size())) << name;
       }
     });
   }
@@ -231,16 +231,16 @@ TEST(TriangulateHoleLoop, GivingUpLeavesTheMeshAsItWas) {
   for (const Case& c : {Case{"points", {10, generous.splitDepth, generous.rankedPairs}},
                         Case{"depth", {generous.newPoints, 3, generous.rankedPairs}},
                         Case{"pairs", {generous.newPoints, generous.splitDepth, 4000}}}) {
-    auto mesh = ToMesh({circle, {}});
+    auto mesh = MakeMesh({circle, {}});
     mesh->NewColorBuffer();
     const HoleTriangulation hole = TriangulateHoleLoop(mesh.get(), loop.data(), 60, true, c.limits);
     EXPECT_EQ(hole.triangles, 0) << c.name;
     EXPECT_EQ(hole.newVertices, 0) << c.name;
-    const MeshData after = FromMesh(mesh.get());
-    EXPECT_EQ(after.points.size(), 60u) << c.name;
+    const MeshData after = Contents(mesh.get());
+    EXPECT_EQ(after.vertices.size(), 60u) << c.name;
     EXPECT_TRUE(after.triangles.empty()) << c.name;
   }
-  auto mesh = ToMesh({circle, {}});
+  auto mesh = MakeMesh({circle, {}});
   const HoleTriangulation hole = TriangulateHoleLoop(mesh.get(), loop.data(), 60, true, generous);
   EXPECT_GT(hole.newVertices, 10);  // the points limit above was below what the hole needs
   EXPECT_EQ(hole.triangles, 58 + 2 * hole.newVertices);
@@ -251,15 +251,15 @@ TEST(TriangulateHoleLoop, GivingUpLeavesTheMeshAsItWas) {
 // next hole is still filled.
 TEST(FillBoundaryLoops, GivesUpADegenerateHoleAndFillsTheNext) {
   const int n = 800;
-  MeshData m = mesh_builders::PolygonAnnulus(n, 10, 20);  // outer border of 1600 vertices
-  for (int k = 0; k < n; ++k) m.points[k] = {0, 0, 0};
-  const MeshData small = mesh_builders::PolygonAnnulus(12, 1, 2);
-  const int base = static_cast<int>(m.points.size());
-  for (const Point3f& p : small.points) m.points.push_back({p.x + 30, p.y, p.z});
+  MeshData m = test_support::PolygonAnnulus(n, 10, 20);  // outer border of 1600 vertices
+  for (int k = 0; k < n; ++k) m.vertices[k] = {0, 0, 0};
+  const MeshData small = test_support::PolygonAnnulus(12, 1, 2);
+  const int base = static_cast<int>(m.vertices.size());
+  for (const Point3f& p : small.vertices) m.vertices.push_back({p.x + 30, p.y, p.z});
   for (const Index3i& t : small.triangles) m.triangles.push_back({t.a + base, t.b + base, t.c + base});
 
   WithinTimeBound("coincident loop", [&] {
-    auto mesh = ToMesh(m);
+    auto mesh = MakeMesh(m);
     std::vector<int> tried, filled;
     const int added =
         FillBoundaryLoops(mesh.get(), 1000, [&](const std::vector<int>& loop, const HoleTriangulation& hole) {
@@ -268,9 +268,9 @@ TEST(FillBoundaryLoops, GivesUpADegenerateHoleAndFillsTheNext) {
         });
     EXPECT_EQ(tried[0], n);
     EXPECT_EQ(filled, (std::vector<int>{12, 24}));
-    const MeshData after = FromMesh(mesh.get());
+    const MeshData after = Contents(mesh.get());
     EXPECT_EQ(added, int(after.triangles.size() - m.triangles.size()));
-    EXPECT_EQ(mesh_builders::CountEdges(after).boundaryEdges, 2 * n + n);
+    EXPECT_EQ(test_support::CountEdges(after).boundaryEdges, 2 * n + n);
   });
 }
 

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "mesh/edits/hole_triangulation.h"
-#include "mesh/edits/mesh_builders.h"
+#include "support/mesh_shapes.h"
 #include "tarvel3d/mesh_edits.h"
 
 namespace {
 
-using mesh_builders::FromMesh;
-using mesh_builders::MeshData;
-using mesh_builders::ToMesh;
+using test_support::Contents;
+using test_support::MakeMesh;
+using test_support::MeshData;
 
 std::vector<int> Iota(int m) {
   std::vector<int> loop(m);
@@ -23,10 +23,10 @@ std::vector<int> Iota(int m) {
 }
 
 TEST(FillHoleLoop, TriangularHoleGetsOneReversedTriangle) {
-  auto mesh = ToMesh({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 5, 5}}, {}});
+  auto mesh = MakeMesh({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 5, 5}}, {}});
   const std::vector<int> loop = {3, 0, 2};
   EXPECT_EQ(FillHoleLoop(mesh.get(), loop.data(), 3, true), 1);
-  const MeshData after = FromMesh(mesh.get());
+  const MeshData after = Contents(mesh.get());
   ASSERT_EQ(after.triangles.size(), 1u);
   EXPECT_EQ(after.triangles[0].a, 2);
   EXPECT_EQ(after.triangles[0].b, 0);
@@ -34,12 +34,12 @@ TEST(FillHoleLoop, TriangularHoleGetsOneReversedTriangle) {
 }
 
 TEST(FillHoleLoop, SquareHoleSplitsAlongTheLaterDiagonal) {
-  auto mesh = ToMesh({{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {}});
+  auto mesh = MakeMesh({{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {}});
   Point3f* normals = mesh->NewNormalBuffer();
   for (int v = 0; v < 4; ++v) normals[v] = {0, 0, -1};  // agrees with the patch
   EXPECT_EQ(FillHoleLoop(mesh.get(), Iota(4).data(), 4, true), 2);
-  const MeshData after = FromMesh(mesh.get());
-  ASSERT_EQ(after.points.size(), 4u);
+  const MeshData after = Contents(mesh.get());
+  ASSERT_EQ(after.vertices.size(), 4u);
   ASSERT_EQ(after.triangles.size(), 2u);
   EXPECT_EQ(std::vector<int>({after.triangles[0].a, after.triangles[0].b, after.triangles[0].c}),
             std::vector<int>({3, 2, 1}));
@@ -59,12 +59,12 @@ std::vector<Point3f> Slot(float width) {
 TEST(FillHoleLoop, LongDiagonalGetsEvenlySpacedVertices) {
   // g = (20 + 2w) / 22; w = 70/15 makes w = 3.5 g: three points.
   const float width = 70.0f / 15.0f;
-  auto mesh = ToMesh({Slot(width), {}});
+  auto mesh = MakeMesh({Slot(width), {}});
   ASSERT_GT(FillHoleLoop(mesh.get(), Iota(22).data(), 22, true), 0);
-  const MeshData after = FromMesh(mesh.get());
-  ASSERT_GE(after.points.size(), 25u);
+  const MeshData after = Contents(mesh.get());
+  ASSERT_GE(after.vertices.size(), 25u);
   for (int q = 0; q < 3; ++q) {
-    const Point3f& p = after.points[22 + q];  // the first split's points, nearest its first vertex
+    const Point3f& p = after.vertices[22 + q];  // the first split's points, nearest its first vertex
     EXPECT_FLOAT_EQ(p.x, 5.0f);
     EXPECT_FLOAT_EQ(p.y, width * (q + 1) / 4.0f);
   }
@@ -72,24 +72,24 @@ TEST(FillHoleLoop, LongDiagonalGetsEvenlySpacedVertices) {
 
 TEST(FillHoleLoop, ShortDiagonalsGetNoVertices) {
   // w = 0.9 g for the slot: (22 - 1.8) w = 18.
-  auto mesh = ToMesh({Slot(18.0f / 20.2f), {}});
+  auto mesh = MakeMesh({Slot(18.0f / 20.2f), {}});
   EXPECT_EQ(FillHoleLoop(mesh.get(), Iota(22).data(), 22, true), 20);
-  EXPECT_EQ(FromMesh(mesh.get()).points.size(), 22u);
+  EXPECT_EQ(Contents(mesh.get()).vertices.size(), 22u);
 }
 
 TEST(FillHoleLoop, WithoutSubdivisionInsertsNothing) {
-  auto mesh = ToMesh({Slot(70.0f / 15.0f), {}});
+  auto mesh = MakeMesh({Slot(70.0f / 15.0f), {}});
   EXPECT_EQ(FillHoleLoop(mesh.get(), Iota(22).data(), 22, false), 20);
-  EXPECT_EQ(FromMesh(mesh.get()).points.size(), 22u);
+  EXPECT_EQ(Contents(mesh.get()).vertices.size(), 22u);
 }
 
 // All loop vertices at one point: the mean edge is 0, so no diagonal gets
 // vertices (trunc of d / 0 would be undefined) and the loop is cut into m - 2
 // triangles.
 TEST(FillHoleLoop, CoincidentLoopTerminatesWithoutNewVertices) {
-  auto mesh = ToMesh({std::vector<Point3f>(12, Point3f{1, 2, 3}), {}});
+  auto mesh = MakeMesh({std::vector<Point3f>(12, Point3f{1, 2, 3}), {}});
   EXPECT_EQ(FillHoleLoop(mesh.get(), Iota(12).data(), 12, true), 10);
-  EXPECT_EQ(FromMesh(mesh.get()).points.size(), 12u);
+  EXPECT_EQ(Contents(mesh.get()).vertices.size(), 12u);
 }
 
 // A NaN coordinate makes the perimeter and so the mean edge NaN: no
@@ -98,9 +98,9 @@ TEST(FillHoleLoop, NanCoordinatesInsertNothing) {
   std::vector<Point3f> points = Slot(4.0f);
   points[3].y = std::nanf("");
   points[15].x = std::nanf("");
-  auto mesh = ToMesh({points, {}});
+  auto mesh = MakeMesh({points, {}});
   EXPECT_EQ(FillHoleLoop(mesh.get(), Iota(22).data(), 22, true), 20);
-  EXPECT_EQ(FromMesh(mesh.get()).points.size(), 22u);
+  EXPECT_EQ(Contents(mesh.get()).vertices.size(), 22u);
 }
 
 // Planar holes: the patch must cover exactly the polygon (its area added to
@@ -114,8 +114,8 @@ struct PlanarCase {
 };
 
 MeshData GridWithHole(int cols, int rows, bool (*inHole)(int, int)) {
-  return mesh_builders::RemoveGridSquares(mesh_builders::Grid(cols, rows), cols,
-                                          [inHole](int x, int y) { return !inHole(x, y); });
+  return test_support::RemoveGridSquares(test_support::Grid(cols, rows), cols,
+                                         [inHole](int x, int y) { return !inHole(x, y); });
 }
 
 std::vector<PlanarCase> PlanarCases() {
@@ -139,7 +139,7 @@ std::vector<PlanarCase> PlanarCases() {
                      : n == 12 ? "Dodecagon"
                      : n == 40 ? "Polygon40"
                                : "Polygon97",
-                     mesh_builders::PolygonAnnulus(n, float(r), float(2 * r)), 2 * n, area});
+                     test_support::PolygonAnnulus(n, float(r), float(2 * r)), 2 * n, area});
   }
   return cases;
 }
@@ -153,30 +153,30 @@ TEST_P(PlanarHoles, PatchCoversThePolygonInItsPlane) {
   Point3f normal = {0, 0, 1};
   if (tilted) {
     const Point3f axis = {0.6f, -0.8f, 0.0f};
-    mesh_builders::Place(&c.mesh, axis, 1.1, {100, 50, -20});
+    test_support::Place(&c.mesh, axis, 1.1, {100, 50, -20});
     MeshData probe{{normal}, {}};
-    mesh_builders::Place(&probe, axis, 1.1, {0, 0, 0});
-    normal = probe.points[0];
+    test_support::Place(&probe, axis, 1.1, {0, 0, 0});
+    normal = probe.vertices[0];
   }
-  const Point3f origin = c.mesh.points[c.mesh.triangles[0].a];
-  const double areaBefore = mesh_builders::SurfaceArea(c.mesh);
-  auto mesh = ToMesh(c.mesh);
+  const Point3f origin = c.mesh.vertices[c.mesh.triangles[0].a];
+  const double areaBefore = test_support::SurfaceArea(c.mesh);
+  auto mesh = MakeMesh(c.mesh);
   // The outer border is a longer loop: the limit keeps it open.
   ASSERT_TRUE(KZE_ObjectFillHole(mesh.get(), c.outerBorderEdges - 1));
-  const MeshData after = FromMesh(mesh.get());
+  const MeshData after = Contents(mesh.get());
 
-  EXPECT_NEAR(mesh_builders::SurfaceArea(after), areaBefore + c.holeArea, 1e-5 * areaBefore);
+  EXPECT_NEAR(test_support::SurfaceArea(after), areaBefore + c.holeArea, 1e-5 * areaBefore);
   double facing = 0.0;
   for (const Index3i& t : after.triangles) {
     double n[3];
-    mesh_builders::TriangleVectorArea(after, t, n);
+    test_support::TriangleVectorArea(after, t, n);
     facing += n[0] * normal.x + n[1] * normal.y + n[2] * normal.z;
   }
   EXPECT_NEAR(facing, areaBefore + c.holeArea, 1e-5 * areaBefore);  // no flipped or folded triangle
-  for (size_t v = 0; v < after.points.size(); ++v) {
-    EXPECT_NEAR(mesh_builders::Dot(mesh_builders::Sub(after.points[v], origin), normal), 0.0, 2e-4) << v;
+  for (size_t v = 0; v < after.vertices.size(); ++v) {
+    EXPECT_NEAR(test_support::Dot(test_support::Sub(after.vertices[v], origin), normal), 0.0, 2e-4) << v;
   }
-  const mesh_builders::EdgeCensus census = mesh_builders::CountEdges(after);
+  const test_support::EdgeCensus census = test_support::CountEdges(after);
   EXPECT_EQ(census.boundaryEdges, c.outerBorderEdges);
   EXPECT_EQ(census.nonManifoldEdges, 0);
   EXPECT_EQ(census.repeatedDirected, 0);
@@ -197,15 +197,15 @@ struct CubeCase {
 class OpenCubes : public ::testing::TestWithParam<CubeCase> {};
 
 TEST_P(OpenCubes, FillingClosesTheCubeWithVolumeOne) {
-  auto mesh = ToMesh(mesh_builders::OpenCube(GetParam().k, GetParam().openFaces));
+  auto mesh = MakeMesh(test_support::OpenCube(GetParam().k, GetParam().openFaces));
   ASSERT_TRUE(KZE_ObjectFillHole(mesh.get(), 100000));
-  const MeshData after = FromMesh(mesh.get());
-  const mesh_builders::EdgeCensus census = mesh_builders::CountEdges(after);
+  const MeshData after = Contents(mesh.get());
+  const test_support::EdgeCensus census = test_support::CountEdges(after);
   EXPECT_EQ(census.boundaryEdges, 0);
   EXPECT_EQ(census.nonManifoldEdges, 0);
   EXPECT_EQ(census.repeatedDirected, 0);
   EXPECT_EQ(census.degenerate, 0);
-  EXPECT_NEAR(mesh_builders::SignedVolume(after), 1.0, 1e-5);
+  EXPECT_NEAR(test_support::SignedVolume(after), 1.0, 1e-5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cubes, OpenCubes,
@@ -213,27 +213,27 @@ INSTANTIATE_TEST_SUITE_P(Cubes, OpenCubes,
                                            CubeCase{6, {0, 1}}, CubeCase{5, {1, 3}}));
 
 TEST(KZE_ObjectFillHole, LeavesLoopsLongerThanTheLimitOpen) {
-  MeshData two = mesh_builders::PolygonAnnulus(30, 5, 10);  // loops of 30 and 60 vertices
-  auto mesh = ToMesh(two);
+  MeshData two = test_support::PolygonAnnulus(30, 5, 10);  // loops of 30 and 60 vertices
+  auto mesh = MakeMesh(two);
   EXPECT_FALSE(KZE_ObjectFillHole(mesh.get(), 29));
-  EXPECT_EQ(FromMesh(mesh.get()).triangles.size(), two.triangles.size());
+  EXPECT_EQ(Contents(mesh.get()).triangles.size(), two.triangles.size());
 
-  mesh = ToMesh(two);  // the limit is inclusive
+  mesh = MakeMesh(two);  // the limit is inclusive
   EXPECT_TRUE(KZE_ObjectFillHole(mesh.get(), 30));
-  EXPECT_EQ(mesh_builders::CountEdges(FromMesh(mesh.get())).boundaryEdges, 60);
-  mesh = ToMesh(two);
+  EXPECT_EQ(test_support::CountEdges(Contents(mesh.get())).boundaryEdges, 60);
+  mesh = MakeMesh(two);
   EXPECT_TRUE(KZE_ObjectFillHole(mesh.get(), 60));
-  EXPECT_EQ(mesh_builders::CountEdges(FromMesh(mesh.get())).boundaryEdges, 0);
+  EXPECT_EQ(test_support::CountEdges(Contents(mesh.get())).boundaryEdges, 0);
 }
 
 TEST(KZE_ObjectFillHole, ClosedMeshIsNotFilledButStillCleanedAndRebuilt) {
-  MeshData sphere = mesh_builders::Icosphere(2);
+  MeshData sphere = test_support::Icosphere(2);
   const size_t clean = sphere.triangles.size();
   sphere.triangles.push_back(sphere.triangles[0]);  // a duplicate to clean away (with its neighbours)
-  auto mesh = ToMesh(sphere);
+  auto mesh = MakeMesh(sphere);
   ASSERT_NE(mesh->NewTexcoordBuffer(), nullptr);
   EXPECT_FALSE(KZE_ObjectFillHole(mesh.get(), 100000));
-  EXPECT_LT(FromMesh(mesh.get()).triangles.size(), clean);
+  EXPECT_LT(Contents(mesh.get()).triangles.size(), clean);
   EXPECT_EQ(mesh->GetTexcoordBuffer(), nullptr);
   EXPECT_EQ(mesh->GetBoundaryBuffer(), nullptr);
   EXPECT_NE(mesh->GetNormalBuffer(), nullptr);
@@ -243,20 +243,20 @@ TEST(KZE_ObjectFillHole, NullMeshIsRefused) { EXPECT_FALSE(KZE_ObjectFillHole(nu
 
 // A scanned-looking object with holes of 3 to 15 mm punched into it.
 MeshData PunchedSphere(uint32_t seed, std::vector<double>* radii) {
-  MeshData m = mesh_builders::BumpySphere(5, seed);
+  MeshData m = test_support::BumpySphere(5, seed);
   std::mt19937 random(seed);
-  const std::vector<Point3f> sphere = m.points;
+  const std::vector<Point3f> sphere = m.vertices;
   std::vector<Point3f> centres;
   for (double r : *radii) {
     for (int attempt = 0; attempt < 1000; ++attempt) {
       const Point3f c = sphere[random() % sphere.size()];
       bool apart = true;
       for (const Point3f& o : centres)
-        apart = apart && mesh_builders::Length(mesh_builders::Sub(c, o)) > r + 20.0;
+        apart = apart && test_support::Length(test_support::Sub(c, o)) > r + 20.0;
       if (!apart) continue;
       MeshData trial = m;
-      mesh_builders::PunchHole(&trial, c, r);
-      if (!mesh_builders::BoundariesAreSimple(trial)) continue;
+      test_support::PunchHole(&trial, c, r);
+      if (!test_support::BoundariesAreSimple(trial)) continue;
       m = std::move(trial);
       centres.push_back(c);
       break;
@@ -268,46 +268,46 @@ MeshData PunchedSphere(uint32_t seed, std::vector<double>* radii) {
 TEST(KZE_ObjectFillHole, ClosesHolesPunchedIntoAScannedObject) {
   for (uint32_t seed : {1u, 2u, 3u}) {
     std::vector<double> radii = {3, 4.5, 6, 8, 10, 12, 15};
-    const MeshData whole = mesh_builders::BumpySphere(5, seed);
+    const MeshData whole = test_support::BumpySphere(5, seed);
     const MeshData punched = PunchedSphere(seed, &radii);
-    ASSERT_GT(mesh_builders::CountEdges(punched).boundaryEdges, 100);
-    auto mesh = ToMesh(punched);
+    ASSERT_GT(test_support::CountEdges(punched).boundaryEdges, 100);
+    auto mesh = MakeMesh(punched);
     mesh->GenerateNormal();
     ASSERT_TRUE(KZE_ObjectFillHole(mesh.get(), 100000));
-    const MeshData after = FromMesh(mesh.get());
-    const mesh_builders::EdgeCensus census = mesh_builders::CountEdges(after);
+    const MeshData after = Contents(mesh.get());
+    const test_support::EdgeCensus census = test_support::CountEdges(after);
     EXPECT_EQ(census.boundaryEdges, 0) << seed;
     EXPECT_EQ(census.nonManifoldEdges, 0) << seed;
     EXPECT_EQ(census.repeatedDirected, 0) << seed;
     EXPECT_EQ(census.degenerate, 0) << seed;
-    EXPECT_NEAR(mesh_builders::SignedVolume(after), mesh_builders::SignedVolume(whole),
-                0.01 * mesh_builders::SignedVolume(whole));
+    EXPECT_NEAR(test_support::SignedVolume(after), test_support::SignedVolume(whole),
+                0.01 * test_support::SignedVolume(whole));
   }
 }
 
 TEST(FillBoundaryLoops, FilledLoopVerticesBecomeInteriorAndAttributesAreInterpolated) {
-  MeshData annulus = mesh_builders::PolygonAnnulus(24, 10, 20);  // fills the 24-gon only
-  auto mesh = ToMesh(annulus);
+  MeshData annulus = test_support::PolygonAnnulus(24, 10, 20);  // fills the 24-gon only
+  auto mesh = MakeMesh(annulus);
   ColorRGB* colors = mesh->NewColorBuffer();
   Point2f* texcoords = mesh->NewTexcoordBuffer();
-  for (size_t v = 0; v < annulus.points.size(); ++v) {
-    const Point3f& p = annulus.points[v];
+  for (size_t v = 0; v < annulus.vertices.size(); ++v) {
+    const Point3f& p = annulus.vertices[v];
     colors[v] = {uint8_t(100 + 4 * p.x), uint8_t(120 + 4 * p.y), 7};
     texcoords[v] = {p.x / 40, p.y / 40};
   }
   mesh->GenerateNormal();
   EXPECT_GT(FillBoundaryLoops(mesh.get(), 24), 0);
-  const MeshData after = FromMesh(mesh.get());
-  ASSERT_GT(after.points.size(), annulus.points.size());  // the 24-gon's diagonals got vertices
+  const MeshData after = Contents(mesh.get());
+  ASSERT_GT(after.vertices.size(), annulus.vertices.size());  // the 24-gon's diagonals got vertices
   const unsigned char* labels = mesh->GetBoundaryBuffer();
-  for (size_t v = 0; v < after.points.size(); ++v) {
-    const bool outerRing = v >= 24 && v < annulus.points.size();
+  for (size_t v = 0; v < after.vertices.size(); ++v) {
+    const bool outerRing = v >= 24 && v < annulus.vertices.size();
     EXPECT_EQ(labels[v], outerRing ? 1 : 0) << v;
   }
   colors = mesh->GetColorBuffer();
   texcoords = mesh->GetTexcoordBuffer();
-  for (size_t v = annulus.points.size(); v < after.points.size(); ++v) {
-    const Point3f& p = after.points[v];
+  for (size_t v = annulus.vertices.size(); v < after.vertices.size(); ++v) {
+    const Point3f& p = after.vertices[v];
     EXPECT_NEAR(texcoords[v].u, p.x / 40, 1e-5);
     EXPECT_NEAR(texcoords[v].v, p.y / 40, 1e-5);
     // Each interpolation truncates, and points interpolate between points.

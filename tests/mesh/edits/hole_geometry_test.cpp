@@ -9,7 +9,7 @@
 #include "mesh/edits/hole_triangulation.h"
 #include "mesh/edits/segment_geometry.h"
 #include "mesh/edits/split_candidates.h"
-#include "mesh/edits/mesh_builders.h"
+#include "support/mesh_shapes.h"
 
 namespace {
 
@@ -176,7 +176,7 @@ class SplitNormalCases : public ::testing::TestWithParam<NormalCase> {};
 // face -z, so vertex normals along -z agree and +z disagree.
 TEST_P(SplitNormalCases, AcceptsPatchesThatFaceWithTheVertexNormals) {
   const NormalCase& c = GetParam();
-  auto mesh = mesh_builders::ToMesh({{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5f, -1, 0}}, {}});
+  auto mesh = test_support::MakeMesh({{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5f, -1, 0}}, {}});
   if (c.withNormals) {
     Point3f* normals = mesh->NewNormalBuffer();
     for (int v = 0; v < 5; ++v) normals[v] = c.vertexNormal;
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Normals, SplitNormalCases,
 
 TEST(TestSplitNormals, FlatSideHasNoDirectionAndPasses) {
   // Side A of (0, 2) is the straight run 0-1-2: zero area, NaN mean.
-  auto mesh = mesh_builders::ToMesh({{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {1, -1, 0}}, {}});
+  auto mesh = test_support::MakeMesh({{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {1, -1, 0}}, {}});
   Point3f* normals = mesh->NewNormalBuffer();
   for (int v = 0; v < 4; ++v) normals[v] = {0, 0, 1};
   const std::vector<int> loop = {0, 1, 2, 3};

@@ -7,14 +7,14 @@
 
 #include "mesh/lent_meshes.h"
 #include "mesh/triangle_mesh_context.h"
-#include "mesh/edits/mesh_builders.h"
+#include "support/mesh_shapes.h"
 #include "tarvel3d/mesh_edits.h"
 
 namespace {
 
-using mesh_builders::FromMesh;
-using mesh_builders::MeshData;
-using mesh_builders::ToMesh;
+using test_support::Contents;
+using test_support::MakeMesh;
+using test_support::MeshData;
 
 TriangleMeshContext* Context(TriangleMesh* mesh) {
   return static_cast<TriangleMeshContext*>(mesh->GetContext());
@@ -28,7 +28,7 @@ MeshData Octahedron() {
 
 TEST(RebuildMeshContext, CompactsKeepingGeometryColoursHandleAndRecord) {
   const MeshData data = Octahedron();
-  auto mesh = ToMesh(data);
+  auto mesh = MakeMesh(data);
   Point3f extra[3] = {{5, 5, 5}, {6, 6, 6}, {7, 7, 7}};
   mesh->AddPoints(extra, 3);  // capacity now exceeds the count
   mesh->SetVertexNumber(6);
@@ -52,8 +52,8 @@ TEST(RebuildMeshContext, CompactsKeepingGeometryColoursHandleAndRecord) {
   EXPECT_EQ(c->markStamp, -1);
   EXPECT_EQ(mesh->GetTexcoordBuffer(), nullptr);
   EXPECT_EQ(mesh->GetBoundaryBuffer(), nullptr);
-  const MeshData after = FromMesh(mesh.get());
-  EXPECT_EQ(0, std::memcmp(after.points.data(), data.points.data(), sizeof(Point3f) * 6));
+  const MeshData after = Contents(mesh.get());
+  EXPECT_EQ(0, std::memcmp(after.vertices.data(), data.vertices.data(), sizeof(Point3f) * 6));
   EXPECT_EQ(0, std::memcmp(after.triangles.data(), data.triangles.data(), sizeof(Index3i) * 8));
   ASSERT_NE(mesh->GetColorBuffer(), nullptr);
   for (int v = 0; v < 6; ++v) EXPECT_EQ(mesh->GetColorBuffer()[v].g, 10 + v);
@@ -61,9 +61,9 @@ TEST(RebuildMeshContext, CompactsKeepingGeometryColoursHandleAndRecord) {
   const Point3f* normals = mesh->GetNormalBuffer();
   ASSERT_NE(normals, nullptr);
   for (int v = 0; v < 6; ++v) {
-    EXPECT_NEAR(normals[v].x, data.points[v].x, 1e-6);
-    EXPECT_NEAR(normals[v].y, data.points[v].y, 1e-6);
-    EXPECT_NEAR(normals[v].z, data.points[v].z, 1e-6);
+    EXPECT_NEAR(normals[v].x, data.vertices[v].x, 1e-6);
+    EXPECT_NEAR(normals[v].y, data.vertices[v].y, 1e-6);
+    EXPECT_NEAR(normals[v].z, data.vertices[v].z, 1e-6);
   }
   // Still a working mesh: queries rebuild the table.
   int count = 0;
@@ -79,13 +79,13 @@ TEST(RebuildMeshContext, EmptyMeshesAreASuccess) {
   EXPECT_TRUE(RebuildMeshContext(&slot));
   EXPECT_EQ(Context(&empty)->vertexCount, 0);
 
-  auto pointsOnly = ToMesh({{{1, 2, 3}, {4, 5, 6}}, {}});
+  auto pointsOnly = MakeMesh({{{1, 2, 3}, {4, 5, 6}}, {}});
   pointsOnly->NewColorBuffer();
   slot = pointsOnly.get();
   EXPECT_TRUE(RebuildMeshContext(&slot));
-  const MeshData after = FromMesh(pointsOnly.get());
-  ASSERT_EQ(after.points.size(), 2u);
-  EXPECT_EQ(after.points[1].y, 5.0f);
+  const MeshData after = Contents(pointsOnly.get());
+  ASSERT_EQ(after.vertices.size(), 2u);
+  EXPECT_EQ(after.vertices[1].y, 5.0f);
   EXPECT_TRUE(after.triangles.empty());
 }
 
@@ -102,16 +102,16 @@ MeshData SquareAndTriangle() {
 }
 
 TEST(DeleteSelectedTriangles, DeletesSelectedDropsLoneVerticesAndKeepsSelection) {
-  TriangleMesh* meshes[2] = {nullptr, ToMesh(SquareAndTriangle()).release()};
+  TriangleMesh* meshes[2] = {nullptr, MakeMesh(SquareAndTriangle()).release()};
   std::vector<char> selection = {0, 1, 1};
   char* selections[2] = {nullptr, selection.data()};
   DeleteSelectedTriangles(meshes, 1, selections);
-  const MeshData after = FromMesh(meshes[1]);
+  const MeshData after = Contents(meshes[1]);
   ASSERT_EQ(after.triangles.size(), 1u);
   EXPECT_EQ(after.triangles[0].a, 0);
   EXPECT_EQ(after.triangles[0].b, 1);
   EXPECT_EQ(after.triangles[0].c, 2);
-  EXPECT_EQ(after.points.size(), 3u);  // vertices 3..6 lost their triangles
+  EXPECT_EQ(after.vertices.size(), 3u);  // vertices 3..6 lost their triangles
   EXPECT_EQ(Context(meshes[1])->vertexCapacity, 3);
   EXPECT_NE(meshes[1]->GetNormalBuffer(), nullptr);
   EXPECT_EQ(selection, (std::vector<char>{0, 1, 1}));
@@ -119,7 +119,7 @@ TEST(DeleteSelectedTriangles, DeletesSelectedDropsLoneVerticesAndKeepsSelection)
 }
 
 TEST(DeleteSelectedTriangles, NullSelectionOrNothingSelectedChangesNothing) {
-  auto mesh = ToMesh(SquareAndTriangle());
+  auto mesh = MakeMesh(SquareAndTriangle());
   TriangleMesh* meshes[1] = {mesh.get()};
   char* noSelection[1] = {nullptr};
   DeleteSelectedTriangles(meshes, 0, noSelection);
@@ -128,33 +128,33 @@ TEST(DeleteSelectedTriangles, NullSelectionOrNothingSelectedChangesNothing) {
   DeleteSelectedTriangles(meshes, 0, emptySelection);
   DeleteSelectedTriangles(meshes, 0, nullptr);
   EXPECT_EQ(meshes[0], mesh.get());
-  EXPECT_EQ(FromMesh(mesh.get()).triangles.size(), 3u);
+  EXPECT_EQ(Contents(mesh.get()).triangles.size(), 3u);
   EXPECT_EQ(Context(mesh.get())->vertexCount, 7);
   EXPECT_EQ(mesh->GetNormalBuffer(), nullptr);  // not even renormalised
 }
 
 TEST(OnEditDelTriangles, AlwaysHandsTheSlotAFreshCopy) {
-  TriangleMesh* original = ToMesh(SquareAndTriangle()).release();
+  TriangleMesh* original = MakeMesh(SquareAndTriangle()).release();
   TriangleMesh* meshes[1] = {original};
   std::vector<char> none(3, 0);
   char* selections[1] = {none.data()};
   ASSERT_TRUE(OnEditDelTriangles(meshes, 0, selections));
   EXPECT_NE(meshes[0], original);  // the old handle is destroyed
-  const MeshData copy = FromMesh(meshes[0]);
+  const MeshData copy = Contents(meshes[0]);
   EXPECT_EQ(copy.triangles.size(), 3u);
-  EXPECT_EQ(copy.points.size(), 7u);
+  EXPECT_EQ(copy.vertices.size(), 7u);
 
   std::vector<char> first = {1, 0, 0};
   selections[0] = first.data();
   ASSERT_TRUE(OnEditDelTriangles(meshes, 0, selections));
-  const MeshData after = FromMesh(meshes[0]);
+  const MeshData after = Contents(meshes[0]);
   EXPECT_EQ(after.triangles.size(), 2u);
-  EXPECT_EQ(after.points.size(), 6u);  // vertex 1 served only the deleted triangle
+  EXPECT_EQ(after.vertices.size(), 6u);  // vertex 1 served only the deleted triangle
   delete meshes[0];
 }
 
 TEST(OnEditDelTriangles, LeavesALentMeshToItsOwner) {
-  auto lent = ToMesh(SquareAndTriangle());
+  auto lent = MakeMesh(SquareAndTriangle());
   ASSERT_TRUE(RegisterLentMesh(lent.get()));
   TriangleMesh* meshes[1] = {lent.get()};
   std::vector<char> first = {1, 0, 0};
@@ -165,7 +165,7 @@ TEST(OnEditDelTriangles, LeavesALentMeshToItsOwner) {
   // free here) and the slot holds an independent copy.
   int lentTriangles = 0;
   lent->GetTriangleBuffer(&lentTriangles);
-  EXPECT_EQ(FromMesh(meshes[0]).triangles.size(), static_cast<size_t>(lentTriangles));
+  EXPECT_EQ(Contents(meshes[0]).triangles.size(), static_cast<size_t>(lentTriangles));
   UnregisterLentMesh(lent.get());
   delete meshes[0];
 }
@@ -178,7 +178,7 @@ TEST(OnEditDelTriangles, NullArgumentsAreRefused) {
 }
 
 TEST(ResetSelectLabel, GivesTheSlotAZeroedArrayPerTriangle) {
-  auto mesh = ToMesh(SquareAndTriangle());
+  auto mesh = MakeMesh(SquareAndTriangle());
   TriangleMesh* meshes[2] = {mesh.get(), nullptr};
   unsigned char* selections[2] = {nullptr, nullptr};
   unsigned char* fresh = ResetSelectLabel(meshes, 0, selections);

@@ -6,7 +6,7 @@
 
 #include "mesh/edits/hole_triangulation.h"
 #include "mesh/triangle_mesh_context.h"
-#include "mesh/edits/mesh_builders.h"
+#include "support/mesh_shapes.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ std::vector<int> Iota(int from, int to) {
 // A 40-gon in a band, with spare vertex capacity so that the points a fill
 // inserts fit without growing the arrays.
 std::unique_ptr<TriangleMesh> BandWithRoom() {
-  auto mesh = mesh_builders::ToMesh(mesh_builders::PolygonAnnulus(40, 10, 20));
+  auto mesh = test_support::MakeMesh(test_support::PolygonAnnulus(40, 10, 20));
   std::vector<Point3f> spare(4000, Point3f{0, 0, 0});
   int n = 0;
   mesh->GetVertexBuffer(&n);
@@ -74,7 +74,7 @@ TEST(VertexTableCarry, GivenUpHoleLeavesACurrentTable) {
 // the table out of room, which must leave it stale for a rebuild rather
 // than wrong.
 TEST(VertexTableCarry, TableWithoutRoomIsRebuilt) {
-  auto mesh = mesh_builders::ToMesh(
+  auto mesh = test_support::MakeMesh(
       {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, std::vector<Index3i>(6, {0, 1, 2})});
   AllLists(mesh.get());
   std::vector<int> loop = {0, 1, 3, 2};

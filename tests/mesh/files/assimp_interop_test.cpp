@@ -11,8 +11,8 @@
 // command is not installed.
 namespace {
 
-using meshio_test::MeshData;
 using meshio_test::MeshPtr;
+using test_support::MeshData;
 
 bool HaveAssimp() { return std::system("command -v assimp >/dev/null 2>&1") == 0; }
 
@@ -44,7 +44,7 @@ MeshData ImportContents(const std::string& path) {
   int kind = -1;
   MeshPtr mesh(ImportFile(path.c_str(), &kind));
   EXPECT_NE(mesh, nullptr) << path;
-  return mesh != nullptr ? meshio_test::Contents(mesh.get()) : MeshData{};
+  return mesh != nullptr ? test_support::Contents(mesh.get()) : MeshData{};
 }
 
 struct OurFile {
@@ -58,10 +58,10 @@ class AssimpReadsOurFiles : public testing::TestWithParam<OurFile> {};
 TEST_P(AssimpReadsOurFiles, SameTrianglesAndColours) {
   if (!HaveAssimp()) GTEST_SKIP() << "assimp is not installed";
   const OurFile& f = GetParam();
-  meshio_test::TempDir dir;
+  test_support::TempFolder dir;
   const MeshData sphere = meshio_test::Sphere(16, 24, 25.4f, true);
   const std::string ours = dir.Path(f.name);
-  ASSERT_TRUE(ExportFile(ours.c_str(), meshio_test::MakeMesh(sphere).get(), f.type));
+  ASSERT_TRUE(ExportFile(ours.c_str(), test_support::MakeMesh(sphere).get(), f.type));
   // assimp prints nine significant digits, so its text PLY keeps floats
   // exact. (Its binary PLY writer stores colours as floats under a uchar
   // header; that file is malformed.)
@@ -103,10 +103,10 @@ class WeReadAssimpFiles : public testing::TestWithParam<TheirFile> {};
 TEST_P(WeReadAssimpFiles, SameTriangles) {
   if (!HaveAssimp()) GTEST_SKIP() << "assimp is not installed";
   const TheirFile& f = GetParam();
-  meshio_test::TempDir dir;
+  test_support::TempFolder dir;
   const MeshData sphere = meshio_test::Sphere(16, 24, 25.4f, false);
   const std::string ours = dir.Path("ours.ply");
-  ASSERT_TRUE(ExportFile(ours.c_str(), meshio_test::MakeMesh(sphere).get(), kExportPlyBinaryLittleEndian));
+  ASSERT_TRUE(ExportFile(ours.c_str(), test_support::MakeMesh(sphere).get(), kExportPlyBinaryLittleEndian));
   const std::string theirs = dir.Path(f.name);
   ASSERT_TRUE(AssimpExport(ours, theirs, f.format));
   ExpectSameTriangles(sphere, ImportContents(theirs), 0.0f);

@@ -44,7 +44,7 @@ bool UsesDecimalComma() {
 // A locale whose decimal separator is a comma: an installed one, or one
 // compiled into the scratch folder when the locale sources are there.
 // Empty when none can be had.
-std::string CommaLocale(const meshio_test::TempDir& dir) {
+std::string CommaLocale(const test_support::TempFolder& dir) {
   for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
     if (std::setlocale(LC_ALL, name) != nullptr) return name;
   }
@@ -60,20 +60,20 @@ struct Written {
   std::string obj, ply, stl;
 };
 
-Written WriteAll(const meshio_test::TempDir& dir, const std::string& tag, TriangleMesh* mesh) {
+Written WriteAll(const test_support::TempFolder& dir, const std::string& tag, TriangleMesh* mesh) {
   const std::string obj = dir.Path(tag + ".obj"), ply = dir.Path(tag + ".ply"), stl = dir.Path("x.stl");
   EXPECT_TRUE(WriteObjFile(obj.c_str(), mesh));
   EXPECT_TRUE(WritePlyFile(ply.c_str(), mesh, kPlyAscii));
   EXPECT_TRUE(WriteStlAsciiFile(stl.c_str(), mesh));  // the name is part of the text
-  return {meshio_test::ReadFile(obj), meshio_test::ReadFile(ply), meshio_test::ReadFile(stl)};
+  return {test_support::ReadFile(obj), test_support::ReadFile(ply), test_support::ReadFile(stl)};
 }
 
 // Files are exchanged between machines: a German desktop must write and
 // read the same bytes as any other.
 TEST(Locale, CommaDecimalLocaleChangesNoFileAndNoReading) {
-  meshio_test::TempDir dir;
-  const meshio_test::MeshData sphere = meshio_test::Sphere(6, 9, 12.34567f, true);
-  meshio_test::MeshPtr mesh = meshio_test::MakeMesh(sphere);
+  test_support::TempFolder dir;
+  const test_support::MeshData sphere = meshio_test::Sphere(6, 9, 12.34567f, true);
+  auto mesh = test_support::MakeMesh(sphere);
   const Written plain = WriteAll(dir, "c", mesh.get());
 
   std::string name;
@@ -99,7 +99,7 @@ TEST(Locale, CommaDecimalLocaleChangesNoFileAndNoReading) {
   EXPECT_TRUE(readObj);
   ASSERT_TRUE(readPly);
   EXPECT_EQ(readStl, static_cast<int>(sphere.vertices.size()));
-  const meshio_test::MeshData ply = meshio_test::Contents(fromPly.get());
+  const test_support::MeshData ply = test_support::Contents(fromPly.get());
   ASSERT_EQ(ply.vertices.size(), sphere.vertices.size());
   EXPECT_EQ(std::memcmp(ply.vertices.data(), sphere.vertices.data(), 12 * ply.vertices.size()), 0);
 }

@@ -10,20 +10,20 @@
 
 namespace {
 
-using meshio_test::MeshData;
 using meshio_test::MeshPtr;
+using test_support::MeshData;
 
 class MeshFilesTest : public testing::Test {
  protected:
   // Writes a small valid file of the given format under name.
   std::string Write(const std::string& name, unsigned type) {
     const std::string path = dir_.Path(name);
-    EXPECT_TRUE(ExportFile(path.c_str(), meshio_test::MakeMesh(meshio_test::ColouredSquare()).get(), type));
+    EXPECT_TRUE(ExportFile(path.c_str(), test_support::MakeMesh(meshio_test::ColouredSquare()).get(), type));
     return path;
   }
   MeshPtr Import(const std::string& path, int* kind) { return MeshPtr(ImportFile(path.c_str(), kind)); }
 
-  meshio_test::TempDir dir_;
+  test_support::TempFolder dir_;
 };
 
 TEST_F(MeshFilesTest, ExtensionsAreRecognisedInLowerAndUpperCaseOnly) {
@@ -54,9 +54,9 @@ TEST_F(MeshFilesTest, ExtensionsAreRecognisedInLowerAndUpperCaseOnly) {
 TEST_F(MeshFilesTest, NameWithoutExtensionIsNotRecognised) {
   std::filesystem::create_directory(dir_.Path("folder.ply"));
   const std::string inside = dir_.Path("folder.ply/mesh");
-  meshio_test::WriteFile(inside, meshio_test::ReadFile(Write("x.ply", kExportPlyAscii)));
+  test_support::WriteFile(inside, test_support::ReadFile(Write("x.ply", kExportPlyAscii)));
   const std::string bare = dir_.Path("mesh");
-  meshio_test::WriteFile(bare, meshio_test::ReadFile(Write("y.ply", kExportPlyAscii)));
+  test_support::WriteFile(bare, test_support::ReadFile(Write("y.ply", kExportPlyAscii)));
   for (const std::string& path : {inside, bare}) {
     int kind = -1;
     EXPECT_EQ(Import(path, &kind), nullptr) << path;
@@ -68,7 +68,7 @@ TEST_F(MeshFilesTest, KindIsWrittenBeforeAFailingRead) {
   int kind = -1;
   EXPECT_EQ(Import(dir_.Path("missing.obj"), &kind), nullptr);
   EXPECT_EQ(kind, kMeshFileObj);
-  meshio_test::WriteFile(dir_.Path("broken.tgl"), "QRX");
+  test_support::WriteFile(dir_.Path("broken.tgl"), "QRX");
   kind = -1;
   EXPECT_EQ(Import(dir_.Path("broken.tgl"), &kind), nullptr);
   EXPECT_EQ(kind, kMeshFileTgl);
@@ -84,15 +84,15 @@ TEST_F(MeshFilesTest, StlIsToldApartByItsFirstByte) {
   // A binary file whose free-text header starts with "solid": the ASCII
   // reader finds no facet, the binary reader reads it.
   const std::string binary = Write("bin.stl", kExportStlBinary);
-  std::string bytes = meshio_test::ReadFile(binary);
+  std::string bytes = test_support::ReadFile(binary);
   bytes.replace(0, 12, "solid binary");
-  meshio_test::WriteFile(binary, bytes);
+  test_support::WriteFile(binary, bytes);
   // Upper-case keywords and leading blanks still make an ASCII file.
   const std::string ascii = Write("asc.stl", kExportStlAscii);
-  std::string text = meshio_test::ReadFile(ascii);
+  std::string text = test_support::ReadFile(ascii);
   std::transform(text.begin(), text.end(), text.begin(),
                  [](char c) { return static_cast<char>(std::toupper(c)); });
-  meshio_test::WriteFile(ascii, "  \r\n" + text);
+  test_support::WriteFile(ascii, "  \r\n" + text);
   for (const std::string& path : {binary, ascii}) {
     int kind = -1;
     MeshPtr mesh = Import(path, &kind);
@@ -106,7 +106,7 @@ TEST_F(MeshFilesTest, StlIsToldApartByItsFirstByte) {
 }
 
 TEST_F(MeshFilesTest, UnknownTypeOrMissingMeshWritesNothing) {
-  MeshPtr mesh = meshio_test::MakeMesh(meshio_test::ColouredSquare());
+  auto mesh = test_support::MakeMesh(meshio_test::ColouredSquare());
   EXPECT_FALSE(ExportFile(dir_.Path("t.x").c_str(), mesh.get(), 7));
   EXPECT_FALSE(meshio_test::FileExists(dir_.Path("t.x")));
   EXPECT_FALSE(ExportFile(dir_.Path("t.tgl").c_str(), nullptr, kExportTgl));
@@ -117,7 +117,7 @@ TEST_F(MeshFilesTest, UnknownTypeOrMissingMeshWritesNothing) {
 // written. The names point at /dev/full, which refuses every byte.
 TEST_F(MeshFilesTest, EveryWriterFailsOnAFullDisk) {
   if (!meshio_test::FileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  MeshPtr mesh = meshio_test::MakeMesh(meshio_test::Sphere(8, 8, 1.0f, true));
+  auto mesh = test_support::MakeMesh(meshio_test::Sphere(8, 8, 1.0f, true));
   const char* names[] = {"f0.stl", "f1.stl", "f2.ply", "f3.ply", "f4.ply", "f5.obj", "f6.tgl"};
   for (unsigned type = 0; type <= 6; ++type) {
     const std::string path = dir_.Path(names[type]);
@@ -161,11 +161,11 @@ TEST_P(RoundTrip, EveryFormatReadsBackWhatItWrote) {
   const MeshData sphere = meshio_test::Sphere(24, 40, 31.7f, true);
   const char* names[] = {"s.stl", "s.stl", "s.ply", "s.ply", "s.ply", "s.obj", "s.tgl"};
   const std::string path = dir_.Path(names[type]);
-  ASSERT_TRUE(ExportFile(path.c_str(), meshio_test::MakeMesh(sphere).get(), type));
+  ASSERT_TRUE(ExportFile(path.c_str(), test_support::MakeMesh(sphere).get(), type));
   int kind = -1;
   MeshPtr back = Import(path, &kind);
   ASSERT_NE(back, nullptr);
-  const MeshData read = meshio_test::Contents(back.get());
+  const MeshData read = test_support::Contents(back.get());
   EXPECT_EQ(read.vertices.size(), sphere.vertices.size());
   ExpectSameTriangles(sphere, read, Tolerance(type));
   const bool hasColours = type >= kExportPlyAscii && type != kExportObj;

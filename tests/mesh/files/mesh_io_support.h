@@ -6,25 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "support/mesh_builder.h"
+#include "support/temp_folder.h"
 #include "tarvel3d.h"
 
-// Shared pieces of the mesh file tests: a scratch folder, file bytes, meshes
-// built from plain arrays and read back into them, and a byte builder for
-// hand-made binary files.
+// Shared pieces of the mesh file tests: meshes read back from the library,
+// meshes with every attribute, and a byte builder for hand-made binary files.
 namespace meshio_test {
 
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-
- private:
-  std::string dir_;
-};
-
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
 
 // Meshes go back the way the library hands them out.
@@ -33,16 +22,7 @@ struct ReleaseMesh {
 };
 using MeshPtr = std::unique_ptr<TriangleMesh, ReleaseMesh>;
 
-struct MeshData {
-  std::vector<Point3f> vertices;
-  std::vector<Index3i> triangles;
-  std::vector<ColorRGB> colors;
-  std::vector<Point2f> texcoords;
-  std::vector<Point3f> normals;
-};
-
-MeshPtr MakeMesh(const MeshData& data);
-MeshData Contents(TriangleMesh* mesh);
+using test_support::MeshData;
 
 // A closed UV sphere of radius r with poles; colours from the position when
 // asked for.

@@ -8,17 +8,17 @@
 
 namespace {
 
-using meshio_test::MeshData;
+using test_support::MeshData;
 
 TEST(ObjWriter, WritesCommentsBlankLinesAndSharedIndexGroups) {
-  meshio_test::TempDir dir;
+  test_support::TempFolder dir;
   MeshData tri;
   tri.vertices = {{0, 0, 0}, {2.5f, 0, 0}, {0, -1.234567f, 0}};
   tri.triangles = {{0, 1, 2}};
-  meshio_test::MeshPtr mesh = meshio_test::MakeMesh(tri);
+  auto mesh = test_support::MakeMesh(tri);
   const std::string path = dir.Path("tri.obj");
   ASSERT_TRUE(WriteObjFile(path.c_str(), mesh.get()));
-  EXPECT_EQ(meshio_test::ReadFile(path),
+  EXPECT_EQ(test_support::ReadFile(path),
             "# 3 vertices\n# 3 vertex normals\n# 1 facets\n\n"
             "v 0.00000 0.00000 0.00000\nv 2.50000 0.00000 0.00000\nv 0.00000 -1.23457 0.00000\n\n"
             "vn 0.00000 0.00000 -1.00000\nvn 0.00000 0.00000 -1.00000\nvn 0.00000 0.00000 -1.00000\n\n"
@@ -29,14 +29,14 @@ TEST(ObjWriter, WritesCommentsBlankLinesAndSharedIndexGroups) {
 }
 
 TEST(ObjWriter, UsesTheMeshNormalsWhenItHasThem) {
-  meshio_test::TempDir dir;
+  test_support::TempFolder dir;
   MeshData tri;
   tri.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
   tri.triangles = {{0, 1, 2}};
   tri.normals = {{1, 0, 0}, {0, 1, 0}, {0.6f, 0.8f, 0}};
   const std::string path = dir.Path("tri.obj");
-  ASSERT_TRUE(WriteObjFile(path.c_str(), meshio_test::MakeMesh(tri).get()));
-  const std::string text = meshio_test::ReadFile(path);
+  ASSERT_TRUE(WriteObjFile(path.c_str(), test_support::MakeMesh(tri).get()));
+  const std::string text = test_support::ReadFile(path);
   EXPECT_NE(text.find("vn 1.00000 0.00000 0.00000\nvn 0.00000 1.00000 0.00000\nvn 0.60000 0.80000 0.00000\n"),
             std::string::npos);
 }
@@ -44,17 +44,17 @@ TEST(ObjWriter, UsesTheMeshNormalsWhenItHasThem) {
 // Texture coordinates have no place in the "f a//a" groups; a mesh that has
 // them is written exactly like one without.
 TEST(ObjWriter, TexcoordsLeaveTheFileUnchanged) {
-  meshio_test::TempDir dir;
+  test_support::TempFolder dir;
   MeshData plain = meshio_test::ColouredSquare();
   MeshData textured = plain;
   textured.texcoords = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-  ASSERT_TRUE(WriteObjFile(dir.Path("p.obj").c_str(), meshio_test::MakeMesh(plain).get()));
-  ASSERT_TRUE(WriteObjFile(dir.Path("t.obj").c_str(), meshio_test::MakeMesh(textured).get()));
-  EXPECT_EQ(meshio_test::ReadFile(dir.Path("t.obj")), meshio_test::ReadFile(dir.Path("p.obj")));
+  ASSERT_TRUE(WriteObjFile(dir.Path("p.obj").c_str(), test_support::MakeMesh(plain).get()));
+  ASSERT_TRUE(WriteObjFile(dir.Path("t.obj").c_str(), test_support::MakeMesh(textured).get()));
+  EXPECT_EQ(test_support::ReadFile(dir.Path("t.obj")), test_support::ReadFile(dir.Path("p.obj")));
 }
 
 TEST(ObjWriter, MeshWithoutArraysFails) {
-  meshio_test::TempDir dir;
+  test_support::TempFolder dir;
   meshio_test::MeshPtr empty(new TriangleMesh());
   EXPECT_FALSE(WriteObjFile(dir.Path("e.obj").c_str(), empty.get()));
 }
@@ -73,7 +73,7 @@ TEST_P(ObjReadTest, ReadsWhatTheFileHolds) {
   const ObjCase& c = GetParam();
   meshio_test::MeshPtr mesh(new TriangleMesh());
   ASSERT_EQ(ReadObjBytes(c.text.data(), c.text.size(), mesh.get()), c.ok);
-  const MeshData read = meshio_test::Contents(mesh.get());
+  const MeshData read = test_support::Contents(mesh.get());
   if (!c.ok) {
     EXPECT_TRUE(read.vertices.empty());  // untouched
     return;
@@ -176,13 +176,13 @@ TEST(ObjFaceLine, StopsAtTheGroupLimitAndLeavesCountForOtherLines) {
 }
 
 TEST(ObjRoundTrip, PositionsKeepFiveDecimals) {
-  meshio_test::TempDir dir;
+  test_support::TempFolder dir;
   const MeshData sphere = meshio_test::Sphere(10, 16, 47.123456f, false);
   const std::string path = dir.Path("s.obj");
-  ASSERT_TRUE(WriteObjFile(path.c_str(), meshio_test::MakeMesh(sphere).get()));
+  ASSERT_TRUE(WriteObjFile(path.c_str(), test_support::MakeMesh(sphere).get()));
   meshio_test::MeshPtr back(new TriangleMesh());
   ASSERT_TRUE(ReadObjFile(path.c_str(), back.get()));
-  const MeshData read = meshio_test::Contents(back.get());
+  const MeshData read = test_support::Contents(back.get());
   ASSERT_EQ(read.vertices.size(), sphere.vertices.size());
   ASSERT_EQ(read.triangles.size(), sphere.triangles.size());
   for (size_t i = 0; i < read.vertices.size(); ++i) {

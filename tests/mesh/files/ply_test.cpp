@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "mesh/files/io_ply.h"
-#include "mesh/files/ply_format.h"
 #include "mesh/files/mesh_io_support.h"
+#include "mesh/files/ply_format.h"
 
 namespace {
 
 using meshio_test::Bytes;
-using meshio_test::MeshData;
+using test_support::MeshData;
 
 const char kSquareHeaderBody[] =
     "element vertex 4\n"
@@ -20,11 +20,11 @@ const char kSquareHeaderBody[] =
     "element material 0\nend_header\n";
 
 TEST(PlyWriter, AsciiFileOfAColouredSquare) {
-  meshio_test::TempDir dir;
+  test_support::TempFolder dir;
   const std::string path = dir.Path("square.ply");
   ASSERT_TRUE(
-      WritePlyFile(path.c_str(), meshio_test::MakeMesh(meshio_test::ColouredSquare()).get(), kPlyAscii));
-  EXPECT_EQ(meshio_test::ReadFile(path),
+      WritePlyFile(path.c_str(), test_support::MakeMesh(meshio_test::ColouredSquare()).get(), kPlyAscii));
+  EXPECT_EQ(test_support::ReadFile(path),
             std::string("ply\nformat ascii 1.0\n") + kSquareHeaderBody +
                 "0 0 0 30 20 10\n1 0 0 60 50 40\n1 1 0 90 80 70\n0 1 0 120 110 100\n"
                 "3 0 1 2\n3 0 2 3\n");
@@ -45,16 +45,16 @@ std::string SquareBinary(bool bigEndian) {
 }
 
 TEST(PlyWriter, BinaryFilesInBothByteOrders) {
-  meshio_test::TempDir dir;
-  meshio_test::MeshPtr mesh = meshio_test::MakeMesh(meshio_test::ColouredSquare());
+  test_support::TempFolder dir;
+  auto mesh = test_support::MakeMesh(meshio_test::ColouredSquare());
   ASSERT_TRUE(WritePlyFile(dir.Path("be.ply").c_str(), mesh.get(), kPlyBinaryBigEndian));
   ASSERT_TRUE(WritePlyFile(dir.Path("le.ply").c_str(), mesh.get(), kPlyBinaryLittleEndian));
-  EXPECT_EQ(meshio_test::ReadFile(dir.Path("be.ply")), SquareBinary(true));
-  EXPECT_EQ(meshio_test::ReadFile(dir.Path("le.ply")), SquareBinary(false));
+  EXPECT_EQ(test_support::ReadFile(dir.Path("be.ply")), SquareBinary(true));
+  EXPECT_EQ(test_support::ReadFile(dir.Path("le.ply")), SquareBinary(false));
 }
 
 TEST(PlyWriter, HeaderOfAMeshWithColoursAndNormals) {
-  meshio_test::TempDir dir;
+  test_support::TempFolder dir;
   MeshData cube;
   for (int i = 0; i < 8; ++i) {
     cube.vertices.push_back(
@@ -65,33 +65,33 @@ TEST(PlyWriter, HeaderOfAMeshWithColoursAndNormals) {
   cube.triangles = {{0, 1, 3}, {0, 3, 2}, {4, 6, 7}, {4, 7, 5}, {0, 4, 5}, {0, 5, 1},
                     {2, 3, 7}, {2, 7, 6}, {0, 2, 6}, {0, 6, 4}, {1, 5, 7}, {1, 7, 3}};
   const std::string path = dir.Path("cube.ply");
-  ASSERT_TRUE(WritePlyFile(path.c_str(), meshio_test::MakeMesh(cube).get(), kPlyBinaryLittleEndian));
+  ASSERT_TRUE(WritePlyFile(path.c_str(), test_support::MakeMesh(cube).get(), kPlyBinaryLittleEndian));
   const std::string header =
       "ply\nformat binary_little_endian 1.0\nelement vertex 8\n"
       "property float x\nproperty float y\nproperty float z\n"
       "property uchar red\nproperty uchar green\nproperty uchar blue\n"
       "property float nx\nproperty float ny\nproperty float nz\n"
       "element face 12\nproperty list uchar int vertex_index\nelement material 0\nend_header\n";
-  const std::string file = meshio_test::ReadFile(path);
+  const std::string file = test_support::ReadFile(path);
   EXPECT_EQ(file.substr(0, header.size()), header);
   EXPECT_EQ(file.size(), header.size() + 8 * 27 + 12 * 13);
 }
 
 TEST(PlyWriter, PlainMeshHasOnlyPositions) {
-  meshio_test::TempDir dir;
+  test_support::TempFolder dir;
   MeshData plain = meshio_test::ColouredSquare();
   plain.colors.clear();
   const std::string path = dir.Path("plain.ply");
-  ASSERT_TRUE(WritePlyFile(path.c_str(), meshio_test::MakeMesh(plain).get(), kPlyAscii));
-  EXPECT_EQ(meshio_test::ReadFile(path),
+  ASSERT_TRUE(WritePlyFile(path.c_str(), test_support::MakeMesh(plain).get(), kPlyAscii));
+  EXPECT_EQ(test_support::ReadFile(path),
             "ply\nformat ascii 1.0\nelement vertex 4\nproperty float x\nproperty float y\nproperty float z\n"
             "element face 2\nproperty list uchar int vertex_index\nelement material 0\nend_header\n"
             "0 0 0\n1 0 0\n1 1 0\n0 1 0\n3 0 1 2\n3 0 2 3\n");
 }
 
 TEST(PlyWriter, AppendsTheEndingOnlyWhenMissingInAnyCase) {
-  meshio_test::TempDir dir;
-  meshio_test::MeshPtr mesh = meshio_test::MakeMesh(meshio_test::ColouredSquare());
+  test_support::TempFolder dir;
+  auto mesh = test_support::MakeMesh(meshio_test::ColouredSquare());
   for (const char* name : {"plain", "upper.PLY", "mixed.Ply", "lower.ply"}) {
     ASSERT_TRUE(WritePlyFile(dir.Path(name).c_str(), mesh.get(), kPlyAscii)) << name;
   }
@@ -104,8 +104,8 @@ TEST(PlyWriter, AppendsTheEndingOnlyWhenMissingInAnyCase) {
 }
 
 TEST(PlyWriter, UnknownFileTypeFails) {
-  meshio_test::TempDir dir;
-  meshio_test::MeshPtr mesh = meshio_test::MakeMesh(meshio_test::ColouredSquare());
+  test_support::TempFolder dir;
+  auto mesh = test_support::MakeMesh(meshio_test::ColouredSquare());
   EXPECT_FALSE(WritePlyFile(dir.Path("x.ply").c_str(), mesh.get(), 4));
   EXPECT_FALSE(WritePlyFile(dir.Path("x.ply").c_str(), mesh.get(), 0));
 }
@@ -113,14 +113,14 @@ TEST(PlyWriter, UnknownFileTypeFails) {
 class PlyRoundTrip : public testing::TestWithParam<int> {};
 
 TEST_P(PlyRoundTrip, KeepsPositionsAndColoursExactly) {
-  meshio_test::TempDir dir;
+  test_support::TempFolder dir;
   MeshData sphere = meshio_test::Sphere(14, 22, 12.345678f, true);
   sphere.vertices[5] = {-0.0f, 1e-30f, -3.4e38f};  // extremes survive text too
   const std::string path = dir.Path("sphere.ply");
-  ASSERT_TRUE(WritePlyFile(path.c_str(), meshio_test::MakeMesh(sphere).get(), GetParam()));
+  ASSERT_TRUE(WritePlyFile(path.c_str(), test_support::MakeMesh(sphere).get(), GetParam()));
   meshio_test::MeshPtr back(new TriangleMesh());
   ASSERT_TRUE(ReadPlyFile(path.c_str(), back.get()));
-  const MeshData read = meshio_test::Contents(back.get());
+  const MeshData read = test_support::Contents(back.get());
   ASSERT_EQ(read.vertices.size(), sphere.vertices.size());
   ASSERT_EQ(read.triangles.size(), sphere.triangles.size());
   EXPECT_EQ(std::memcmp(read.vertices.data(), sphere.vertices.data(), 12 * read.vertices.size()), 0);
@@ -148,7 +148,7 @@ TEST_P(PlyReadTest, ReadsWhatTheFileHolds) {
   const PlyCase& c = GetParam();
   meshio_test::MeshPtr mesh(new TriangleMesh());
   ASSERT_EQ(ReadPlyBytes(c.bytes.data(), c.bytes.size(), mesh.get()), c.ok);
-  const MeshData read = meshio_test::Contents(mesh.get());
+  const MeshData read = test_support::Contents(mesh.get());
   if (!c.ok) {
     EXPECT_TRUE(read.vertices.empty());  // untouched
     return;
@@ -358,7 +358,7 @@ TEST(PlyReader, BigEndianValuesAndColoursLandInPlace) {
   const std::string bytes = BigEndianMixedTypes();
   meshio_test::MeshPtr mesh(new TriangleMesh());
   ASSERT_TRUE(ReadPlyBytes(bytes.data(), bytes.size(), mesh.get()));
-  const MeshData read = meshio_test::Contents(mesh.get());
+  const MeshData read = test_support::Contents(mesh.get());
   ASSERT_EQ(read.vertices.size(), 3u);
   EXPECT_EQ(read.vertices[2].x, 2.0f);
   EXPECT_EQ(read.vertices[2].y, 4.0f);
@@ -387,7 +387,7 @@ TEST_P(PlyNumberTypes, EveryTypeRoundTripsAtItsExtremes) {
                             {"f", ply::Type::kUint32, 0, 4294967295.0},
                             {"g", ply::Type::kFloat32, -3.4028234663852886e38, 1.401298464324817e-45},
                             {"h", ply::Type::kFloat64, -1.7976931348623157e308, 4.9406564584124654e-324}};
-  meshio_test::TempDir dir;
+  test_support::TempFolder dir;
   const std::string path = dir.Path("types.ply");
   ply::Writer writer;
   ASSERT_TRUE(writer.Open(path, {"sample"}, GetParam()));
@@ -404,7 +404,7 @@ TEST_P(PlyNumberTypes, EveryTypeRoundTripsAtItsExtremes) {
   writer.PutRecord(high);
   ASSERT_TRUE(writer.Close());
 
-  const std::string bytes = meshio_test::ReadFile(path);
+  const std::string bytes = test_support::ReadFile(path);
   ply::Reader reader;
   ASSERT_TRUE(reader.Open(bytes.data(), bytes.size())) << reader.error();
   EXPECT_EQ(reader.fileType(), GetParam());

@@ -16,7 +16,7 @@
 namespace {
 
 using meshio_test::Bytes;
-using meshio_test::MeshData;
+using test_support::MeshData;
 
 MeshData OneTriangle() {
   MeshData d;
@@ -26,25 +26,25 @@ MeshData OneTriangle() {
 }
 
 TEST(StlWriter, AsciiTextWithTwoSpacesBeforeEveryNumber) {
-  meshio_test::TempDir dir;
+  test_support::TempFolder dir;
   const std::string path = dir.Path("t.stl");
-  ASSERT_TRUE(WriteStlAsciiFile(path.c_str(), meshio_test::MakeMesh(OneTriangle()).get()));
-  EXPECT_EQ(meshio_test::ReadFile(path), "solid " + path +
-                                             "\n"
-                                             "  facet normal  0.000000  0.000000  1.000000\n"
-                                             "    outer loop\n"
-                                             "      vertex  0.000000  0.000000  0.000000\n"
-                                             "      vertex  2.000000  0.000000  0.000000\n"
-                                             "      vertex  0.000000  0.500000  0.000000\n"
-                                             "    endloop\n"
-                                             "  endfacet\n"
-                                             "endsolid\n");
+  ASSERT_TRUE(WriteStlAsciiFile(path.c_str(), test_support::MakeMesh(OneTriangle()).get()));
+  EXPECT_EQ(test_support::ReadFile(path), "solid " + path +
+                                              "\n"
+                                              "  facet normal  0.000000  0.000000  1.000000\n"
+                                              "    outer loop\n"
+                                              "      vertex  0.000000  0.000000  0.000000\n"
+                                              "      vertex  2.000000  0.000000  0.000000\n"
+                                              "      vertex  0.000000  0.500000  0.000000\n"
+                                              "    endloop\n"
+                                              "  endfacet\n"
+                                              "endsolid\n");
 }
 
 TEST(StlWriter, BinaryRecordsAfterAZeroHeader) {
-  meshio_test::TempDir dir;
+  test_support::TempFolder dir;
   const std::string path = dir.Path("t.stl");
-  ASSERT_TRUE(WriteStlBinaryFile(path.c_str(), meshio_test::MakeMesh(OneTriangle()).get()));
+  ASSERT_TRUE(WriteStlBinaryFile(path.c_str(), test_support::MakeMesh(OneTriangle()).get()));
   Bytes expected;
   expected.Zeros(80).Put<uint32_t>(1).Put(0.0f).Put(0.0f).Put(1.0f);
   expected.Put(0.0f)
@@ -57,7 +57,7 @@ TEST(StlWriter, BinaryRecordsAfterAZeroHeader) {
       .Put(0.5f)
       .Put(0.0f)
       .Put<uint16_t>(0);
-  EXPECT_EQ(meshio_test::ReadFile(path), expected.str());
+  EXPECT_EQ(test_support::ReadFile(path), expected.str());
 }
 
 TEST(StlWriter, DegenerateFacetGetsZeroNormal) {
@@ -70,20 +70,21 @@ TEST(StlWriter, DegenerateFacetGetsZeroNormal) {
 }
 
 TEST(StlWriter, MeshWithoutTrianglesGivesTwoLinesOrACountOfZero) {
-  meshio_test::TempDir dir;
+  test_support::TempFolder dir;
   MeshData points = OneTriangle();
   points.triangles.clear();
-  meshio_test::MeshPtr mesh = meshio_test::MakeMesh(points);
+  auto mesh = test_support::MakeMesh(points);
+  mesh->NewTriangleBuffer(0);  // a triangle array that holds no triangles
   const std::string ascii = dir.Path("a.stl");
   const std::string binary = dir.Path("b.stl");
   ASSERT_TRUE(WriteStlAsciiFile(ascii.c_str(), mesh.get()));
   ASSERT_TRUE(WriteStlBinaryFile(binary.c_str(), mesh.get()));
-  EXPECT_EQ(meshio_test::ReadFile(ascii), "solid " + ascii + "\nendsolid\n");
-  EXPECT_EQ(meshio_test::ReadFile(binary), std::string(84, '\0'));
+  EXPECT_EQ(test_support::ReadFile(ascii), "solid " + ascii + "\nendsolid\n");
+  EXPECT_EQ(test_support::ReadFile(binary), std::string(84, '\0'));
 }
 
 TEST(StlWriter, MeshWithoutArraysWritesNoFile) {
-  meshio_test::TempDir dir;
+  test_support::TempFolder dir;
   meshio_test::MeshPtr empty(new TriangleMesh());
   EXPECT_FALSE(WriteStlAsciiFile(dir.Path("a.stl").c_str(), empty.get()));
   EXPECT_FALSE(WriteStlBinaryFile(dir.Path("b.stl").c_str(), empty.get()));
@@ -119,13 +120,13 @@ std::string BinaryFacets(const std::vector<std::array<Point3f, 3>>& facets, uint
 MeshData ReadAscii(const std::string& text, int* distinct) {
   meshio_test::MeshPtr mesh(new TriangleMesh());
   *distinct = ReadStlAsciiBytes(text.data(), text.size(), mesh.get());
-  return meshio_test::Contents(mesh.get());
+  return test_support::Contents(mesh.get());
 }
 
 MeshData ReadBinary(const std::string& bytes, int* distinct) {
   meshio_test::MeshPtr mesh(new TriangleMesh());
   *distinct = ReadStlBinaryBytes(bytes.data(), bytes.size(), mesh.get());
-  return meshio_test::Contents(mesh.get());
+  return test_support::Contents(mesh.get());
 }
 
 TEST(StlReader, SortsVerticesAndIndexesCornersInFileOrder) {

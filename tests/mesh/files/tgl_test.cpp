@@ -12,7 +12,7 @@
 namespace {
 
 using meshio_test::Bytes;
-using meshio_test::MeshData;
+using test_support::MeshData;
 
 // The header of a tgl file as the format lays it out, field by field.
 Bytes TglHeader(int32_t nV, int32_t nT, int32_t texcoordOffset, int32_t colorOffset, int32_t endOffset) {
@@ -44,34 +44,34 @@ class TglTest : public testing::Test {
     mesh_.reset(new TriangleMesh());
     return ReadTglBytes(bytes.data(), bytes.size(), mesh_.get());
   }
-  meshio_test::TempDir dir_;
+  test_support::TempFolder dir_;
   meshio_test::MeshPtr mesh_;
 };
 
 TEST_F(TglTest, WritesTheDocumentedLayoutForAColouredMesh) {
   const MeshData square = meshio_test::ColouredSquare();
   const std::string path = dir_.Path("square.tgl");
-  ASSERT_TRUE(WriteTglFile(path.c_str(), meshio_test::MakeMesh(square).get()));
+  ASSERT_TRUE(WriteTglFile(path.c_str(), test_support::MakeMesh(square).get()));
   Bytes expected = TglHeader(4, 2, 0, 272, 284);
   PutSquareBlocks(expected, square, false);
   EXPECT_EQ(expected.str().size(), 284u);
-  EXPECT_EQ(meshio_test::ReadFile(path), expected.str());
+  EXPECT_EQ(test_support::ReadFile(path), expected.str());
 }
 
 TEST_F(TglTest, PlacesTexcoordsBeforeColours) {
   MeshData square = meshio_test::ColouredSquare();
   square.texcoords = {{0, 0}, {1, 0}, {1, 1}, {0.5f, 0.25f}};
   const std::string path = dir_.Path("square.tgl");
-  ASSERT_TRUE(WriteTglFile(path.c_str(), meshio_test::MakeMesh(square).get()));
+  ASSERT_TRUE(WriteTglFile(path.c_str(), test_support::MakeMesh(square).get()));
   Bytes expected = TglHeader(4, 2, 272, 304, 316);
   PutSquareBlocks(expected, square, true);
-  EXPECT_EQ(meshio_test::ReadFile(path), expected.str());
+  EXPECT_EQ(test_support::ReadFile(path), expected.str());
 
   TglReadStatus status = kTglNoMemory;
   meshio_test::MeshPtr back(new TriangleMesh());
   ASSERT_TRUE(ReadTglFile(path.c_str(), back.get(), &status));
   EXPECT_EQ(status, kTglOk);
-  const MeshData read = meshio_test::Contents(back.get());
+  const MeshData read = test_support::Contents(back.get());
   ASSERT_EQ(read.texcoords.size(), 4u);
   EXPECT_EQ(read.texcoords[3].u, 0.5f);
   EXPECT_EQ(read.texcoords[3].v, 0.25f);
@@ -83,10 +83,10 @@ TEST_F(TglTest, PlacesTexcoordsBeforeColours) {
 TEST_F(TglTest, RoundTripKeepsEveryBitOfAColouredSphere) {
   const MeshData sphere = meshio_test::Sphere(12, 20, 33.3f, true);
   const std::string path = dir_.Path("sphere.tgl");
-  ASSERT_TRUE(WriteTglFile(path.c_str(), meshio_test::MakeMesh(sphere).get()));
+  ASSERT_TRUE(WriteTglFile(path.c_str(), test_support::MakeMesh(sphere).get()));
   meshio_test::MeshPtr back(new TriangleMesh());
   ASSERT_TRUE(ReadTglFile(path.c_str(), back.get()));
-  const MeshData read = meshio_test::Contents(back.get());
+  const MeshData read = test_support::Contents(back.get());
   ASSERT_EQ(read.vertices.size(), sphere.vertices.size());
   ASSERT_EQ(read.triangles.size(), sphere.triangles.size());
   EXPECT_EQ(std::memcmp(read.vertices.data(), sphere.vertices.data(), 12 * sphere.vertices.size()), 0);
@@ -100,12 +100,14 @@ TEST_F(TglTest, MeshWithVerticesAndNoTrianglesRoundTrips) {
   MeshData points;
   points.vertices = {{1, 2, 3}, {4, 5, 6}};
   const std::string path = dir_.Path("points.tgl");
-  ASSERT_TRUE(WriteTglFile(path.c_str(), meshio_test::MakeMesh(points).get()));
+  auto mesh = test_support::MakeMesh(points);
+  mesh->NewTriangleBuffer(0);  // a triangle array that holds no triangles
+  ASSERT_TRUE(WriteTglFile(path.c_str(), mesh.get()));
   TglReadStatus status = kTglNoMemory;
   meshio_test::MeshPtr back(new TriangleMesh());
   ASSERT_TRUE(ReadTglFile(path.c_str(), back.get(), &status));
   EXPECT_EQ(status, kTglOk);
-  const MeshData read = meshio_test::Contents(back.get());
+  const MeshData read = test_support::Contents(back.get());
   EXPECT_EQ(read.vertices.size(), 2u);
   EXPECT_TRUE(read.triangles.empty());
 }
@@ -128,7 +130,7 @@ TEST_F(TglTest, StoredNormalsAreRead) {
   for (int i = 0; i < 3; ++i) b.Put(0.0f).Put(0.0f).Put(1.0f);
   const std::string bytes = Patch(b.str(), 116, 200 + 36 + 12);
   ASSERT_EQ(ReadBytes(bytes), kTglOk);
-  const MeshData read = meshio_test::Contents(mesh_.get());
+  const MeshData read = test_support::Contents(mesh_.get());
   ASSERT_EQ(read.normals.size(), 3u);
   EXPECT_EQ(read.normals[2].z, 1.0f);
 }
@@ -216,7 +218,7 @@ TEST_F(TglTest, AllocationFailureIsStatusOne) {
   const std::string path = dir_.Path("large.tgl");
   {
     Bytes header = TglHeader(kVertices, 0, 0, 0, 0);
-    meshio_test::WriteFile(path, header.str());
+    test_support::WriteFile(path, header.str());
     ASSERT_EQ(truncate(path.c_str(), 200 + 12 * static_cast<off_t>(kVertices)), 0);  // sparse
   }
   EXPECT_EXIT(ReadWithLittleMemory(path), testing::ExitedWithCode(kTglNoMemory), "");

@@ -6,13 +6,13 @@
 #include <random>
 #include <vector>
 
-#include "mesh/mesh_fixtures.h"
-#include "tarvel3d/view_state.h"
+#include "support/mesh_shapes.h"
 #include "support/view_state_guard.h"
+#include "tarvel3d/view_state.h"
 
 namespace {
 
-using mesh_fixtures::MakeMesh;
+using test_support::MakeMesh;
 
 // A 1900 x 1000 view at zoom 1 without pan: view (X, Y) lies at window
 // (trunc(X + 950.5), trunc(500.5 - Y)).
@@ -35,7 +35,7 @@ class Picking : public testing::Test {
 
 // Window (850, 600), (1050, 600), (950, 300): barycentre (950, 500).
 std::unique_ptr<TriangleMesh> Wedge(float z = 0.0f) {
-  return MakeMesh({{-100, -100, z}, {100, -100, z}, {0, 200, z}}, {{0, 1, 2}});
+  return MakeMesh({{{-100, -100, z}, {100, -100, z}, {0, 200, z}}, {{0, 1, 2}}});
 }
 
 TEST_F(Picking, ProjectsWithZoomAndPanAndPublishesTheViewCentre) {
@@ -61,8 +61,8 @@ TEST_F(Picking, FrontMostOfTwoOverlappingTrianglesWins) {
   EXPECT_TRUE(Pick(950, 500, {front.get(), back.get()}));
   EXPECT_EQ(mesh, 0);
   auto both =
-      MakeMesh({{-100, -100, 0}, {100, -100, 0}, {0, 200, 0}, {-100, -100, 5}, {100, -100, 5}, {0, 200, 5}},
-               {{0, 1, 2}, {3, 4, 5}});
+      MakeMesh({{{-100, -100, 0}, {100, -100, 0}, {0, 200, 0}, {-100, -100, 5}, {100, -100, 5}, {0, 200, 5}},
+                {{0, 1, 2}, {3, 4, 5}}});
   EXPECT_TRUE(Pick(950, 500, {both.get()}));
   EXPECT_EQ(triangle, 1);
 }
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Cursors, PickedEdge,
 
 TEST_F(Picking, PreviousTriangleCentroidComesFromTheLastMesh) {
   auto strip =
-      MakeMesh({{-100, -100, 0}, {100, -100, 0}, {0, 200, 0}, {200, 200, 0}}, {{0, 1, 2}, {1, 3, 2}});
+      MakeMesh({{{-100, -100, 0}, {100, -100, 0}, {0, 200, 0}, {200, 200, 0}}, {{0, 1, 2}, {1, 3, 2}}});
   // Triangle 1 lies at (1050, 600), (1150, 300), (950, 300).
   preindex_Triangle = 1;
   Pick(950, 500, {strip.get()});
@@ -206,7 +206,7 @@ TEST_F(Picking, AgreesWithABruteForcePickerUnderAPose) {
     for (int k = 0; k < 3; ++k) points.push_back({cx + size(rng), cy + size(rng), cz + size(rng) / 4});
     tris.push_back({3 * t, 3 * t + 1, 3 * t + 2});
   }
-  auto soup = MakeMesh(points, tris);
+  auto soup = MakeMesh({points, tris});
   GetRotMatrix(Roate[0], 1 / std::sqrt(14.0), 2 / std::sqrt(14.0), 3 / std::sqrt(14.0), 30);
   const float scale[3] = {1.5f, 0.8f, 1.2f}, centre[3] = {5, -3, 2}, trans[3] = {-20, 12, 4},
               pivot[3] = {1, 2, 3};
@@ -248,7 +248,7 @@ class WheelZoom : public Picking {
  protected:
   void SetUp() override {
     Picking::SetUp();
-    grid = mesh_fixtures::MakeGrid(20);
+    grid = test_support::MakeMesh(test_support::Grid(20, 20));
     Point3f* v = grid->GetVertexBuffer(nullptr);
     for (int i = 0; i < 21 * 21; ++i) v[i] = {10 * v[i].x - 100, 10 * v[i].y - 100, 0};
     pObj[0] = grid.get();

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "tarvel3d/view_state.h"
 #include "support/view_state_guard.h"
+#include "tarvel3d/view_state.h"
 
 namespace {
 

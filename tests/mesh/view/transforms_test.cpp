@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "mesh/mesh_fixtures.h"
-#include "tarvel3d/view_state.h"
+#include "support/mesh_shapes.h"
 #include "support/view_state_guard.h"
+#include "tarvel3d/view_state.h"
 
 namespace {
 
-using mesh_fixtures::MakeMesh;
+using test_support::MakeMesh;
 
 class SlotTransform : public testing::Test {
  protected:
@@ -16,7 +16,7 @@ class SlotTransform : public testing::Test {
 };
 
 TEST_F(SlotTransform, ScaleAboutTheCentreMovesTheVertexAndResetsThePose) {
-  auto mesh = MakeMesh({{2, 1, 1}}, {});
+  auto mesh = MakeMesh({{{2, 1, 1}}, {}});
   TriangleMesh* meshes[kMeshSlots] = {};
   meshes[3] = mesh.get();
   for (int i = 0; i < 3; ++i) {
@@ -35,7 +35,7 @@ TEST_F(SlotTransform, ScaleAboutTheCentreMovesTheVertexAndResetsThePose) {
 }
 
 TEST_F(SlotTransform, RotationIsNormalisedFirstAndNormalsTurnWithoutRenormalising) {
-  auto mesh = MakeMesh({{1, 0, 0}, {0, 2, 0}}, {});
+  auto mesh = MakeMesh({{{1, 0, 0}, {0, 2, 0}}, {}});
   Point3f* normals = mesh->NewNormalBuffer();
   normals[0] = {2, 0, 0};
   normals[1] = {0, 0, 1};
@@ -69,7 +69,7 @@ TEST_F(SlotTransform, MissingMeshIsRefused) {
 }
 
 TEST(ApplyTransformMesh, MovesVerticesAboutTheCentreAndRotatesNormals) {
-  auto mesh = MakeMesh({{3, 1, 1}}, {});
+  auto mesh = MakeMesh({{{3, 1, 1}}, {}});
   mesh->NewNormalBuffer()[0] = {1, 0, 0};
   double R[9];
   GetRotMatrix(R, 0, 0, 1, 90);
@@ -86,7 +86,7 @@ TEST(ApplyTransformMesh, MovesVerticesAboutTheCentreAndRotatesNormals) {
 }
 
 TEST(ApplyTransformMesh, GeneratesMissingNormalsFromTheMovedVertices) {
-  auto mesh = mesh_fixtures::MakeGrid(2);  // faces +z
+  auto mesh = test_support::MakeMesh(test_support::Grid(2, 2));  // faces +z
   double R[9];
   GetRotMatrix(R, 1, 0, 0, 90);  // +z turns to -y
   const float T[3] = {0, 0, 0}, centre[3] = {0, 0, 0}, scale[3] = {1, 1, 1};

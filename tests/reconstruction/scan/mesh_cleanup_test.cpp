@@ -6,16 +6,10 @@
 
 #include "reconstruction/scan/frame_meshing.h"
 #include "support/allocation_failure.h"
+#include "support/mesh_builder.h"
 #include "tarvel3d/triangle_mesh.h"
 
 namespace {
-
-std::unique_ptr<TriangleMesh> MakeMesh(const std::vector<Point3f>& v, const std::vector<Index3i>& t) {
-  auto mesh = std::make_unique<TriangleMesh>();
-  std::copy(v.begin(), v.end(), mesh->NewVertexBuffer(static_cast<int>(v.size())));
-  std::copy(t.begin(), t.end(), mesh->NewTriangleBuffer(static_cast<int>(t.size())));
-  return mesh;
-}
 
 // A grid of n x n vertices in the plane z = 0, two triangles per cell.
 void AddGrid(int n, float x0, std::vector<Point3f>* v, std::vector<Index3i>* t) {
@@ -52,7 +46,7 @@ TEST(ErodeMeshBorder, RemovesOneRingPerCallAndKeepsVertices) {
   std::vector<Point3f> v;
   std::vector<Index3i> t;
   AddGrid(5, 0.0f, &v, &t);
-  auto mesh = MakeMesh(v, t);
+  auto mesh = test_support::MakeMesh({v, t});
   EXPECT_EQ(ErodeMeshBorder(mesh.get(), nullptr, 0), 24);
   EXPECT_EQ(ErodeMeshBorder(mesh.get(), nullptr, 0), 8);
   EXPECT_EQ(ErodeMeshBorder(mesh.get(), nullptr, 0), 0);
@@ -65,7 +59,7 @@ TEST(ErodeMeshBorder, OnlyGivenCandidatesAreTested) {
   std::vector<Point3f> v;
   std::vector<Index3i> t;
   AddGrid(5, 0.0f, &v, &t);
-  auto mesh = MakeMesh(v, t);
+  auto mesh = test_support::MakeMesh({v, t});
   const int candidates[] = {0, 1, 10};  // two outer triangles and one inner one (cell 1,1)
   EXPECT_EQ(ErodeMeshBorder(mesh.get(), candidates, 3), 2);
   EXPECT_EQ(ErodeMeshBorder(mesh.get(), candidates, 0), 0);
@@ -84,7 +78,7 @@ TEST(RemoveSmallComponents, WalkCountIsTrianglesPlusOne) {
   std::vector<Index3i> t;
   AddStrip(2499, 0.0f, &v, &t);
   AddStrip(2498, 10.0f, &v, &t);
-  auto mesh = MakeMesh(v, t);
+  auto mesh = test_support::MakeMesh({v, t});
   RemoveSmallComponents(mesh.get(), 2500);
   int triangles = 0, vertices = 0;
   const Point3f* kept = mesh->GetVertexBuffer(&vertices);
@@ -100,7 +94,7 @@ TEST(RemoveSmallComponents, NegativeLimitKeepsTheLargestAndItsTies) {
   AddStrip(6, 0.0f, &v, &t);
   AddStrip(4, 10.0f, &v, &t);
   AddStrip(6, 20.0f, &v, &t);
-  auto mesh = MakeMesh(v, t);
+  auto mesh = test_support::MakeMesh({v, t});
   RemoveSmallComponents(mesh.get(), -1);
   int triangles = 0;
   mesh->GetTriangleBuffer(&triangles);
@@ -112,7 +106,7 @@ TEST(RemoveSmallComponents, NothingMarkedLeavesIsolatedVertices) {
   std::vector<Index3i> t;
   AddStrip(4, 0.0f, &v, &t);
   v.push_back({100, 100, 100});  // used by no triangle
-  auto mesh = MakeMesh(v, t);
+  auto mesh = test_support::MakeMesh({v, t});
   RemoveSmallComponents(mesh.get(), 3);
   int vertices = 0;
   mesh->GetVertexBuffer(&vertices);
@@ -146,7 +140,7 @@ TEST(RemoveSmallComponents, PieceWhoseWalkRanOutOfMemoryIsKept) {
   AddTriangleTree(12, &v, &t);  // 4095 triangles, one piece
   const int tree = static_cast<int>(t.size());
   AddStrip(10, 100.0f, &v, &t);
-  auto mesh = MakeMesh(v, t);
+  auto mesh = test_support::MakeMesh({v, t});
   // Table and marks exist beforehand, so only the walk's queue growth fails.
   ASSERT_EQ(mesh->InternalControl(6, nullptr), 0u);
   ASSERT_EQ(mesh->InternalControl(1, nullptr), 0u);
@@ -163,7 +157,7 @@ TEST(RemoveSmallComponents, TriangleTreeIsOnePiece) {
   std::vector<Point3f> v;
   std::vector<Index3i> t;
   AddTriangleTree(12, &v, &t);
-  auto mesh = MakeMesh(v, t);
+  auto mesh = test_support::MakeMesh({v, t});
   RemoveSmallComponents(mesh.get(), 4096);  // walk count 4096: kept
   int triangles = 0;
   mesh->GetTriangleBuffer(&triangles);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "reconstruction/scan/scanner_process_context.h"
-#include "reconstruction/scan/message_box_capture.h"
+#include "support/message_box_capture.h"
 
 namespace {
 
@@ -61,26 +61,26 @@ TEST(ScannerPresets, TableValuesOfShortAndLong) {
 }
 
 TEST(ScannerPresets, UnsupportedDeviceWarnsAndGivesZeroedRecord) {
-  MessageBoxCapture boxes;
+  test_support::MessageBoxCapture boxes;
   const ScannerConfigParam zero{};
   for (int device : {0, 6, -1}) {
     PresetPtr p = Preset(1, device);
     ASSERT_TRUE(p);
     EXPECT_TRUE(SameRecord(*p, zero));
   }
-  ASSERT_EQ(boxes.calls.size(), 3u);
-  EXPECT_EQ(boxes.calls[0].text, "Unsupported Devicehas no match case!!");
-  EXPECT_EQ(boxes.calls[0].caption, "ScannerConfigParam Warning");
+  ASSERT_EQ(boxes.boxes().size(), 3u);
+  EXPECT_EQ(boxes.boxes()[0].text, "Unsupported Devicehas no match case!!");
+  EXPECT_EQ(boxes.boxes()[0].caption, "ScannerConfigParam Warning");
 }
 
 TEST(ScannerPresets, RangeOutsideTableGivesZeroedRecordSilently) {
-  MessageBoxCapture boxes;
+  test_support::MessageBoxCapture boxes;
   for (int range : {-1, 3, 100}) {
     PresetPtr p = Preset(range, 5);
     ASSERT_TRUE(p);
     EXPECT_TRUE(SameRecord(*p, ScannerConfigParam{}));
   }
-  EXPECT_TRUE(boxes.calls.empty());
+  EXPECT_TRUE(boxes.boxes().empty());
 }
 
 class LiveSettings : public ::testing::Test {

@@ -6,7 +6,7 @@
 
 #include "reconstruction/scan/scan_state.h"
 #include "reconstruction/scan/scanner_process_context.h"
-#include "reconstruction/scan/message_box_capture.h"
+#include "support/message_box_capture.h"
 #include "tarvel3d/depthmap_process.h"
 #include "tarvel3d/scanner_process.h"
 
@@ -75,12 +75,12 @@ TEST(ScannerInit, InitPitchIsTheOneInitSaw) {
 }
 
 TEST(ScannerInit, UnsupportedDeviceWarnsThreeTimesAndFails) {
-  MessageBoxCapture boxes;
+  test_support::MessageBoxCapture boxes;
   ulvo::ScannerProcess s;
   EXPECT_FALSE(
       s.Init(640, 480, static_cast<ulvo::ScannerDeviceType>(9), ulvo::RangeParam_Middle, nullptr, ""));
-  ASSERT_EQ(boxes.calls.size(), 3u);
-  for (const auto& call : boxes.calls) {
+  ASSERT_EQ(boxes.boxes().size(), 3u);
+  for (const auto& call : boxes.boxes()) {
     EXPECT_EQ(call.text, "Unsupported Devicehas no match case!!");
     EXPECT_EQ(call.caption, "ScannerConfigParam Warning");
   }
@@ -90,12 +90,12 @@ TEST(ScannerInit, UnsupportedDeviceWarnsThreeTimesAndFails) {
 }
 
 TEST(ScannerInit, RangeOutOfCaseShowsItsBoxAndAppliesNothing) {
-  MessageBoxCapture boxes;
+  test_support::MessageBoxCapture boxes;
   ulvo::ScannerProcess s;
   EXPECT_FALSE(s.Init(640, 480, ulvo::ScannerDevice_QS10, static_cast<ulvo::RangeParam_lib>(3), nullptr, ""));
-  ASSERT_EQ(boxes.calls.size(), 1u);
-  EXPECT_EQ(boxes.calls[0].text, "range out of case!!!");
-  EXPECT_EQ(boxes.calls[0].caption, "ScannerProcess::Init() Error");
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].text, "range out of case!!!");
+  EXPECT_EQ(boxes.boxes()[0].caption, "ScannerProcess::Init() Error");
   EXPECT_EQ(Ctx(s)->depthMax, 0);
   EXPECT_EQ(Ctx(s)->presets[1].depthMax, 450);  // the presets themselves are stored
   EXPECT_EQ(GetScannerConfigIntMember(s.context, 3), 0);
@@ -130,17 +130,17 @@ TEST(ScannerInit, PresetNameChoosesByContainedName) {
 }
 
 TEST(ScannerInit, PresetNameFailuresShowTheirBoxes) {
-  MessageBoxCapture boxes;
+  test_support::MessageBoxCapture boxes;
   ulvo::ScannerProcess s;
   EXPECT_FALSE(s.Init(640, 480, nullptr, nullptr, ""));
   EXPECT_FALSE(s.Init(640, 480, "Scanner_X.xml", nullptr, ""));
-  ASSERT_EQ(boxes.calls.size(), 2u);
-  EXPECT_EQ(boxes.calls[0].text, "Unvalid parameter 'config_filename' is null pointer");
-  EXPECT_EQ(boxes.calls[1].text,
+  ASSERT_EQ(boxes.boxes().size(), 2u);
+  EXPECT_EQ(boxes.boxes()[0].text, "Unvalid parameter 'config_filename' is null pointer");
+  EXPECT_EQ(boxes.boxes()[1].text,
             "Unvalid parameter 'config_filename'. Valid value has 3 options, Scanner_S_VGA_dispar53.xml, "
             "Scanner_M_HD_dispar50.xml, Scanner_L_VGA_dispar0.xml");
-  EXPECT_EQ(boxes.calls[0].caption, "ScannerProcess::Init() failure");
-  EXPECT_EQ(boxes.calls[1].caption, "ScannerProcess::Init() failure");
+  EXPECT_EQ(boxes.boxes()[0].caption, "ScannerProcess::Init() failure");
+  EXPECT_EQ(boxes.boxes()[1].caption, "ScannerProcess::Init() failure");
 }
 
 TEST(ScannerInit, FrameOfAnotherSizeIsRejectedUntouched) {

@@ -1,48 +1,22 @@
 #pragma once
 
-// Meshes with known answers for the mesh-edit tests and benchmarks: planar
-// grids, platonic and subdivided spheres, a bumpy "scanned" sphere, a bumpy
-// torus, an open cube, and brute-force measures (edge use, area, volume)
-// that do not go through the library's adjacency code. Header-only so the
-// benchmarks can use it too.
+// Meshes with known answers for the mesh tests and benchmarks: planar grids,
+// platonic and subdivided spheres, a bumpy "scanned" sphere, a bumpy torus,
+// an open cube, and brute-force measures (edge use, area, volume) that do not
+// go through the library's adjacency code. Header-only so the benchmarks can
+// use it too.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <random>
 #include <tuple>
 #include <utility>
 #include <vector>
 
-#include "tarvel3d/triangle_mesh.h"
+#include "support/mesh_builder.h"
 
-namespace mesh_builders {
-
-struct MeshData {
-  std::vector<Point3f> points;
-  std::vector<Index3i> triangles;
-};
-
-inline std::unique_ptr<TriangleMesh> ToMesh(const MeshData& data) {
-  auto mesh = std::make_unique<TriangleMesh>();
-  std::vector<Point3f> points = data.points;
-  std::vector<Index3i> triangles = data.triangles;
-  if (!points.empty()) mesh->AddPoints(points.data(), static_cast<int>(points.size()));
-  if (!triangles.empty()) mesh->AddTriangles(triangles.data(), static_cast<int>(triangles.size()));
-  return mesh;
-}
-
-inline MeshData FromMesh(TriangleMesh* mesh) {
-  int vertexCount = 0;
-  int triangleCount = 0;
-  const Point3f* points = mesh->GetVertexBuffer(&vertexCount);
-  const Index3i* triangles = mesh->GetTriangleBuffer(&triangleCount);
-  MeshData data;
-  data.points.assign(points, points + vertexCount);
-  data.triangles.assign(triangles, triangles + triangleCount);
-  return data;
-}
+namespace test_support {
 
 inline Point3f Sub(const Point3f& p, const Point3f& q) { return {p.x - q.x, p.y - q.y, p.z - q.z}; }
 inline double Dot(const Point3f& p, const Point3f& q) {
@@ -55,9 +29,9 @@ inline double Length(const Point3f& p) { return std::sqrt(Dot(p, p)); }
 
 // Double-precision vector area of a triangle (half the cross product).
 inline void TriangleVectorArea(const MeshData& m, const Index3i& t, double out[3]) {
-  const Point3f& a = m.points[t.a];
-  const Point3f& b = m.points[t.b];
-  const Point3f& c = m.points[t.c];
+  const Point3f& a = m.vertices[t.a];
+  const Point3f& b = m.vertices[t.b];
+  const Point3f& c = m.vertices[t.c];
   const double ux = double(b.x) - a.x, uy = double(b.y) - a.y, uz = double(b.z) - a.z;
   const double vx = double(c.x) - a.x, vy = double(c.y) - a.y, vz = double(c.z) - a.z;
   out[0] = 0.5 * (uy * vz - uz * vy);
@@ -81,9 +55,9 @@ inline double SurfaceArea(const MeshData& m) {
 inline double SignedVolume(const MeshData& m) {
   double volume = 0.0;
   for (const Index3i& t : m.triangles) {
-    const Point3f& a = m.points[t.a];
-    const Point3f& b = m.points[t.b];
-    const Point3f& c = m.points[t.c];
+    const Point3f& a = m.vertices[t.a];
+    const Point3f& b = m.vertices[t.b];
+    const Point3f& c = m.vertices[t.c];
     volume += (double(a.x) * (double(b.y) * c.z - double(b.z) * c.y) -
                double(a.y) * (double(b.x) * c.z - double(b.z) * c.x) +
                double(a.z) * (double(b.x) * c.y - double(b.y) * c.x)) /
@@ -109,7 +83,7 @@ inline EdgeCensus CountEdges(const MeshData& m) {
     if (t.a == t.b || t.b == t.c || t.a == t.c) {
       ++census.degenerate;
     } else {
-      const Point3f n = Cross(Sub(m.points[t.b], m.points[t.a]), Sub(m.points[t.c], m.points[t.a]));
+      const Point3f n = Cross(Sub(m.vertices[t.b], m.vertices[t.a]), Sub(m.vertices[t.c], m.vertices[t.a]));
       if (n.x == 0.0f && n.y == 0.0f && n.z == 0.0f) ++census.degenerate;
     }
     for (int k = 0; k < 3; ++k) {
@@ -133,7 +107,7 @@ inline EdgeCensus CountEdges(const MeshData& m) {
 inline MeshData Grid(int cols, int rows) {
   MeshData m;
   for (int y = 0; y <= rows; ++y) {
-    for (int x = 0; x <= cols; ++x) m.points.push_back({float(x), float(y), 0.0f});
+    for (int x = 0; x <= cols; ++x) m.vertices.push_back({float(x), float(y), 0.0f});
   }
   auto id = [cols](int x, int y) { return y * (cols + 1) + x; };
   for (int y = 0; y < rows; ++y) {
@@ -150,7 +124,7 @@ inline MeshData Grid(int cols, int rows) {
 template <typename Keep>
 MeshData RemoveGridSquares(const MeshData& grid, int cols, Keep keep) {
   MeshData m;
-  m.points = grid.points;
+  m.vertices = grid.vertices;
   for (size_t t = 0; t < grid.triangles.size(); ++t) {
     const int square = static_cast<int>(t / 2);
     if (keep(square % cols, square / cols)) m.triangles.push_back(grid.triangles[t]);
@@ -165,7 +139,7 @@ inline void Place(MeshData* m, Point3f axis, double angle, Point3f shift) {
   const double r[9] = {c + x * x * k,     x * y * k - z * s, x * z * k + y * s,
                        y * x * k + z * s, c + y * y * k,     y * z * k - x * s,
                        z * x * k - y * s, z * y * k + x * s, c + z * z * k};
-  for (Point3f& p : m->points) {
+  for (Point3f& p : m->vertices) {
     const double px = p.x, py = p.y, pz = p.z;
     p = {float(r[0] * px + r[1] * py + r[2] * pz + shift.x),
          float(r[3] * px + r[4] * py + r[5] * pz + shift.y),
@@ -180,10 +154,10 @@ inline MeshData PolygonAnnulus(int n, float inner, float outer) {
   MeshData m;
   const double step = 2.0 * M_PI / n;
   for (int k = 0; k < n; ++k) {
-    m.points.push_back({float(inner * std::cos(k * step)), float(inner * std::sin(k * step)), 0});
+    m.vertices.push_back({float(inner * std::cos(k * step)), float(inner * std::sin(k * step)), 0});
   }
   for (int k = 0; k < 2 * n; ++k) {
-    m.points.push_back({float(outer * std::cos(k * step / 2)), float(outer * std::sin(k * step / 2)), 0});
+    m.vertices.push_back({float(outer * std::cos(k * step / 2)), float(outer * std::sin(k * step / 2)), 0});
   }
   auto outerId = [n](int k) { return n + k % (2 * n); };
   for (int k = 0; k < n; ++k) {
@@ -198,8 +172,8 @@ inline MeshData PolygonAnnulus(int n, float inner, float outer) {
 inline MeshData Icosahedron() {
   const float t = float((1.0 + std::sqrt(5.0)) / 2.0);
   MeshData m;
-  m.points = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
-              {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
+  m.vertices = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
+                {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
   m.triangles = {{0, 11, 5},  {0, 5, 1},  {0, 1, 7},  {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
                  {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
                  {3, 8, 9},   {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
@@ -209,7 +183,7 @@ inline MeshData Icosahedron() {
 // Icosahedron subdivided levels times, projected on the unit sphere.
 inline MeshData Icosphere(int levels) {
   MeshData m = Icosahedron();
-  for (Point3f& p : m.points) {
+  for (Point3f& p : m.vertices) {
     const double l = Length(p);
     p = {float(p.x / l), float(p.y / l), float(p.z / l)};
   }
@@ -219,13 +193,13 @@ inline MeshData Icosphere(int levels) {
       const std::pair<int, int> key{std::min(a, b), std::max(a, b)};
       auto found = middle.find(key);
       if (found != middle.end()) return found->second;
-      const Point3f& p = m.points[a];
-      const Point3f& q = m.points[b];
+      const Point3f& p = m.vertices[a];
+      const Point3f& q = m.vertices[b];
       Point3f c = {(p.x + q.x) / 2, (p.y + q.y) / 2, (p.z + q.z) / 2};
       const double l = Length(c);
       c = {float(c.x / l), float(c.y / l), float(c.z / l)};
-      m.points.push_back(c);
-      const int id = static_cast<int>(m.points.size()) - 1;
+      m.vertices.push_back(c);
+      const int id = static_cast<int>(m.vertices.size()) - 1;
       middle.emplace(key, id);
       return id;
     };
@@ -248,7 +222,7 @@ inline MeshData BumpySphere(int levels, uint32_t seed) {
   MeshData m = Icosphere(levels);
   std::mt19937 random(seed);
   std::uniform_real_distribution<float> noise(-0.15f, 0.15f);
-  for (Point3f& p : m.points) {
+  for (Point3f& p : m.vertices) {
     const double bump =
         1.0 + 0.08 * std::sin(3.0 * p.x + 1.0) * std::cos(2.0 * p.y) + 0.05 * std::sin(5.0 * p.z);
     const double r = 50.0 * bump + noise(random);
@@ -267,8 +241,8 @@ inline MeshData OpenCube(int k, std::vector<int> skipFaces) {
     const auto key = std::make_tuple(x, y, z);
     auto found = ids.find(key);
     if (found != ids.end()) return found->second;
-    m.points.push_back({float(x) / k, float(y) / k, float(z) / k});
-    const int id = static_cast<int>(m.points.size()) - 1;
+    m.vertices.push_back({float(x) / k, float(y) / k, float(z) / k});
+    const int id = static_cast<int>(m.vertices.size()) - 1;
     ids.emplace(key, id);
     return id;
   };
@@ -309,7 +283,7 @@ inline MeshData BumpyCubeSphere(int n, uint32_t seed) {
   MeshData m = OpenCube(n, {});
   std::mt19937 random(seed);
   std::uniform_real_distribution<float> noise(-0.03f, 0.03f);
-  for (Point3f& p : m.points) {
+  for (Point3f& p : m.vertices) {
     const double px = 2.0 * p.x - 1, py = 2.0 * p.y - 1, pz = 2.0 * p.z - 1;
     const double l = std::sqrt(px * px + py * py + pz * pz);
     const double ux = px / l, uy = py / l, uz = pz / l;
@@ -326,7 +300,7 @@ inline void PunchHole(MeshData* m, const Point3f& centre, double radius) {
   std::vector<Index3i> kept;
   const double r2 = radius * radius;
   auto inside = [&](int v) {
-    const Point3f d = Sub(m->points[v], centre);
+    const Point3f d = Sub(m->vertices[v], centre);
     return Dot(d, d) < r2;
   };
   for (const Index3i& t : m->triangles) {
@@ -344,11 +318,11 @@ inline bool BoundariesAreSimple(const MeshData& m) {
     ++directed[{t.b, t.c}];
     ++directed[{t.c, t.a}];
   }
-  std::vector<int> outgoing(m.points.size(), 0);
+  std::vector<int> outgoing(m.vertices.size(), 0);
   for (const auto& [edge, uses] : directed) {
     if (directed.count({edge.second, edge.first}) == 0 && ++outgoing[edge.first] > 1) return false;
   }
   return true;
 }
 
-}  // namespace mesh_builders
+}  // namespace test_support
