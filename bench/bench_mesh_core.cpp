@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "support/mesh_builder.h"
 #include "tarvel3d.h"
 
 namespace {
@@ -40,10 +41,7 @@ std::unique_ptr<TriangleMesh> MakeSphere() {
     }
   }
   for (int s = 0; s < kSegments; ++s) tris.push_back({south, ring(kRings - 1, s + 1), ring(kRings - 1, s)});
-  auto mesh = std::make_unique<TriangleMesh>();
-  mesh->AddPoints(points.data(), static_cast<int>(points.size()));
-  mesh->AddTriangles(tris.data(), static_cast<int>(tris.size()));
-  return mesh;
+  return test_support::MakeMesh({points, tris});
 }
 
 TriangleMesh& Sphere() {

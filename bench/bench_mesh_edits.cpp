@@ -14,15 +14,15 @@
 #include <unordered_map>
 #include <vector>
 
-#include "mesh/abnormal_triangles.h"
-#include "mesh/hole_filling.h"
+#include "mesh/edits/abnormal_triangles.h"
+#include "mesh/edits/hole_filling.h"
 #include "mesh/mesh_rebuild.h"
-#include "mesh_edits/mesh_builders.h"
+#include "support/mesh_shapes.h"
 #include "tarvel3d/mesh_edits.h"
 
 namespace {
 
-using mesh_builders::MeshData;
+using test_support::MeshData;
 
 // 12 * 289^2 = 1,002,252 triangles for the clean-up chain; the holes take
 // about 30 % of a mesh, so the one they are punched into is 12 * 342^2 =
@@ -32,12 +32,12 @@ constexpr int kHoledCubeSphereGrid = 342;
 constexpr int kHoles = 100;
 
 const MeshData& Object() {
-  static const MeshData object = mesh_builders::BumpyCubeSphere(kCubeSphereGrid, 17);
+  static const MeshData object = test_support::BumpyCubeSphere(kCubeSphereGrid, 17);
   return object;
 }
 
 const MeshData& HoledObjectBase() {
-  static const MeshData object = mesh_builders::BumpyCubeSphere(kHoledCubeSphereGrid, 17);
+  static const MeshData object = test_support::BumpyCubeSphere(kHoledCubeSphereGrid, 17);
   return object;
 }
 
@@ -93,7 +93,7 @@ std::vector<int> BoundaryLoopSizes(const MeshData& m) {
 int HoleBoundarySize(const MeshData& m, const std::vector<int>& nearby, const Point3f& centre,
                      double radius) {
   auto inside = [&](int v) {
-    return mesh_builders::Length(mesh_builders::Sub(m.points[v], centre)) < radius;
+    return test_support::Length(test_support::Sub(m.vertices[v], centre)) < radius;
   };
   std::vector<int> removedCorners, keptCorners;
   for (int t : nearby) {
@@ -127,12 +127,12 @@ MeshData PunchedObject(int holes) {
         std::fprintf(stderr, "no room for a hole of %d boundary vertices\n", target);
         std::abort();
       }
-      const Point3f centre = m.points[random() % m.points.size()];
+      const Point3f centre = m.vertices[random() % m.vertices.size()];
       std::vector<int> nearby;
       for (size_t t = 0; t < m.triangles.size(); ++t) {
         const Index3i& tri = m.triangles[t];
         for (int v : {tri.a, tri.b, tri.c}) {
-          if (mesh_builders::Length(mesh_builders::Sub(m.points[v], centre)) < kLargestRadius + 1.0) {
+          if (test_support::Length(test_support::Sub(m.vertices[v], centre)) < kLargestRadius + 1.0) {
             nearby.push_back(static_cast<int>(t));
             break;
           }
@@ -146,10 +146,10 @@ MeshData PunchedObject(int holes) {
       const double radius = high;
       bool apart = true;
       for (const auto& [other, r] : placed) {
-        apart = apart && mesh_builders::Length(mesh_builders::Sub(centre, other)) > radius + r + 1.0;
+        apart = apart && test_support::Length(test_support::Sub(centre, other)) > radius + r + 1.0;
       }
       if (!apart) continue;
-      mesh_builders::PunchHole(&m, centre, radius);
+      test_support::PunchHole(&m, centre, radius);
       placed.push_back({centre, radius});
       break;
     }
@@ -173,7 +173,7 @@ template <typename Body>
 void OnFreshCopies(benchmark::State& state, const MeshData& data, Body body) {
   for (auto _ : state) {
     state.PauseTiming();
-    auto mesh = mesh_builders::ToMesh(data);
+    auto mesh = test_support::MakeMesh(data);
     mesh->GenerateNormal();
     state.ResumeTiming();
     body(mesh.get());
@@ -232,7 +232,7 @@ BENCHMARK(BM_ObjectFillHole)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_FillBoundaryLoops(benchmark::State& state) {
   static std::vector<MeshData> byHoles(kHoles + 1);
   const int holes = static_cast<int>(state.range(0));
-  if (byHoles[holes].points.empty()) byHoles[holes] = holes == kHoles ? Punched() : PunchedObject(holes);
+  if (byHoles[holes].vertices.empty()) byHoles[holes] = holes == kHoles ? Punched() : PunchedObject(holes);
   int faces = 0;
   OnFreshCopies(state, byHoles[holes],
                 [&faces](TriangleMesh* mesh) { faces = FillBoundaryLoops(mesh, 100000); });
@@ -256,7 +256,7 @@ using Surface = CGAL::Surface_mesh<Kernel::Point_3>;
 Surface ToSurface(const MeshData& m) {
   Surface surface;
   std::vector<Surface::Vertex_index> ids;
-  for (const Point3f& p : m.points) ids.push_back(surface.add_vertex(Kernel::Point_3(p.x, p.y, p.z)));
+  for (const Point3f& p : m.vertices) ids.push_back(surface.add_vertex(Kernel::Point_3(p.x, p.y, p.z)));
   for (const Index3i& t : m.triangles) surface.add_face(ids[t.a], ids[t.b], ids[t.c]);
   return surface;
 }

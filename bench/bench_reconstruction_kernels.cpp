@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "reconstruction/grain_volume.h"
+#include "reconstruction/fusion/grain_volume.h"
 #include "reconstruction/rigid_pose.h"
 #include "support/synthetic_surfaces.h"
 

@@ -19,8 +19,8 @@
 #include <utility>
 #include <vector>
 
-#include "reconstruction/scan_state.h"
-#include "reconstruction/scanner_process_context.h"
+#include "reconstruction/scan/scan_state.h"
+#include "reconstruction/scan/scanner_process_context.h"
 #include "surface_distance.h"
 #include "tarvel3d/depthmap_process.h"
 #include "tarvel3d/merger_mt.h"

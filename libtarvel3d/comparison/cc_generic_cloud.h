@@ -10,7 +10,6 @@
 
 #include "comparison/cc_generic_mesh.h"
 #include "comparison/cccorelib.h"
-#include "tarvel3d/export.h"
 
 namespace ulvo {
 
@@ -19,7 +18,7 @@ namespace ulvo {
 // mesh adapter. CCCoreLib calls it from several threads: the iterator is
 // atomic, the bounding box is computed under a mutex, and every other member
 // reads the vectors or writes one scalar value per index.
-class TARVEL3D_API ULVOccGenericCloud : public CCCoreLib::GenericIndexedCloudPersist {
+class ULVOccGenericCloud : public CCCoreLib::GenericIndexedCloudPersist {
  public:
   // Throws std::bad_alloc when memory runs out.
   explicit ULVOccGenericCloud(ULVOccGenericMesh* mesh);

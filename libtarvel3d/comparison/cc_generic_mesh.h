@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "comparison/cccorelib.h"
-#include "tarvel3d/export.h"
 #include "tarvel3d/triangle_mesh.h"
 
 namespace ulvo {
@@ -22,7 +21,7 @@ namespace ulvo {
 // getTriangleVertIndexes may be called from several threads; the iteration
 // (placeIteratorAtBeginning, _getNextTriangle, _getTriangle) serves one
 // caller at a time.
-class TARVEL3D_API ULVOccGenericMesh : public CCCoreLib::GenericIndexedMesh, public TriangleMesh {
+class ULVOccGenericMesh : public CCCoreLib::GenericIndexedMesh, public TriangleMesh {
  public:
   // Copies source's vertices, normals (generated on source first when it has
   // none), colours (bytes 1 when it has none) and triangles. Throws

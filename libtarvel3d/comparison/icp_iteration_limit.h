@@ -3,7 +3,6 @@
 #include <atomic>
 
 #include "comparison/cccorelib.h"
-#include "tarvel3d/export.h"
 
 namespace ulvo {
 
@@ -19,7 +18,7 @@ namespace ulvo {
 // as well). Refusing the pass after the last allowed one ends the run with
 // exactly that many iterations applied; CCCoreLib reports it as
 // ICP_ERROR_CANCELED_BY_USER. One object serves one Register call.
-class TARVEL3D_API IcpIterationLimit : public CCCoreLib::GenericProgressCallback {
+class IcpIterationLimit : public CCCoreLib::GenericProgressCallback {
  public:
   explicit IcpIterationLimit(unsigned maxIterations);
 
@@ -53,12 +52,11 @@ class TARVEL3D_API IcpIterationLimit : public CCCoreLib::GenericProgressCallback
 // result code, except that a run the limit ended gives ICP_APPLY_TRANSFO with
 // the transformation, RMS and point count of the iterations applied.
 // iterations receives the number of iterations evaluated.
-TARVEL3D_API int RegisterWithIterationLimit(CCCoreLib::GenericIndexedCloudPersist* modelCloud,
-                                            CCCoreLib::GenericIndexedMesh* modelMesh,
-                                            CCCoreLib::GenericIndexedCloudPersist* dataCloud,
-                                            const CCCoreLib::ICPRegistrationTools::Parameters& params,
-                                            CCCoreLib::ICPRegistrationTools::ScaledTransformation& trans,
-                                            double& finalRMS, unsigned& finalPointCount,
-                                            unsigned& iterations);
+int RegisterWithIterationLimit(CCCoreLib::GenericIndexedCloudPersist* modelCloud,
+                               CCCoreLib::GenericIndexedMesh* modelMesh,
+                               CCCoreLib::GenericIndexedCloudPersist* dataCloud,
+                               const CCCoreLib::ICPRegistrationTools::Parameters& params,
+                               CCCoreLib::ICPRegistrationTools::ScaledTransformation& trans, double& finalRMS,
+                               unsigned& finalPointCount, unsigned& iterations);
 
 }  // namespace ulvo

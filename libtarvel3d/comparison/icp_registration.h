@@ -1,7 +1,6 @@
 #pragma once
 
 #include "comparison/cc_generic_mesh.h"
-#include "tarvel3d/export.h"
 #include "tarvel3d/mesh_comparison.h"
 
 namespace ulvo {
@@ -27,9 +26,9 @@ struct IcpOutcome {
 // used) and runs CCCoreLib's ICP on up to 4 threads until the RMS decreases
 // by less than minRmsDecrease or kIcpIterations iterations are done. True
 // when CCCoreLib's code is below 100.
-TARVEL3D_API bool ICP(ULVOccGenericMesh* dataMesh, ULVOccGenericMesh* modelMesh, ScaledTransformation& trans,
-                      double& finalScale, double& finalRMS, unsigned& finalPointCount, double minRmsDecrease,
-                      unsigned samplingLimit, bool retriangulateModel, IcpOutcome& outcome);
+bool ICP(ULVOccGenericMesh* dataMesh, ULVOccGenericMesh* modelMesh, ScaledTransformation& trans,
+         double& finalScale, double& finalRMS, unsigned& finalPointCount, double minRmsDecrease,
+         unsigned samplingLimit, bool retriangulateModel, IcpOutcome& outcome);
 
 }  // namespace ULVO_RegistrationTools
 }  // namespace ulvo

@@ -3,7 +3,6 @@
 #include <DgmOctree.h>
 
 #include "comparison/cccorelib.h"
-#include "tarvel3d/export.h"
 
 namespace ulvo {
 
@@ -17,12 +16,10 @@ constexpr int kDefaultOctreeLevel = 7;
 // cheapest: every cell of the compared octree but the last one walked costs
 // 0.1 x its points x the reference octree's mean density at that level (1
 // without a reference octree). Equal costs keep the lower level.
-// Exported for the tests.
-TARVEL3D_API int CheapestOctreeLevel(const CCCoreLib::DgmOctree& compared,
-                                     const CCCoreLib::DgmOctree* reference);
+int CheapestOctreeLevel(const CCCoreLib::DgmOctree& compared, const CCCoreLib::DgmOctree* reference);
 
 // The level to hand CCCoreLib: a chosen level above 0, else the default
 // level (CCCoreLib keeps levels in a byte and would read -1 as 255).
-TARVEL3D_API int UsableOctreeLevel(int chosen);
+int UsableOctreeLevel(int chosen);
 
 }  // namespace ulvo

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "tarvel3d/export.h"
-
 class TriangleMesh;
 
 // Meshes that the mesh comparison lends to the application: they stay owned
@@ -11,8 +9,8 @@ class TriangleMesh;
 
 // Marks mesh as lent until UnregisterLentMesh; false when out of memory
 // (the mesh is then not protected and must not be lent).
-TARVEL3D_API bool RegisterLentMesh(const TriangleMesh* mesh);
+bool RegisterLentMesh(const TriangleMesh* mesh);
 // Ends the loan (the owner is about to destroy the mesh).
-TARVEL3D_API void UnregisterLentMesh(const TriangleMesh* mesh);
+void UnregisterLentMesh(const TriangleMesh* mesh);
 // True when mesh is currently lent; false for null.
-TARVEL3D_API bool IsLentMesh(const TriangleMesh* mesh);
+bool IsLentMesh(const TriangleMesh* mesh);

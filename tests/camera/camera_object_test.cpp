@@ -14,7 +14,7 @@
 
 #include "camhub.h"
 #include "child_process.h"
-#include "temp_dir.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ std::string FakePlugin(const std::string& variant) {
 // A root directory with camera.json (unless json is empty) and, when
 // variant is given, that fake plug-in at camera/<folder>/<library>.
 struct FakeRoot {
-  TempDir dir;
+  test_support::TempFolder dir;
   fs::path root;
 
   FakeRoot(const std::string& json, const std::string& folder = "", const std::string& library = "",
@@ -299,7 +299,7 @@ static_assert(!std::is_copy_constructible_v<ulvo::Camera> && !std::is_copy_assig
 TEST(CameraRoot, LongNonAsciiRootIsUsedWholeAndPrintedAsUtf8) {
   // Far past the 512 characters a fixed path buffer would hold, and not
   // ASCII: the root line must not silence the lines after it.
-  TempDir dir;
+  test_support::TempFolder dir;
   fs::path deep = fs::canonical(dir.Path()) / "\xe7\x9b\xb8\xe6\xa9\x9f";
   for (int i = 0; i < 5; ++i) deep /= std::string(150, char('a' + i));
   fs::create_directories(deep / "camera" / "QS10");

@@ -10,7 +10,7 @@
 
 #include "camhub.h"
 #include "child_process.h"
-#include "temp_dir.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ std::vector<std::string> SortedLeaves(const pt::ptree& tree) {
 }
 
 TEST(JsonParser, ReadOfMissingFileThrowsCannotOpenFile) {
-  TempDir dir;
+  test_support::TempFolder dir;
   ulvo::JsonParser parser;
   try {
     parser.Read((dir.Path() / "absent.json").string());
@@ -53,7 +53,7 @@ TEST(JsonParser, ReadOfMissingFileThrowsCannotOpenFile) {
 }
 
 TEST(JsonParser, SecondReadReplacesTreeAndParseErrorKeepsIt) {
-  TempDir dir;
+  test_support::TempFolder dir;
   ulvo::JsonParser parser;
   parser.Read(dir.Write("a.json", R"({"a": 1, "shared": "first"})"));
   const ulvo::ptree second = parser.Read(dir.Write("b.json", R"({"b": {"c": "2"}})"));
@@ -66,19 +66,19 @@ TEST(JsonParser, SecondReadReplacesTreeAndParseErrorKeepsIt) {
 }
 
 TEST(JsonParser, WritesPrettyJsonThatReadsBack) {
-  TempDir dir;
+  test_support::TempFolder dir;
   ulvo::ptree tree;
   tree.put("camera", "QS10");
   tree.put("stream.width", 1280);
   const std::string path = (dir.Path() / "out.json").string();
   ulvo::JsonParser().Write(path, tree);
-  EXPECT_EQ(ReadFile(path),
+  EXPECT_EQ(test_support::ReadFile(path),
             "{\n    \"camera\": \"QS10\",\n    \"stream\": {\n        \"width\": \"1280\"\n    }\n}\n");
   EXPECT_EQ(Leaves(ulvo::JsonParser().Read(path)), Leaves(tree));
 }
 
 TEST(JsonParser, WriteFailuresThrowWithTheirMessages) {
-  TempDir dir;
+  test_support::TempFolder dir;
   ulvo::ptree fine;
   fine.put("a", 1);
   try {
@@ -102,7 +102,7 @@ TEST(JsonParser, WriteFailuresThrowWithTheirMessages) {
 }
 
 TEST(XmlParser3D, ReadOfMissingFilePrintsAndReturnsEmptyThenGoodFileReads) {
-  TempDir dir;
+  test_support::TempFolder dir;
   ulvo::XmlParser3D parser;
   testing::internal::CaptureStdout();
   const ulvo::ptree missing = parser.Read((dir.Path() / "absent.xml").string());
@@ -116,7 +116,7 @@ TEST(XmlParser3D, ReadOfMissingFilePrintsAndReturnsEmptyThenGoodFileReads) {
 }
 
 TEST(XmlParser3D, MalformedFileKeepsPreviousTree) {
-  TempDir dir;
+  test_support::TempFolder dir;
   ulvo::XmlParser3D parser;
   parser.Read(dir.Write("good.xml", "<a><b>1</b></a>"));
   testing::internal::CaptureStdout();
@@ -127,7 +127,7 @@ TEST(XmlParser3D, MalformedFileKeepsPreviousTree) {
 }
 
 TEST(XmlParser3D, SecondReadReplacesTree) {
-  TempDir dir;
+  test_support::TempFolder dir;
   ulvo::XmlParser3D parser;
   parser.Read(dir.Write("one.xml", "<one>1</one>"));
   const ulvo::ptree second = parser.Read(dir.Write("two.xml", "<two>2</two>"));
@@ -136,7 +136,7 @@ TEST(XmlParser3D, SecondReadReplacesTree) {
 }
 
 TEST(XmlParser3D, WriteThenReadGivesSameLeavesWithUtf8DeclarationAndTabs) {
-  TempDir dir;
+  test_support::TempFolder dir;
   ulvo::ptree tree;
   tree.put("Editor.LanguageIndex", 1);
   tree.put("Editor.Brush.Size", "12.5");
@@ -145,7 +145,7 @@ TEST(XmlParser3D, WriteThenReadGivesSameLeavesWithUtf8DeclarationAndTabs) {
   const std::string path = (dir.Path() / "set_edit.xml").string();
   ulvo::XmlParser3D().Write(path, tree);
 
-  const std::string text = ReadFile(path);
+  const std::string text = test_support::ReadFile(path);
   EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n", 0), 0u) << text;
   EXPECT_NE(
       text.find("\n<Editor version=\"3\">\n\t<LanguageIndex>1</LanguageIndex>\n\t<Brush>\n\t\t<Size>12.5"),
@@ -155,7 +155,7 @@ TEST(XmlParser3D, WriteThenReadGivesSameLeavesWithUtf8DeclarationAndTabs) {
 }
 
 TEST(XmlParser3D, WriteToUncreatableFileThrows) {
-  TempDir dir;
+  test_support::TempFolder dir;
   ulvo::ptree tree;
   tree.put("a", 1);
   EXPECT_THROW(ulvo::XmlParser3D().Write((dir.Path() / "no" / "dir.xml").string(), tree),
@@ -212,7 +212,7 @@ TEST(PropertyTreeWrappers, DeepNestingFailsAsAReadErrorNotACrash) {
   };
   for (const NestingCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
+    test_support::TempFolder dir;
     const std::string path = dir.Write("deep.txt", c.text);
     const ChildOutcome outcome = RunInChild([&] {
       if (c.xml) {

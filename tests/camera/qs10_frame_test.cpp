@@ -361,7 +361,7 @@ struct TurningCase {
 };
 
 TEST(Qs10Frames, ObjectsTurnInFrontOfAnEmptyBackground) {
-  TempDir meshes;
+  test_support::TempFolder meshes;
   const std::string cube = meshes.Write("cube.stl", CubeStl(60.0));
   const TurningCase cases[] = {
       // About 80 mm across around the axis at 325 mm.
@@ -402,7 +402,7 @@ TEST(Qs10Frames, ObjectsTurnInFrontOfAnEmptyBackground) {
 }
 
 TEST(Qs10Frames, UnreadableSceneOrMeshFileShowsNoDevice) {
-  TempDir dir;
+  test_support::TempFolder dir;
   struct Case {
     const char* name;
     std::string scene;

@@ -170,7 +170,7 @@ TEST(Qs10Init, WithoutCameraCreatesQs10ThenFailsToOpen) {
 }
 
 TEST(Qs10Init, ConfigurationWithoutRgbRateThrowsBeforeOpenNI2) {
-  TempDir dir;
+  test_support::TempFolder dir;
   const std::string config =
       dir.Write("partial.json", R"({"stream-width": 640, "stream-height": 480, "depth-stream-fps": 30})");
   SceneFile scene(std::string(kStillPlane) + "\"serial\": \"X\"}");
@@ -190,7 +190,7 @@ TEST(Qs10Init, ConfigurationWithoutRgbRateThrowsBeforeOpenNI2) {
 }
 
 TEST(Qs10Init, RejectsStreamSizesNoBufferShouldBeSizedFrom) {
-  TempDir dir;
+  test_support::TempFolder dir;
   for (const char* size :
        {R"("stream-width": 0, "stream-height": 480)", R"("stream-width": -640, "stream-height": 480)",
         R"("stream-width": 640, "stream-height": 100000)"}) {
@@ -216,7 +216,7 @@ TEST(Qs10Init, RejectsStreamSizesNoBufferShouldBeSizedFrom) {
 // A root of our own holding the plug-in, and the OpenNI2 link beside it
 // when withOpenNI2Link is set, but no driver at all.
 struct DriverlessRoot {
-  TempDir dir;
+  test_support::TempFolder dir;
   std::filesystem::path root;
   explicit DriverlessRoot(bool withOpenNI2Link) {
     namespace fs = std::filesystem;
@@ -273,7 +273,7 @@ TEST(Qs10Lifecycle, ProbeThatNeverInitialisedLeavesOpenNI2Usable) {
     std::string result = InitWith(TestConfig("qs10_640x480.json"));
     {
       // A failed InitCamera (no usable size) never initialised OpenNI2 either.
-      TempDir dir;
+      test_support::TempFolder dir;
       ulvo::Camera failed;
       failed.InitCamera(
           dir.Write(

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "child_process.h"
-#include "temp_dir.h"
+#include "support/temp_folder.h"
 
 // The run tree: camera.json says QS10, camera/QS10/ holds the plug-in, the
 // libOpenNI2.so.0 link and the virtual driver.
@@ -15,7 +15,7 @@ std::string TestConfig(const char* name);  // a file of tests/camera/data
 
 // A scene file for the virtual QS10 in a temporary folder.
 struct SceneFile {
-  TempDir dir;
+  test_support::TempFolder dir;
   std::string path;
   explicit SceneFile(const std::string& json);
 };

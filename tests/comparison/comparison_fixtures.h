@@ -1,50 +1,21 @@
 #pragma once
 
-// Meshes with known geometry for the comparison tests and benchmark, and a
-// capture of the message boxes the library shows.
-#include <unistd.h>
-
+// Meshes with known geometry for the comparison tests and benchmark.
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <map>
-#include <memory>
-#include <string>
 #include <utility>
 #include <vector>
 
-#include "tarvel3d/message_box.h"
-#include "tarvel3d/triangle_mesh.h"
+#include "support/mesh_builder.h"
 #include "tarvel3d/types.h"
 
 namespace comparison_test {
 
-struct MeshData {
-  std::vector<Point3f> vertices;
-  std::vector<Index3i> triangles;
-};
-
-// A TriangleMesh with data's vertices and triangles (no normals, colours).
-inline std::unique_ptr<TriangleMesh> MakeMesh(const MeshData& data) {
-  auto mesh = std::make_unique<TriangleMesh>();
-  const int nV = static_cast<int>(data.vertices.size());
-  const int nT = static_cast<int>(data.triangles.size());
-  if (nV > 0) {
-    Point3f* v = mesh->NewVertexBuffer(nV);
-    for (int i = 0; i < nV; ++i) v[i] = data.vertices[i];
-    mesh->SetVertexNumber(nV);
-  }
-  if (nT > 0) {
-    Index3i* t = mesh->NewTriangleBuffer(nT);
-    for (int i = 0; i < nT; ++i) t[i] = data.triangles[i];
-    mesh->SetTriangleNumber(nT);
-  }
-  return mesh;
-}
+using test_support::MakeMesh;
+using test_support::MeshData;
 
 // A square grid of (cells + 1)^2 vertices over [-half, half]^2 at height
 // z(x, y), two counter-clockwise triangles per cell (normals +z for a flat
@@ -157,46 +128,5 @@ inline MeshData Moved(MeshData data, const std::array<double, 9>& R, const doubl
   for (Point3f& p : data.vertices) p = Apply(R, T, p);
   return data;
 }
-
-// Records every message box while alive and answers OK.
-class MessageBoxCapture {
- public:
-  MessageBoxCapture() {
-    Boxes().clear();
-    SetMessageBoxHandler(&Record);
-  }
-  ~MessageBoxCapture() { SetMessageBoxHandler(nullptr); }
-  struct Box {
-    std::string text, caption;
-  };
-  const std::vector<Box>& boxes() const { return Boxes(); }
-
- private:
-  static std::vector<Box>& Boxes() {
-    static std::vector<Box> boxes;
-    return boxes;
-  }
-  static int Record(const char* text, const char* caption, unsigned) {
-    Boxes().push_back(Box{text ? text : "", caption ? caption : ""});
-    return kIdOk;
-  }
-};
-
-// A unique file path in the temporary folder, removed when the holder goes.
-class TempFile {
- public:
-  explicit TempFile(const std::string& suffix) {
-    static std::atomic<int> counter{0};
-    path_ = (std::filesystem::temp_directory_path() /
-             ("tarvel_comparison_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + suffix))
-                .string();
-  }
-  ~TempFile() { std::remove(path_.c_str()); }
-  const char* c_str() const { return path_.c_str(); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 }  // namespace comparison_test

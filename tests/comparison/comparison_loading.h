@@ -2,8 +2,10 @@
 
 // Comparisons loaded through mesh files, as the application loads them.
 #include <memory>
+#include <string>
 
 #include "comparison/comparison_fixtures.h"
+#include "support/temp_folder.h"
 #include "tarvel3d/mesh_comparison.h"
 #include "tarvel3d/mesh_files.h"
 
@@ -22,8 +24,9 @@ inline bool WriteMeshFile(const MeshData& data, const char* path) {
 // loads them; ok tells whether both loads worked.
 struct LoadedComparison {
   ulvo::MeshComparison comparison;
-  TempFile referenceFile{".tgl"};
-  TempFile comparedFile{".tgl"};
+  test_support::TempFolder folder;
+  std::string referenceFile = folder.Path("reference.tgl");
+  std::string comparedFile = folder.Path("compared.tgl");
   bool ok = false;
 
   LoadedComparison(const MeshData& reference, const MeshData& compared) {

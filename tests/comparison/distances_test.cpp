@@ -11,15 +11,15 @@
 
 #include "comparison/comparison_loading.h"
 #include "comparison/histogram.h"
+#include "support/message_box_capture.h"
 #include "tarvel3d/mesh_comparison.h"
 
 namespace {
 
 using comparison_test::LoadedComparison;
 using comparison_test::MeshData;
-using comparison_test::MessageBoxCapture;
-using comparison_test::TempFile;
 using comparison_test::WriteMeshFile;
+using test_support::MessageBoxCapture;
 using ::testing::HasSubstr;
 using ulvo::MeshComparison;
 
@@ -89,9 +89,10 @@ TEST(IdenticalMeshes, HaveZeroDistanceAndAnEmptyHistogram) {
   const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_THAT(out, HasSubstr("[ComputeDistances] Mean distance = 0.000000 / std deviation = 0.000000\n"));
   EXPECT_THAT(out, HasSubstr("Mesh Comparison - Distances:\nMin = 0\nMax = 0\n"));
-  TempFile csv(".csv");
+  test_support::TempFolder folder;
+  const std::string csv = folder.Path("histogram.csv");
   ASSERT_TRUE(loaded.comparison.ExportToCSV(csv.c_str()));
-  std::ifstream in(csv.path());
+  std::ifstream in(csv);
   std::string line;
   size_t lines = 0;
   while (std::getline(in, line)) {
@@ -128,12 +129,13 @@ TEST(Histogram, CountsSumToTheVertexCount) {
   ASSERT_TRUE(loaded.comparison.ComputeMeshDistances(true));
   loaded.comparison.GenHistogram(37);
   const std::string out = ::testing::internal::GetCapturedStdout();
-  TempFile csv(".csv");
+  test_support::TempFolder folder;
+  const std::string csv = folder.Path("histogram.csv");
   ASSERT_TRUE(loaded.comparison.ExportToCSV(csv.c_str()));
 
   // The CSV reads back: 37 lines "<bin>,<count>,<lo>,<hi>," with adjacent
   // bins sharing bounds from Min to Max.
-  std::ifstream in(csv.path());
+  std::ifstream in(csv);
   std::string line;
   uint64_t total = 0;
   int bin = 0;
@@ -160,10 +162,11 @@ TEST(Histogram, CountsSumToTheVertexCount) {
 
 // Counts read back from the CSV export.
 std::vector<uint32_t> CsvCounts(MeshComparison& comparison) {
-  TempFile csv(".csv");
+  test_support::TempFolder folder;
+  const std::string csv = folder.Path("histogram.csv");
   std::vector<uint32_t> counts;
   if (!comparison.ExportToCSV(csv.c_str())) return counts;
-  std::ifstream in(csv.path());
+  std::ifstream in(csv);
   std::string line;
   while (std::getline(in, line)) counts.push_back(std::stoul(line.substr(line.find(',') + 1)));
   return counts;
@@ -216,14 +219,15 @@ TEST(CountHistogram, MaximumFallsIntoTheLastBin) {
 }
 
 TEST(HistogramCsv, WritesBinBoundsInDefaultFormat) {
-  TempFile csv(".csv");
+  test_support::TempFolder folder;
+  const std::string csv = folder.Path("histogram.csv");
   ASSERT_TRUE(ulvo::WriteHistogramCsv(csv.c_str(), {3, 4}, 0, 2));
-  std::ifstream in(csv.path());
+  std::ifstream in(csv);
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_EQ(text.str(), "1,3,0,1,\n2,4,1,2,\n");
   ASSERT_TRUE(ulvo::WriteHistogramCsv(csv.c_str(), {7}, -0.1234567f, 1.0f / 3));
-  std::ifstream again(csv.path());
+  std::ifstream again(csv);
   std::stringstream replaced;
   replaced << again.rdbuf();
   EXPECT_EQ(replaced.str(), "1,7,-0.123457,0.333333,\n");
@@ -240,7 +244,8 @@ TEST(HistogramCsv, UnwritableFolderFailsSilently) {
 
 TEST(HistogramCsv, NeedsBothMeshes) {
   MeshComparison empty;
-  TempFile csv(".csv");
+  test_support::TempFolder folder;
+  const std::string csv = folder.Path("histogram.csv");
   EXPECT_FALSE(empty.ExportToCSV(csv.c_str()));
 }
 

@@ -8,15 +8,15 @@
 #include "comparison/comparison_loading.h"
 #include "mesh/lent_meshes.h"
 #include "support/allocation_failure.h"
+#include "support/message_box_capture.h"
 #include "tarvel3d/mesh_api.h"
 
 namespace {
 
 using comparison_test::MakeMesh;
 using comparison_test::MeshData;
-using comparison_test::MessageBoxCapture;
-using comparison_test::TempFile;
 using comparison_test::WriteMeshFile;
+using test_support::MessageBoxCapture;
 using ::testing::HasSubstr;
 using ulvo::MeshComparison;
 
@@ -26,8 +26,9 @@ class MeshComparisonTest : public ::testing::Test {
     ASSERT_TRUE(WriteMeshFile(comparison_test::BumpySurface(10, 10), reference.c_str()));
     ASSERT_TRUE(WriteMeshFile(comparison_test::Sphere(4, 1), compared.c_str()));
   }
-  TempFile reference{".tgl"};
-  TempFile compared{".tgl"};
+  test_support::TempFolder folder;
+  std::string reference = folder.Path("reference.tgl");
+  std::string compared = folder.Path("compared.tgl");
   MeshComparison comparison;
 };
 
@@ -56,7 +57,7 @@ TEST_F(MeshComparisonTest, LoadsBothMeshesWithNormalsAndColours) {
 TEST_F(MeshComparisonTest, UnreadableFileKeepsThePreviousMesh) {
   ASSERT_TRUE(comparison.loadCompMesh(compared.c_str()));
   void* before = comparison.getCompMesh();
-  TempFile unknown(".Ply");
+  const std::string unknown = folder.Path("unknown.Ply");
   ASSERT_TRUE(WriteMeshFile(comparison_test::Sphere(1, 0), unknown.c_str()));
   EXPECT_FALSE(comparison.loadCompMesh(unknown.c_str()));
   EXPECT_FALSE(comparison.loadCompMesh("/nonexistent/folder/mesh.tgl"));

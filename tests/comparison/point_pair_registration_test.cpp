@@ -8,12 +8,13 @@
 #include <random>
 
 #include "comparison/comparison_fixtures.h"
+#include "support/message_box_capture.h"
 
 namespace {
 
 using comparison_test::Apply;
-using comparison_test::MessageBoxCapture;
 using comparison_test::Rotation;
+using test_support::MessageBoxCapture;
 using ulvo::AnchorList;
 using ulvo::ScaledTransformation;
 

@@ -7,6 +7,7 @@
 #include "comparison/cc_generic_mesh.h"
 #include "comparison/comparison_loading.h"
 #include "comparison/icp_registration.h"
+#include "support/message_box_capture.h"
 #include "tarvel3d/mesh_comparison.h"
 
 namespace {
@@ -14,9 +15,8 @@ namespace {
 using comparison_test::LoadedComparison;
 using comparison_test::MakeMesh;
 using comparison_test::MeshData;
-using comparison_test::MessageBoxCapture;
-using comparison_test::TempFile;
 using comparison_test::WriteMeshFile;
+using test_support::MessageBoxCapture;
 using ::testing::HasSubstr;
 using ulvo::MeshComparison;
 

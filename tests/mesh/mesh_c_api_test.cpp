@@ -8,7 +8,7 @@
 
 namespace {
 
-using mesh_fixtures::MakeMesh;
+using test_support::MakeMesh;
 
 TEST(MeshCApi, NullMeshAnswersNullAndWritesNothing) {
   int count = 123;
@@ -110,7 +110,7 @@ TEST(MeshCApi, CalculateNormalWithoutTrianglesGivesTheDefaultNormal) {
 }
 
 TEST(MeshCApi, LowestVertexIsTheFirstWithTheSmallestZ) {
-  auto mesh = MakeMesh({{0, 0, 5}, {1, 1, -2}, {2, 2, -2}}, {});
+  auto mesh = MakeMesh({{{0, 0, 5}, {1, 1, -2}, {2, 2, -2}}, {}});
   float x = 9, y = 9, z = 9;
   getObjectHeightMinPosition(mesh.get(), &x, &y, &z);
   EXPECT_EQ(x, 1.0f);

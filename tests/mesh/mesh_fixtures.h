@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mesh/triangle_mesh_context.h"
+#include "support/mesh_shapes.h"
 #include "tarvel3d/triangle_mesh.h"
 
 // Small meshes made in code for the mesh tests.
@@ -15,34 +16,17 @@ inline TriangleMeshContext* ContextOf(TriangleMesh& mesh) {
   return static_cast<TriangleMeshContext*>(mesh.GetContext());
 }
 
-inline std::unique_ptr<TriangleMesh> MakeMesh(std::vector<Point3f> points, std::vector<Index3i> tris) {
-  auto mesh = std::make_unique<TriangleMesh>();
-  mesh->AddPoints(points.data(), static_cast<int>(points.size()));
-  mesh->AddTriangles(tris.data(), static_cast<int>(tris.size()));
-  return mesh;
-}
-
 // An (n+1) x (n+1) vertex grid in the z = 0 plane, two triangles per cell,
 // spacing 1, counter-clockwise seen from +z.
 inline std::unique_ptr<TriangleMesh> MakeGrid(int n) {
-  std::vector<Point3f> points;
-  std::vector<Index3i> tris;
-  for (int y = 0; y <= n; ++y)
-    for (int x = 0; x <= n; ++x) points.push_back({float(x), float(y), 0.0f});
-  for (int y = 0; y < n; ++y) {
-    for (int x = 0; x < n; ++x) {
-      const int v = y * (n + 1) + x;
-      tris.push_back({v, v + 1, v + n + 2});
-      tris.push_back({v, v + n + 2, v + n + 1});
-    }
-  }
-  return MakeMesh(points, tris);
+  return test_support::MakeMesh(test_support::Grid(n, n));
 }
 
 // The closed octahedron with outward-facing triangles.
 inline std::unique_ptr<TriangleMesh> MakeOctahedron() {
-  return MakeMesh({{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}},
-                  {{0, 2, 4}, {2, 1, 4}, {1, 3, 4}, {3, 0, 4}, {2, 0, 5}, {1, 2, 5}, {3, 1, 5}, {0, 3, 5}});
+  return test_support::MakeMesh(
+      {{{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}},
+       {{0, 2, 4}, {2, 1, 4}, {1, 3, 4}, {3, 0, 4}, {2, 0, 5}, {1, 2, 5}, {3, 1, 5}, {0, 3, 5}}});
 }
 
 // Random triangles over few vertices, so that many edges are shared by
@@ -59,7 +43,7 @@ inline std::unique_ptr<TriangleMesh> MakeRandomMesh(int vertices, int triangles,
     while (t.b == t.a) t.b = pick(rng);
     while (t.c == t.a || t.c == t.b) t.c = pick(rng);
   }
-  return MakeMesh(points, tris);
+  return test_support::MakeMesh({points, tris});
 }
 
 inline std::vector<int> ToVector(const int* data, int n) {

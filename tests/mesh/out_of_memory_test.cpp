@@ -2,9 +2,9 @@
 
 #include "mesh_fixtures.h"
 #include "support/allocation_failure.h"
+#include "support/view_state_guard.h"
 #include "tarvel3d/mesh_api.h"
 #include "tarvel3d/view_state.h"
-#include "view_state_guard.h"
 
 // When memory runs short every operation answers its failure result and
 // leaves the mesh usable; nothing throws.

@@ -14,8 +14,8 @@ using mesh_fixtures::ContextOf;
 using mesh_fixtures::ListNeighborPoints;
 using mesh_fixtures::ListTriangles;
 using mesh_fixtures::ListTrianglesOnTriangle;
-using mesh_fixtures::MakeMesh;
 using mesh_fixtures::ToVector;
+using test_support::MakeMesh;
 
 bool HasCorner(const Index3i& t, int v) { return t.a == v || t.b == v || t.c == v; }
 
@@ -120,7 +120,7 @@ TEST(Topology, GridLabelsAndTrianglesAroundATriangleAgreeWithBruteForce) {
 }
 
 TEST(Topology, SingleTriangle) {
-  auto mesh = MakeMesh({{0, 0, 0}, {2, 0, 0}, {0, 2, 0}}, {{0, 1, 2}});
+  auto mesh = MakeMesh({{{0, 0, 0}, {2, 0, 0}, {0, 2, 0}}, {{0, 1, 2}}});
   EXPECT_EQ(ListNeighborPoints(*mesh, 0), (std::vector<int>{1, 2}));
   for (int edge : {1, 2, 3}) EXPECT_EQ(mesh->GetNeighborTriangle(0, edge), -1);
   const unsigned char* labels = mesh->LabelBoundaryVertex();
@@ -135,7 +135,7 @@ TEST(Topology, SingleTriangle) {
 
 TEST(Topology, EdgeSharedByThreeTrianglesAnswersTheLowestOtherOne) {
   auto mesh =
-      MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}}, {{0, 1, 2}, {1, 0, 3}, {0, 1, 4}});
+      MakeMesh({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}}, {{0, 1, 2}, {1, 0, 3}, {0, 1, 4}}});
   EXPECT_EQ(mesh->GetNeighborTriangle(2, 1), 0);
   EXPECT_EQ(mesh->GetNeighborTriangle(0, 1), 1);
 }
@@ -169,7 +169,7 @@ TEST(Topology, ResultBufferGrowsKeepingWhatWasWritten) {
   std::vector<Point3f> points(1502, Point3f{0, 0, 0});
   std::vector<Index3i> tris;
   for (int i = 0; i < 1500; ++i) tris.push_back({0, i + 1, i + 2});
-  auto mesh = MakeMesh(points, tris);
+  auto mesh = MakeMesh({points, tris});
   int n = 0;
   const int* list = mesh->GetTriangles(0, &n);
   ASSERT_EQ(n, 1500);
@@ -221,7 +221,7 @@ TEST(Normals, PlaneAndOctahedronGiveAnalyticNormals) {
 
 TEST(Normals, AreAreaWeightedAndOverwrittenEachTime) {
   // Two triangles at vertex 0: one in z = 0 (area 2), one in x = 0 (area 0.5).
-  auto mesh = MakeMesh({{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 1}, {0, 1, 0}}, {{0, 1, 2}, {0, 4, 3}});
+  auto mesh = MakeMesh({{{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 1}, {0, 1, 0}}, {{0, 1, 2}, {0, 4, 3}}});
   Point3f* normals = mesh->GenerateNormal();
   // Face normals (0, 0, 4) and (1, 0, 0): sum (1, 0, 4).
   EXPECT_NEAR(normals[0].x, 1.0 / std::sqrt(17.0), 1e-6);
@@ -232,7 +232,7 @@ TEST(Normals, AreAreaWeightedAndOverwrittenEachTime) {
 }
 
 TEST(IsolatedVertex, GetsDefaultNormalBorderLabelAndIsRemovedWithRenumbering) {
-  auto mesh = MakeMesh({{0, 0, 0}, {9, 9, 9}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 2, 3}, {2, 4, 3}});
+  auto mesh = MakeMesh({{{0, 0, 0}, {9, 9, 9}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 2, 3}, {2, 4, 3}}});
   const Point3f* normals = mesh->GenerateNormal();
   EXPECT_EQ(normals[1].x, 1.0f);
   EXPECT_EQ(normals[1].y, 0.0f);
@@ -260,7 +260,7 @@ struct SquareCase {
 class SquareDeletePoints : public testing::TestWithParam<SquareCase> {};
 
 TEST_P(SquareDeletePoints, RenumbersVerticesAndDropsTrianglesThatLostACorner) {
-  auto mesh = MakeMesh({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, {{0, 1, 2}, {0, 2, 3}});
+  auto mesh = MakeMesh({{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, {{0, 1, 2}, {0, 2, 3}}});
   int list[] = {GetParam().deleted};
   EXPECT_TRUE(mesh->DeletePoints(list, 1));
   int nv = 0, nt = 0;
@@ -279,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(Vertices, SquareDeletePoints,
                                          SquareCase{3, {0, 1, 2}, {0, 1, 2}}));
 
 TEST(DeletePoints, RepeatedIndexRemovesTheVertexOnce) {
-  auto mesh = MakeMesh({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, {{0, 1, 2}, {0, 2, 3}});
+  auto mesh = MakeMesh({{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, {{0, 1, 2}, {0, 2, 3}}});
   int list[] = {1, 1, 1};
   EXPECT_TRUE(mesh->DeletePoints(list, 3));
   int nv = 0, nt = 0;

@@ -11,8 +11,8 @@ using mesh_fixtures::ContextOf;
 using mesh_fixtures::ListNeighborPoints;
 using mesh_fixtures::ListTriangles;
 using mesh_fixtures::ListTrianglesOnTriangle;
-using mesh_fixtures::MakeMesh;
 using mesh_fixtures::ToVector;
+using test_support::MakeMesh;
 
 std::vector<Point3f> Points(int n, float offset = 0.0f) {
   std::vector<Point3f> points(n);
@@ -85,7 +85,7 @@ TEST(TriangleMeshStorage, AddPointsGrowsOnlyTheArraysThatExist) {
 }
 
 TEST(TriangleMeshStorage, AddingNothingKeepsArraysButForgetsTableAndStamp) {
-  auto mesh = MakeMesh(Points(3), {{0, 1, 2}});
+  auto mesh = MakeMesh({Points(3), {{0, 1, 2}}});
   int n = 0;
   mesh->GetTriangles(0, &n);
   ASSERT_TRUE(mesh->InternalControl(1, nullptr) == 0);
@@ -128,7 +128,7 @@ TEST(TriangleMeshStorage, FailedGrowthLeavesTheMeshAsItWasAndReportsMinusOne) {
 }
 
 TEST(TriangleMeshStorage, BufferAccessorsWriteCountsOnlyThroughNonNullPointers) {
-  auto mesh = MakeMesh(Points(3), {{0, 1, 2}});
+  auto mesh = MakeMesh({Points(3), {{0, 1, 2}}});
   EXPECT_EQ(mesh->GetVertexBuffer(nullptr), ContextOf(*mesh)->vertices);
   EXPECT_EQ(mesh->GetTriangleBuffer(nullptr), ContextOf(*mesh)->triangles);
   int n = -7;
@@ -246,12 +246,12 @@ TEST(VertexTriangleTable, ThreeCrowdedVerticesOverflowTwelveBlocksAndFitInFourte
 }
 
 TEST(VertexTriangleTable, TriangleNamingAVertexTwiceIsListedTwice) {
-  auto mesh = MakeMesh(Points(3), {{0, 0, 1}, {0, 1, 2}});
+  auto mesh = MakeMesh({Points(3), {{0, 0, 1}, {0, 1, 2}}});
   EXPECT_EQ(ListTriangles(*mesh, 0), (std::vector<int>{0, 0, 1}));
 }
 
 TEST(VertexTriangleTable, IsRebuiltAfterEveryChangeOfTheTriangles) {
-  auto mesh = MakeMesh(Points(4), {{0, 1, 2}});
+  auto mesh = MakeMesh({Points(4), {{0, 1, 2}}});
   int n = 0;
   mesh->GetTriangles(3, &n);
   EXPECT_EQ(n, 0);
@@ -274,7 +274,7 @@ TEST(VertexTriangleTable, FailedBuildReportsOneAndQueriesAnswerNothing) {
 }
 
 TEST(VertexTriangleTable, IndicesOutsideTheArraysAreNotEntered) {
-  auto mesh = MakeMesh(Points(3), {{0, 1, 2}, {0, 1, 1000000}, {-5, 1, 2}});
+  auto mesh = MakeMesh({Points(3), {{0, 1, 2}, {0, 1, 1000000}, {-5, 1, 2}}});
   EXPECT_EQ(ListTriangles(*mesh, 0), (std::vector<int>{0, 1}));
   EXPECT_EQ(ListTriangles(*mesh, 1), (std::vector<int>{0, 1, 2}));
 }
@@ -346,7 +346,7 @@ TEST(InternalControl, GrowthCodesTakeTwiceTheSizeOrTheMinimumGiven) {
 }
 
 TEST(InternalControl, CodeSevenMarksTheTableStale) {
-  auto mesh = MakeMesh(Points(3), {{0, 1, 2}});
+  auto mesh = MakeMesh({Points(3), {{0, 1, 2}}});
   ASSERT_EQ(mesh->InternalControl(6, nullptr), 0u);
   EXPECT_NE(ContextOf(*mesh)->vertexTrianglesUsed, 0);
   EXPECT_EQ(mesh->InternalControl(7, nullptr), 0u);

@@ -10,7 +10,7 @@
 namespace {
 
 using mesh_fixtures::ContextOf;
-using mesh_fixtures::MakeMesh;
+using test_support::MakeMesh;
 
 std::vector<int> Walk(TriangleMesh& mesh, int start) {
   std::vector<int> order;
@@ -51,7 +51,7 @@ std::vector<int> ReferenceWalk(TriangleMesh& mesh, int start) {
 }
 
 TEST(TriangleWalk, NeverCrossesAVertexOnlyContact) {
-  auto mesh = MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}}, {{0, 1, 2}, {2, 3, 4}});
+  auto mesh = MakeMesh({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}}, {{0, 1, 2}, {2, 3, 4}}});
   EXPECT_EQ(Walk(*mesh, 0), std::vector<int>{0});
   EXPECT_EQ(Walk(*mesh, 1), std::vector<int>{1});
   EXPECT_TRUE(mesh->SearchEnd());
@@ -62,7 +62,7 @@ TEST(TriangleWalk, FollowsAStripInOrderOfEdgeDistance) {
   std::vector<Index3i> tris;
   for (int i = 0; i < 12; ++i) points.push_back({float(i / 2), float(i % 2), 0.0f});
   for (int i = 0; i < 10; ++i) tris.push_back({i, i + 1, i + 2});
-  auto mesh = MakeMesh(points, tris);
+  auto mesh = MakeMesh({points, tris});
   EXPECT_EQ(Walk(*mesh, 5), (std::vector<int>{5, 4, 6, 3, 7, 2, 8, 1, 9, 0}));
   EXPECT_EQ(Walk(*mesh, 0), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
   mesh->SearchEnd();

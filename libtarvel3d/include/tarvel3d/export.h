@@ -1,7 +1,8 @@
 #pragma once
 
 // Everything libtarvel3d exports is marked with TARVEL3D_API; the library is
-// built with hidden visibility, so anything unmarked stays private.
+// built with hidden visibility, so anything unmarked stays private. Only the
+// public headers beside this one use the mark.
 #if defined(TARVEL3D_BUILDING)
 #define TARVEL3D_API __attribute__((visibility("default")))
 #else

@@ -1,0 +1,29 @@
+#pragma once
+
+// Finding triangles that break the surface. Internal to the library (the
+// scan's finishing step and hole filling use it).
+#include "tarvel3d/triangle_mesh.h"
+
+// Test bits of FindAbnormalTriangles, run in this order.
+enum AbnormalTriangleTest : unsigned {
+  kNonManifoldEdgeTest = 1,  // an edge shared by three or more triangles
+  kDegenerateTest = 2,       // repeated corner, or a cross product exactly zero
+  kDuplicateTest = 4,        // another triangle over the same three corners
+  kOrientationTest = 8,      // a neighbour runs a shared edge the same way
+  kAllAbnormalTests = 15,
+};
+
+// Writes the indices of the triangles flagged by the enabled tests to out in
+// ascending order (each once, by the first test that flags it) and returns
+// how many; out must hold one entry per triangle.
+int FindAbnormalTriangles(TriangleMesh* mesh, unsigned tests, int* out);
+
+// Runs all tests and sets marks[t] = 1 for every flagged triangle, leaving
+// the other entries untouched; returns the count, or -1 when its index list
+// cannot be allocated.
+int MarkAbnormalTriangles(TriangleMesh* mesh, unsigned char* marks);
+
+// Marks the abnormal triangles, deletes them and removes the vertices no
+// triangle uses any more; returns the number deleted (-1 as
+// MarkAbnormalTriangles, with nothing deleted).
+int DeleteAbnormalTriangles(TriangleMesh* mesh);

@@ -1,0 +1,101 @@
+#include "mesh/edits/boundary_loops.h"
+
+#include <algorithm>
+#include <vector>
+
+int BoundaryLoopTracer::NextBoundaryVertex(int v) {
+  int count = 0;
+  // The triangle list lives in the caller-side result buffer; the edge
+  // queries below use the mesh's inner buffer and leave it intact.
+  const int* fan = mesh_->GetTriangles(v, &count);
+  const Index3i* tris = mesh_->GetTriangleBuffer(nullptr);
+  for (int k = 0; k < count; ++k) {
+    const Index3i& t = tris[fan[k]];
+    int next = 0;
+    int edge = 0;
+    if (t.a == v) {
+      next = t.b;
+      edge = 1;
+    } else if (t.b == v) {
+      next = t.c;
+      edge = 2;
+    } else {
+      next = t.a;
+      edge = 3;
+    }
+    if (mesh_->GetNeighborTriangle(fan[k], edge) < 0) return next;
+  }
+  return -1;
+}
+
+void BoundaryLoopTracer::GrowScratch() {
+  int vertexCount = 0;
+  mesh_->GetVertexBuffer(&vertexCount);
+  if (static_cast<int>(position_.size()) < vertexCount) {
+    position_.resize(vertexCount, -1);
+    unfillableEpoch_.resize(vertexCount, 0);
+  }
+}
+
+BoundaryLoopTracer::Walk BoundaryLoopTracer::Extend(std::vector<int>* path, int* loopStart, bool useMemo) {
+  GrowScratch();
+  for (size_t k = 0; k < path->size(); ++k) position_[(*path)[k]] = static_cast<int>(k);
+  Walk result = Walk::kClosed;
+  int v = path->back();
+  while (true) {
+    if (useMemo && unfillableEpoch_[v] == epoch_) {
+      result = Walk::kKnownUnfillable;
+      break;
+    }
+    const int next = NextBoundaryVertex(v);
+    if (next < 0) {
+      result = Walk::kDeadEnd;
+      break;
+    }
+    const int p = position_[next];
+    if (p >= 0) {
+      *loopStart = p;
+      result = static_cast<int>(path->size()) - p < 3 ? Walk::kTooShort : Walk::kClosed;
+      break;
+    }
+    position_[next] = static_cast<int>(path->size());
+    path->push_back(next);
+    v = next;
+  }
+  for (int w : *path) position_[w] = -1;
+  return result;
+}
+
+bool BoundaryLoopTracer::Trace(std::vector<int>* path) {
+  if (path->empty()) return false;
+  int loopStart = 0;
+  if (Extend(path, &loopStart, false) != Walk::kClosed) return false;
+  path->erase(path->begin(), path->begin() + loopStart);
+  return true;
+}
+
+bool BoundaryLoopTracer::TraceFillable(int start, int maxLoopVertices, std::vector<int>* loop) {
+  loop->assign(1, start);
+  int loopStart = 0;
+  const Walk walk = Extend(loop, &loopStart, true);
+  const int length = static_cast<int>(loop->size()) - loopStart;
+  if (walk == Walk::kClosed && length >= 3 && length <= maxLoopVertices) {
+    loop->erase(loop->begin(), loop->begin() + loopStart);
+    return true;
+  }
+  // Every vertex of this walk runs into the same end (the boundary edges
+  // give each vertex one successor), so none of them needs walking again
+  // until the triangles change.
+  for (int w : *loop) unfillableEpoch_[w] = epoch_;
+  return false;
+}
+
+void BoundaryLoopTracer::GiveUp(const std::vector<int>& loop) {
+  GrowScratch();
+  for (int w : loop) unfillableEpoch_[w] = epoch_;
+}
+
+bool TraceBoundaryLoop(TriangleMesh* mesh, std::vector<int>* loop) {
+  BoundaryLoopTracer tracer(mesh);
+  return tracer.Trace(loop);
+}

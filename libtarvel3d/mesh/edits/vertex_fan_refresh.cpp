@@ -1,0 +1,63 @@
+#include "mesh/edits/vertex_fan_refresh.h"
+
+#include <algorithm>
+#include <vector>
+
+// A vertex's label and normal depend only on its own triangles, taken in
+// ascending order. So the whole-mesh passes, run on a small mesh made of the
+// listed vertices' triangles in their original order, give those vertices
+// exactly the values the passes over the whole mesh would.
+void VertexFanRefresher::Refresh(const std::vector<int>& vertices, bool labels, bool normals) {
+  if (vertices.empty() || (!labels && !normals)) return;
+  fanTriangles_.clear();
+  for (int v : vertices) {
+    int count = 0;
+    const int* fan = mesh_->GetTriangles(v, &count);
+    fanTriangles_.insert(fanTriangles_.end(), fan, fan + count);
+  }
+  std::sort(fanTriangles_.begin(), fanTriangles_.end());
+  fanTriangles_.erase(std::unique(fanTriangles_.begin(), fanTriangles_.end()), fanTriangles_.end());
+
+  int vertexCount = 0;
+  const Point3f* p = mesh_->GetVertexBuffer(&vertexCount);
+  if (static_cast<int>(localIndex_.size()) < vertexCount) localIndex_.resize(vertexCount, -1);
+  localPoints_.clear();
+  auto local = [&](int v) {
+    if (localIndex_[v] < 0) {
+      localIndex_[v] = static_cast<int>(used_.size());
+      used_.push_back(v);
+      localPoints_.push_back(p[v]);
+    }
+    return localIndex_[v];
+  };
+  for (int v : vertices) local(v);
+  const Index3i* tris = mesh_->GetTriangleBuffer(nullptr);
+  localTriangles_.clear();
+  for (int t : fanTriangles_)
+    localTriangles_.push_back({local(tris[t].a), local(tris[t].b), local(tris[t].c)});
+
+  TriangleMesh fans;
+  fans.AddPoints(localPoints_.data(), static_cast<int>(localPoints_.size()));
+  if (!localTriangles_.empty())
+    fans.AddTriangles(localTriangles_.data(), static_cast<int>(localTriangles_.size()));
+  if (labels) {
+    const unsigned char* fanLabels = fans.LabelBoundaryVertex();
+    unsigned char* target = mesh_->GetBoundaryBuffer();
+    if (fanLabels != nullptr && target != nullptr) {
+      for (int v : vertices) target[v] = fanLabels[localIndex_[v]];
+    }
+  }
+  if (normals) {
+    const Point3f* fanNormals = fans.GenerateNormal();
+    Point3f* target = mesh_->GetNormalBuffer();
+    if (fanNormals != nullptr && target != nullptr) {
+      for (int v : vertices) target[v] = fanNormals[localIndex_[v]];
+    }
+  }
+  for (int v : used_) localIndex_[v] = -1;
+  used_.clear();
+}
+
+void RefreshVertexFans(TriangleMesh* mesh, const std::vector<int>& vertices, bool labels, bool normals) {
+  VertexFanRefresher(mesh).Refresh(vertices, labels, normals);
+}

@@ -1,0 +1,120 @@
+#include "tarvel3d/mesh_files.h"
+
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <new>
+
+#include "mesh/files/file_bytes.h"
+#include "mesh/files/io_obj.h"
+#include "mesh/files/io_ply.h"
+#include "mesh/files/io_stl.h"
+#include "mesh/files/io_tgl.h"
+
+namespace {
+
+enum class Format { kUnknown, kTgl, kObj, kStl, kPly };
+
+// The text after the last '.' (the whole path without one), compared with
+// case: only the all-lower-case and all-upper-case forms are recognised.
+Format FormatOfPath(const char* path) {
+  const char* dot = std::strrchr(path, '.');
+  const char* extension = dot != nullptr ? dot + 1 : path;
+  static const struct {
+    const char* lower;
+    const char* upper;
+    Format format;
+  } kExtensions[] = {{"tgl", "TGL", Format::kTgl},
+                     {"obj", "OBJ", Format::kObj},
+                     {"stl", "STL", Format::kStl},
+                     {"ply", "PLY", Format::kPly}};
+  for (const auto& e : kExtensions) {
+    if (std::strcmp(extension, e.lower) == 0 || std::strcmp(extension, e.upper) == 0) return e.format;
+  }
+  return Format::kUnknown;
+}
+
+int KindOf(Format format) {
+  switch (format) {
+    case Format::kTgl:
+      return kMeshFileTgl;
+    case Format::kObj:
+      return kMeshFileObj;
+    case Format::kStl:
+      return kMeshFileStl;
+    default:
+      return kMeshFilePly;
+  }
+}
+
+// An ASCII-looking STL file that holds no facet may still be binary (its
+// 80-byte header is free text), so the binary reader gets the last word.
+bool ReadStl(const char* path, TriangleMesh* mesh) {
+  meshio::FileBytes file;
+  if (!file.Load(path)) return false;
+  if (LooksLikeAsciiStl(file.data(), file.size()) && ReadStlAsciiBytes(file.data(), file.size(), mesh) > 0) {
+    return true;
+  }
+  return ReadStlBinaryBytes(file.data(), file.size(), mesh) > 0;
+}
+
+bool ReadFormat(Format format, const char* path, TriangleMesh* mesh) {
+  switch (format) {
+    case Format::kTgl:
+      return ReadTglFile(path, mesh);
+    case Format::kObj:
+      return ReadObjFile(path, mesh);
+    case Format::kStl:
+      return ReadStl(path, mesh);
+    case Format::kPly:
+      return ReadPlyFile(path, mesh);
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+TriangleMesh* ImportFile(const char* path, int* kind) {
+  if (path == nullptr) return nullptr;
+  const Format format = FormatOfPath(path);
+  if (format == Format::kUnknown) return nullptr;
+  if (kind != nullptr) *kind = KindOf(format);
+  try {
+    std::unique_ptr<TriangleMesh> mesh(new TriangleMesh());
+    if (mesh->GetContext() == nullptr || !ReadFormat(format, path, mesh.get())) {
+      std::cout << "Cannot read mesh file " << path << std::endl;
+      return nullptr;
+    }
+    return mesh.release();
+  } catch (...) {
+    std::cout << "Cannot read mesh file " << path << std::endl;
+    return nullptr;
+  }
+}
+
+bool ExportFile(const char* path, TriangleMesh* mesh, unsigned type) {
+  if (path == nullptr || mesh == nullptr) return false;
+  try {
+    switch (type) {
+      case kExportStlAscii:
+        return WriteStlAsciiFile(path, mesh);
+      case kExportStlBinary:
+        return WriteStlBinaryFile(path, mesh);
+      case kExportPlyAscii:
+        return WritePlyFile(path, mesh, kPlyAscii);
+      case kExportPlyBinaryBigEndian:
+        return WritePlyFile(path, mesh, kPlyBinaryBigEndian);
+      case kExportPlyBinaryLittleEndian:
+        return WritePlyFile(path, mesh, kPlyBinaryLittleEndian);
+      case kExportObj:
+        return WriteObjFile(path, mesh);
+      case kExportTgl:
+        return WriteTglFile(path, mesh);
+      default:
+        return false;
+    }
+  } catch (...) {
+    return false;
+  }
+}
