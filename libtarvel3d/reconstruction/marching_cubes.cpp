@@ -9,6 +9,9 @@
 namespace {
 
 constexpr int kVerticesPerBucket = 37;  // bucket count = maxVertices / 37
+// Start size of the entry links; they double as vertices are added, so a
+// small surface in a large buffer does not clear links for the whole buffer.
+constexpr int kInitialLinks = 1 << 16;
 constexpr uint32_t kKeyHashFactor = 73856093u;
 
 }  // namespace
@@ -20,7 +23,7 @@ bool VertexWeldTable::Init(int maxVertices, float* vertices, uint8_t* colors) {
   try {
     // At least one bucket, so that small buffers still work.
     buckets_.assign(static_cast<size_t>(std::max(1, maxVertices / kVerticesPerBucket)), 0);
-    links_.assign(static_cast<size_t>(maxVertices) + 1, 0);
+    links_.assign(static_cast<size_t>(std::min(maxVertices, kInitialLinks)) + 1, 0);
   } catch (const std::bad_alloc&) {
     return false;
   }
