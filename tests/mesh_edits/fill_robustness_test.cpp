@@ -24,8 +24,9 @@ using mesh_builders::FromMesh;
 using mesh_builders::MeshData;
 using mesh_builders::ToMesh;
 
-// Generous: the sanitiser build is several times slower.
-constexpr auto kCaseTimeBound = std::chrono::seconds(20);
+// Catches a hung fill, not a slow one: generous, since the sanitiser build is
+// several times slower and the machine may be busy with other jobs.
+constexpr auto kCaseTimeBound = std::chrono::seconds(120);
 
 enum class LoopKind {
   kRandomInCube,
