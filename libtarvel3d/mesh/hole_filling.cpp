@@ -1,8 +1,8 @@
 #include "mesh/hole_filling.h"
 
-#include <exception>
 #include <vector>
 
+#include "guarded_call.h"
 #include "mesh/abnormal_triangles.h"
 #include "mesh/mesh_rebuild.h"
 #include "tarvel3d/mesh_edits.h"
@@ -79,13 +79,11 @@ int FillBoundaryLoops(TriangleMesh* mesh, int maxLoopVertices) {
 
 bool KZE_ObjectFillHole(TriangleMesh* mesh, int maxLoopVertices) {
   if (mesh == nullptr) return false;
-  try {
+  return ulvo::GuardedCall("KZE_ObjectFillHole", false, [&] {
     const bool filled = FillBoundaryLoops(mesh, maxLoopVertices) != 0;
     // Cleaned and compacted even when nothing was filled.
     DeleteAbnormalTriangles(mesh);
     RebuildMeshContext(&mesh);
     return filled;
-  } catch (const std::exception&) {
-    return false;
-  }
+  });
 }
