@@ -13,6 +13,8 @@ constexpr int kVerticesPerBucket = 37;  // bucket count = maxVertices / 37
 // small surface in a large buffer does not clear links for the whole buffer.
 constexpr int kInitialLinks = 1 << 16;
 constexpr uint32_t kKeyHashFactor = 73856093u;
+// The grey volume keeps no colour: its surface points all get this purple.
+constexpr uint8_t kGreySurfaceColour[3] = {128, 0, 128};
 
 }  // namespace
 
@@ -132,9 +134,7 @@ int GrainVolumeT<Voxel>::GetVolumeSurface(float* points, uint8_t* colors, int ca
         if constexpr (VoxelTraits<Voxel>::kColor) {
           std::memcpy(colors + 3 * n, voxel.color, 3);
         } else {
-          colors[3 * n + 0] = 128;
-          colors[3 * n + 1] = 0;
-          colors[3 * n + 2] = 128;
+          std::memcpy(colors + 3 * n, kGreySurfaceColour, 3);
         }
         ++n;
       }
