@@ -48,6 +48,11 @@ Fill Enter(int32_t* table, int32_t size, int32_t& nextFree, int32_t v, int32_t t
 // The vertices that get a home block: the vertices in use and every vertex a
 // triangle names, with room, within the capacity.
 int32_t HomeVertices(const TriangleMeshContext* context) {
+  // For most meshes the room past the vertices in use reaches the capacity
+  // already, whatever corners the triangles name: no pass over them.
+  if (kHomeRoomFactor * context->vertexCount + kHomeRoomVertices >= context->vertexCapacity) {
+    return context->vertexCapacity;
+  }
   int32_t highest = context->vertexCount;
   for (int32_t t = 0; t < context->triangleCount; ++t) {
     const Index3i& tri = context->triangles[t];
