@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <unordered_map>
 #include <vector>
@@ -206,6 +207,34 @@ void BM_FindAbnormalTriangles(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_FindAbnormalTriangles)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The scan's extraction leaves a surface of some 20,000 vertices in arrays
+// with room for 4M vertices and 10M triangles; its clean-up must cost what
+// the surface costs, not what the room would.
+constexpr int kExtractionVertexRoom = 4000000;
+constexpr int kExtractionTriangleRoom = 10000000;
+constexpr int kExtractedSurfaceGrid = 58;  // 12 * 58^2 = 40,368 triangles
+
+std::unique_ptr<TriangleMesh> InExtractionArrays(const MeshData& data) {
+  auto mesh = std::make_unique<TriangleMesh>();
+  std::copy(data.points.begin(), data.points.end(), mesh->NewVertexBuffer(kExtractionVertexRoom));
+  std::copy(data.triangles.begin(), data.triangles.end(), mesh->NewTriangleBuffer(kExtractionTriangleRoom));
+  mesh->SetVertexNumber(static_cast<int>(data.points.size()));
+  mesh->SetTriangleNumber(static_cast<int>(data.triangles.size()));
+  return mesh;
+}
+
+void BM_FindAbnormalTrianglesInExtractionArrays(benchmark::State& state) {
+  static const MeshData surface = mesh_builders::BumpyCubeSphere(kExtractedSurfaceGrid, 17);
+  std::vector<int> flagged(surface.triangles.size());
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto mesh = InExtractionArrays(surface);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(FindAbnormalTriangles(mesh.get(), kAllAbnormalTests, flagged.data()));
+  }
+}
+BENCHMARK(BM_FindAbnormalTrianglesInExtractionArrays)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_RebuildMeshContext(benchmark::State& state) {
   OnFreshCopies(state, Object(), [](TriangleMesh* mesh) { RebuildMeshContext(&mesh); });

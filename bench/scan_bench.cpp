@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <locale>
+#include <memory>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <string>
@@ -211,6 +212,202 @@ void DumpTruth(const std::string& dir, const turntable::TurntableRenderer& r, in
        << ", \"axis_depth_mm\": " << s.axisDepthMm << "}\n";
 }
 
+// What the scan loop measured, frame by frame and for the whole scan.
+struct ScanFigures {
+  std::vector<double> scanMs, filterMs, meshingMs, icpMs, icpSteps, integrationMs, previewMs, renderMs;
+  std::vector<uint8_t> seen;  // per truth triangle: seen in some frame
+  int frames = 0, turn = 0;
+  int accepted = 0, rejected = 0, isolatedFrames = 0, isolatedVertices = 0, grains = 0, grainCapacity = 0;
+  double drift[12] = {};  // the pose after one turn
+  float voxel = 0;
+  double finishMs = 0;
+};
+
+struct MeshDeleter {
+  void operator()(TriangleMesh* mesh) const { ReleaseTriMeshModel(mesh); }
+};
+using MeshPtr = std::unique_ptr<TriangleMesh, MeshDeleter>;
+
+// Sets the scanner up as the application does for the options' size, with
+// the options' live settings on top.
+void SetUpScanner(const Options& o, ulvo::ScannerProcess* scanner) {
+  scanner->Init(o.width, o.height, ulvo::ScannerDevice_QS10, ulvo::RangeParam_Middle, nullptr, "");
+  if (o.width == 1280) SetScannerConfigFloatMember(scanner->context, 0, static_cast<float>(std::sqrt(0.5)));
+  SetScannerConfigIntMember(scanner->context, 0, o.workers);
+  for (const auto& [index, value] : o.intSettings) SetScannerConfigIntMember(scanner->context, index, value);
+  for (const auto& [index, value] : o.floatSettings)
+    SetScannerConfigFloatMember(scanner->context, index, value);
+}
+
+// Renders and scans every frame, then finishes the scan; returns the fused
+// mesh (null when the scan made none) and fills the figures (seen must come
+// sized to the object's triangles).
+MeshPtr RunScan(const Options& o, const turntable::TurntableRenderer& renderer, ScanFigures* figures) {
+  ScanFigures& m = *figures;
+  const turntable::TurntableSettings& settings = renderer.Settings();
+  m.turn = renderer.FramesPerTurn();
+  m.frames = o.frames > 0 ? o.frames : m.turn + 1;
+  ulvo::ScannerProcess scanner;
+  SetUpScanner(o, &scanner);
+  m.voxel = GetScannerConfigFloatMember(scanner.context, 0);
+  ulvo::DepthmapProcess depthmap(o.width, o.height, scanner.context);
+  auto* context = static_cast<ScannerProcessContext*>(scanner.context);
+  if (!o.dumpDir.empty()) std::filesystem::create_directories(o.dumpDir);
+  std::ofstream poseLog;
+  if (!o.poseLog.empty()) {
+    poseLog.open(o.poseLog);
+    poseLog.imbue(std::locale::classic());
+    poseLog << "# frame accepted rotation_deg offset_mm offset_along_view_mm (at the turning axis)\n";
+  }
+
+  const size_t pixels = static_cast<size_t>(o.width) * o.height;
+  std::vector<float> cloud(3 * pixels);
+  std::vector<uint8_t> depthColour(3 * pixels), preview(3 * pixels);
+  bool haveDrift = false;
+  turntable::Frame frame;
+  for (int f = 0; f < m.frames; ++f) {
+    Clock::time_point start = Clock::now();
+    renderer.Render(f, &frame);
+    turntable::ConvertDepthToCloud(frame.depth.data(), o.width, o.height, settings.intrinsics, cloud.data());
+    m.renderMs.push_back(MsSince(start));
+    for (int32_t id : frame.triangleIds) {
+      if (id >= 0) m.seen[id] = 1;
+    }
+    if (!o.dumpDir.empty()) DumpFrame(o.dumpDir, f, frame, o.width, o.height);
+    start = Clock::now();
+    depthmap.Process(frame.depth.data(), cloud.data(), depthColour.data());
+    m.filterMs.push_back(MsSince(start));
+    start = Clock::now();
+    const bool ok = scanner.ScanData(frame.colour.data(), cloud.data(), o.width, o.height, preview.data());
+    m.scanMs.push_back(MsSince(start));
+    const ScanFrameStats& stats = TheScanState().lastFrame;
+    (ok ? m.accepted : m.rejected) += 1;
+    m.meshingMs.push_back(stats.meshingMs);
+    m.icpMs.push_back(stats.icpMs);
+    m.icpSteps.push_back(stats.icpSteps);
+    m.integrationMs.push_back(stats.integrationMs);
+    m.previewMs.push_back(stats.previewMs);
+    if (stats.isolatedVertices > 0) ++m.isolatedFrames;
+    m.isolatedVertices += stats.isolatedVertices;
+    if (poseLog.is_open()) {
+      double truePose[12], degrees, mm;
+      renderer.TruePose(f, truePose);
+      PoseDifference(truePose, context->pose, renderer.AxisPoint(), &degrees, &mm);
+      poseLog << f << ' ' << ok << ' ' << degrees << ' ' << mm << ' '
+              << OffsetAlongView(truePose, context->pose, renderer.AxisPoint()) << '\n';
+    }
+    if (f == m.turn || (f == m.frames - 1 && !haveDrift)) {
+      std::memcpy(m.drift, context->pose, sizeof(m.drift));
+      haveDrift = true;
+    }
+  }
+  if (MergerMT* engine = TheScanState().fusionEngine.get()) engine->Control(1, &m.grains, &m.grainCapacity);
+  const Clock::time_point start = Clock::now();
+  MeshPtr mesh(static_cast<TriangleMesh*>(scanner.FinishScan()));
+  m.finishMs = MsSince(start);
+  for (const std::string& dir : {o.dumpDir, o.truthDir}) {
+    if (dir.empty()) continue;
+    std::filesystem::create_directories(dir);
+    DumpTruth(dir, renderer, m.frames, m.voxel, *context, m.seen);
+  }
+  return mesh;
+}
+
+// The result against the truth: result vertices to the true surface, and
+// seen true surface to the result.
+struct Accuracy {
+  std::vector<double> errors, signedErrors;  // signed: positive outside the true surface
+  double rms = 0;
+  // Seen true area, and the part covered within one voxel (the figure of the
+  // RESULT line) and within 1 mm, which compares scans of different voxel sizes.
+  double seenArea = 0, coveredArea = 0, coveredAreaMm = 0;
+};
+
+Accuracy MeasureAccuracy(const turntable::SceneMesh& truth, const turntable::SceneMesh& result,
+                         const std::vector<uint8_t>& seen, float voxel) {
+  Accuracy a;
+  {
+    const turntable::SurfaceDistance toTruth(truth, kDistanceGridMm);
+    for (const Point3f& v : result.vertices) {
+      a.signedErrors.push_back(toTruth.SignedDistance(v, kMaxErrorMm));
+      a.errors.push_back(std::abs(a.signedErrors.back()));
+    }
+  }
+  if (!result.triangles.empty()) {
+    const turntable::SurfaceDistance toResult(result, kDistanceGridMm);
+    for (size_t t = 0; t < truth.triangles.size(); ++t) {
+      if (!seen[t]) continue;
+      const Index3i& tri = truth.triangles[t];
+      const Point3f &p = truth.vertices[tri.a], &q = truth.vertices[tri.b], &r = truth.vertices[tri.c];
+      const double ux = q.x - p.x, uy = q.y - p.y, uz = q.z - p.z, vx = r.x - p.x, vy = r.y - p.y,
+                   vz = r.z - p.z;
+      const double area = 0.5 * std::sqrt(std::pow(uy * vz - uz * vy, 2) + std::pow(uz * vx - ux * vz, 2) +
+                                          std::pow(ux * vy - uy * vx, 2));
+      const Point3f centroid = {(p.x + q.x + r.x) / 3, (p.y + q.y + r.y) / 3, (p.z + q.z + r.z) / 3};
+      a.seenArea += area;
+      const float distance = toResult.Distance(centroid, 2 * std::max(voxel, kCoverageMm));
+      if (distance <= voxel) a.coveredArea += area;
+      if (distance <= kCoverageMm) a.coveredAreaMm += area;
+    }
+  }
+  for (double e : a.errors) a.rms += e * e;
+  a.rms = a.errors.empty() ? 0 : std::sqrt(a.rms / a.errors.size());
+  return a;
+}
+
+// The report, the machine-readable RESULT line last.
+void PrintReport(const Options& o, const ScanFigures& m, const turntable::SceneMesh& result,
+                 const Accuracy& a, double driftDeg, double driftMm) {
+  double pipelineMs = 0;
+  std::vector<double> frameMs(m.scanMs.size());
+  for (size_t i = 0; i < m.scanMs.size(); ++i) pipelineMs += frameMs[i] = m.scanMs[i] + m.filterMs[i];
+  const double fps = pipelineMs > 0 ? 1000.0 * m.frames / pipelineMs : 0;
+  const double completeness = a.seenArea > 0 ? a.coveredArea / a.seenArea : 0.0;
+  std::printf("object %s, %dx%d, %d frames at %.3f deg/frame, %d workers, noise %s, voxel %.4f mm\n",
+              o.object.c_str(), o.width, o.height, m.frames, o.degreesPerFrame, o.workers,
+              o.noise ? "on" : "off", m.voxel);
+  std::printf("render+convert (not timed in fps): median %.2f ms\n", Percentile(m.renderMs, 0.5));
+  std::printf("depth filter   : median %.2f ms, p95 %.2f ms\n", Percentile(m.filterMs, 0.5),
+              Percentile(m.filterMs, 0.95));
+  std::printf("ScanData       : median %.2f ms, p95 %.2f ms, max %.2f ms\n", Percentile(m.scanMs, 0.5),
+              Percentile(m.scanMs, 0.95), Percentile(m.scanMs, 1.0));
+  std::printf("  frame meshing: median %.2f ms, p95 %.2f ms\n", Percentile(m.meshingMs, 0.5),
+              Percentile(m.meshingMs, 0.95));
+  std::printf("  ICP          : median %.2f ms, p95 %.2f ms, steps mean %.2f, max %.0f\n",
+              Percentile(m.icpMs, 0.5), Percentile(m.icpMs, 0.95), Mean(m.icpSteps),
+              Percentile(m.icpSteps, 1.0));
+  std::printf("  integration  : median %.2f ms, p95 %.2f ms\n", Percentile(m.integrationMs, 0.5),
+              Percentile(m.integrationMs, 0.95));
+  std::printf("  preview      : median %.2f ms, p95 %.2f ms\n", Percentile(m.previewMs, 0.5),
+              Percentile(m.previewMs, 0.95));
+  std::vector<double> withoutPreview(m.scanMs.size());
+  for (size_t i = 0; i < m.scanMs.size(); ++i) withoutPreview[i] = m.scanMs[i] - m.previewMs[i];
+  std::printf("ScanData without the preview: median %.2f ms, p95 %.2f ms\n", Percentile(withoutPreview, 0.5),
+              Percentile(withoutPreview, 0.95));
+  std::printf("filter+ScanData: median %.2f ms, p95 %.2f ms, %.1f frames/s\n", Percentile(frameMs, 0.5),
+              Percentile(frameMs, 0.95), fps);
+  std::printf("frames accepted %d, rejected %d\n", m.accepted, m.rejected);
+  std::printf("isolated vertices removed before fusion: %d in %d frames\n", m.isolatedVertices,
+              m.isolatedFrames);
+  std::printf("grains used %d of %d, peak memory %ld MB\n", m.grains - 1, m.grainCapacity, PeakRssMb());
+  std::printf("FinishScan %.0f ms: %zu vertices, %zu triangles\n", m.finishMs, result.vertices.size(),
+              result.triangles.size());
+  std::printf("accuracy: mean %.3f mm, RMS %.3f mm, p95 %.3f mm; completeness %.4f (within %.2f mm)\n",
+              Mean(a.errors), a.rms, Percentile(a.errors, 0.95), completeness, m.voxel);
+  std::printf("completeness within %.2f mm: %.4f\n", kCoverageMm,
+              a.seenArea > 0 ? a.coveredAreaMm / a.seenArea : 0.0);
+  std::printf("signed error (outside +): mean %+.3f mm, median %+.3f mm, p5 %+.3f mm, p95 %+.3f mm\n",
+              Mean(a.signedErrors), Percentile(a.signedErrors, 0.5), Percentile(a.signedErrors, 0.05),
+              Percentile(a.signedErrors, 0.95));
+  std::printf("drift after %d frames: %.3f deg, %.3f mm\n", std::min(m.turn, m.frames - 1), driftDeg,
+              driftMm);
+  std::printf(
+      "RESULT fps=%.2f median_ms=%.2f p95_ms=%.2f accepted=%d rejected=%d mean_err_mm=%.4f p95_err_mm=%.4f "
+      "completeness=%.4f drift_deg=%.4f drift_mm=%.4f finish_ms=%.0f bias_mm=%.4f\n",
+      fps, Percentile(m.scanMs, 0.5), Percentile(m.scanMs, 0.95), m.accepted, m.rejected, Mean(a.errors),
+      Percentile(a.errors, 0.95), completeness, driftDeg, driftMm, m.finishMs, Mean(a.signedErrors));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -235,171 +432,20 @@ int main(int argc, char** argv) {
   }
   settings.seed = o.seed;
   const turntable::TurntableRenderer renderer(object, settings);
-  const int turn = renderer.FramesPerTurn();
-  const int frames = o.frames > 0 ? o.frames : turn + 1;
 
-  ulvo::ScannerProcess scanner;
-  scanner.Init(o.width, o.height, ulvo::ScannerDevice_QS10, ulvo::RangeParam_Middle, nullptr, "");
-  if (o.width == 1280) SetScannerConfigFloatMember(scanner.context, 0, static_cast<float>(std::sqrt(0.5)));
-  SetScannerConfigIntMember(scanner.context, 0, o.workers);
-  for (const auto& [index, value] : o.intSettings) SetScannerConfigIntMember(scanner.context, index, value);
-  for (const auto& [index, value] : o.floatSettings)
-    SetScannerConfigFloatMember(scanner.context, index, value);
-  const float voxel = GetScannerConfigFloatMember(scanner.context, 0);
-  ulvo::DepthmapProcess depthmap(o.width, o.height, scanner.context);
-  auto* context = static_cast<ScannerProcessContext*>(scanner.context);
-  if (!o.dumpDir.empty()) std::filesystem::create_directories(o.dumpDir);
-  std::ofstream poseLog;
-  if (!o.poseLog.empty()) {
-    poseLog.open(o.poseLog);
-    poseLog.imbue(std::locale::classic());
-    poseLog << "# frame accepted rotation_deg offset_mm offset_along_view_mm (at the turning axis)\n";
-  }
-
-  const size_t pixels = static_cast<size_t>(o.width) * o.height;
-  std::vector<float> cloud(3 * pixels);
-  std::vector<uint8_t> depthColour(3 * pixels), preview(3 * pixels);
-  std::vector<uint8_t> seen(object.triangles.size(), 0);
-  std::vector<double> scanMs, filterMs, meshingMs, icpMs, icpSteps, integrationMs, previewMs, renderMs;
-  int accepted = 0, rejected = 0, isolatedFrames = 0, isolatedVertices = 0, grains = 0, grainCapacity = 0;
-  double drift[12] = {};
-  bool haveDrift = false;
-  turntable::Frame frame;
-  for (int f = 0; f < frames; ++f) {
-    Clock::time_point start = Clock::now();
-    renderer.Render(f, &frame);
-    turntable::ConvertDepthToCloud(frame.depth.data(), o.width, o.height, settings.intrinsics, cloud.data());
-    renderMs.push_back(MsSince(start));
-    for (int32_t id : frame.triangleIds) {
-      if (id >= 0) seen[id] = 1;
-    }
-    if (!o.dumpDir.empty()) DumpFrame(o.dumpDir, f, frame, o.width, o.height);
-    start = Clock::now();
-    depthmap.Process(frame.depth.data(), cloud.data(), depthColour.data());
-    filterMs.push_back(MsSince(start));
-    start = Clock::now();
-    const bool ok = scanner.ScanData(frame.colour.data(), cloud.data(), o.width, o.height, preview.data());
-    scanMs.push_back(MsSince(start));
-    const ScanFrameStats& stats = TheScanState().lastFrame;
-    (ok ? accepted : rejected) += 1;
-    meshingMs.push_back(stats.meshingMs);
-    icpMs.push_back(stats.icpMs);
-    icpSteps.push_back(stats.icpSteps);
-    integrationMs.push_back(stats.integrationMs);
-    previewMs.push_back(stats.previewMs);
-    if (stats.isolatedVertices > 0) ++isolatedFrames;
-    isolatedVertices += stats.isolatedVertices;
-    if (poseLog.is_open()) {
-      double truePose[12], degrees, mm;
-      renderer.TruePose(f, truePose);
-      PoseDifference(truePose, context->pose, renderer.AxisPoint(), &degrees, &mm);
-      poseLog << f << ' ' << ok << ' ' << degrees << ' ' << mm << ' '
-              << OffsetAlongView(truePose, context->pose, renderer.AxisPoint()) << '\n';
-    }
-    if (f == turn || (f == frames - 1 && !haveDrift)) {
-      std::memcpy(drift, context->pose, sizeof(drift));
-      haveDrift = true;
-    }
-  }
-  if (MergerMT* engine = TheScanState().fusionEngine.get()) engine->Control(1, &grains, &grainCapacity);
-  Clock::time_point start = Clock::now();
-  auto* mesh = static_cast<TriangleMesh*>(scanner.FinishScan());
-  const double finishMs = MsSince(start);
-  for (const std::string& dir : {o.dumpDir, o.truthDir}) {
-    if (dir.empty()) continue;
-    std::filesystem::create_directories(dir);
-    DumpTruth(dir, renderer, frames, voxel, *context, seen);
-  }
-
-  // Accuracy: result vertices to the true surface, and seen true surface to
-  // the result.
+  ScanFigures figures;
+  figures.seen.assign(object.triangles.size(), 0);
+  MeshPtr mesh = RunScan(o, renderer, &figures);
   const turntable::SceneMesh truth = renderer.GroundTruthMesh();
-  const turntable::SceneMesh result = mesh != nullptr ? CopyMesh(mesh) : turntable::SceneMesh();
-  // Signed: positive outside the true surface.
-  std::vector<double> errors, signedErrors;
-  {
-    const turntable::SurfaceDistance toTruth(truth, kDistanceGridMm);
-    for (const Point3f& v : result.vertices) {
-      signedErrors.push_back(toTruth.SignedDistance(v, kMaxErrorMm));
-      errors.push_back(std::abs(signedErrors.back()));
-    }
-  }
-  // Covered within one voxel (the figure of the RESULT line) and within 1 mm,
-  // which compares scans of different voxel sizes.
-  double seenArea = 0, coveredArea = 0, coveredAreaMm = 0;
-  if (!result.triangles.empty()) {
-    const turntable::SurfaceDistance toResult(result, kDistanceGridMm);
-    for (size_t t = 0; t < truth.triangles.size(); ++t) {
-      if (!seen[t]) continue;
-      const Index3i& tri = truth.triangles[t];
-      const Point3f &a = truth.vertices[tri.a], &b = truth.vertices[tri.b], &c = truth.vertices[tri.c];
-      const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z, vx = c.x - a.x, vy = c.y - a.y,
-                   vz = c.z - a.z;
-      const double area = 0.5 * std::sqrt(std::pow(uy * vz - uz * vy, 2) + std::pow(uz * vx - ux * vz, 2) +
-                                          std::pow(ux * vy - uy * vx, 2));
-      const Point3f centroid = {(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, (a.z + b.z + c.z) / 3};
-      seenArea += area;
-      const float distance = toResult.Distance(centroid, 2 * std::max(voxel, kCoverageMm));
-      if (distance <= voxel) coveredArea += area;
-      if (distance <= kCoverageMm) coveredAreaMm += area;
-    }
-  }
-  double rms = 0;
-  for (double e : errors) rms += e * e;
-  rms = errors.empty() ? 0 : std::sqrt(rms / errors.size());
+  const turntable::SceneMesh result = mesh ? CopyMesh(mesh.get()) : turntable::SceneMesh();
+  const Accuracy accuracy = MeasureAccuracy(truth, result, figures.seen, figures.voxel);
   double trueEnd[12], driftDeg = 0, driftMm = 0;
-  renderer.TruePose(std::min(turn, frames - 1), trueEnd);
-  PoseDifference(trueEnd, drift, renderer.AxisPoint(), &driftDeg, &driftMm);
+  renderer.TruePose(std::min(figures.turn, figures.frames - 1), trueEnd);
+  PoseDifference(trueEnd, figures.drift, renderer.AxisPoint(), &driftDeg, &driftMm);
   if (!o.output.empty() && !turntable::WritePly(result, o.output)) {
     std::printf("cannot write %s\n", o.output.c_str());
   }
-  ReleaseTriMeshModel(mesh);
-
-  double pipelineMs = 0;
-  std::vector<double> frameMs(scanMs.size());
-  for (size_t i = 0; i < scanMs.size(); ++i) pipelineMs += frameMs[i] = scanMs[i] + filterMs[i];
-  const double fps = pipelineMs > 0 ? 1000.0 * frames / pipelineMs : 0;
-  std::printf("object %s, %dx%d, %d frames at %.3f deg/frame, %d workers, noise %s, voxel %.4f mm\n",
-              o.object.c_str(), o.width, o.height, frames, o.degreesPerFrame, o.workers,
-              o.noise ? "on" : "off", voxel);
-  std::printf("render+convert (not timed in fps): median %.2f ms\n", Percentile(renderMs, 0.5));
-  std::printf("depth filter   : median %.2f ms, p95 %.2f ms\n", Percentile(filterMs, 0.5),
-              Percentile(filterMs, 0.95));
-  std::printf("ScanData       : median %.2f ms, p95 %.2f ms, max %.2f ms\n", Percentile(scanMs, 0.5),
-              Percentile(scanMs, 0.95), Percentile(scanMs, 1.0));
-  std::printf("  frame meshing: median %.2f ms, p95 %.2f ms\n", Percentile(meshingMs, 0.5),
-              Percentile(meshingMs, 0.95));
-  std::printf("  ICP          : median %.2f ms, p95 %.2f ms, steps mean %.2f, max %.0f\n",
-              Percentile(icpMs, 0.5), Percentile(icpMs, 0.95), Mean(icpSteps), Percentile(icpSteps, 1.0));
-  std::printf("  integration  : median %.2f ms, p95 %.2f ms\n", Percentile(integrationMs, 0.5),
-              Percentile(integrationMs, 0.95));
-  std::printf("  preview      : median %.2f ms, p95 %.2f ms\n", Percentile(previewMs, 0.5),
-              Percentile(previewMs, 0.95));
-  std::vector<double> withoutPreview(scanMs.size());
-  for (size_t i = 0; i < scanMs.size(); ++i) withoutPreview[i] = scanMs[i] - previewMs[i];
-  std::printf("ScanData without the preview: median %.2f ms, p95 %.2f ms\n", Percentile(withoutPreview, 0.5),
-              Percentile(withoutPreview, 0.95));
-  std::printf("filter+ScanData: median %.2f ms, p95 %.2f ms, %.1f frames/s\n", Percentile(frameMs, 0.5),
-              Percentile(frameMs, 0.95), fps);
-  std::printf("frames accepted %d, rejected %d\n", accepted, rejected);
-  std::printf("isolated vertices removed before fusion: %d in %d frames\n", isolatedVertices, isolatedFrames);
-  std::printf("grains used %d of %d, peak memory %ld MB\n", grains - 1, grainCapacity, PeakRssMb());
-  std::printf("FinishScan %.0f ms: %zu vertices, %zu triangles\n", finishMs, result.vertices.size(),
-              result.triangles.size());
-  std::printf("accuracy: mean %.3f mm, RMS %.3f mm, p95 %.3f mm; completeness %.4f (within %.2f mm)\n",
-              Mean(errors), rms, Percentile(errors, 0.95), seenArea > 0 ? coveredArea / seenArea : 0.0,
-              voxel);
-  std::printf("completeness within %.2f mm: %.4f\n", kCoverageMm,
-              seenArea > 0 ? coveredAreaMm / seenArea : 0.0);
-  std::printf("signed error (outside +): mean %+.3f mm, median %+.3f mm, p5 %+.3f mm, p95 %+.3f mm\n",
-              Mean(signedErrors), Percentile(signedErrors, 0.5), Percentile(signedErrors, 0.05),
-              Percentile(signedErrors, 0.95));
-  std::printf("drift after %d frames: %.3f deg, %.3f mm\n", std::min(turn, frames - 1), driftDeg, driftMm);
-  std::printf(
-      "RESULT fps=%.2f median_ms=%.2f p95_ms=%.2f accepted=%d rejected=%d mean_err_mm=%.4f p95_err_mm=%.4f "
-      "completeness=%.4f drift_deg=%.4f drift_mm=%.4f finish_ms=%.0f bias_mm=%.4f\n",
-      fps, Percentile(scanMs, 0.5), Percentile(scanMs, 0.95), accepted, rejected, Mean(errors),
-      Percentile(errors, 0.95), seenArea > 0 ? coveredArea / seenArea : 0.0, driftDeg, driftMm, finishMs,
-      Mean(signedErrors));
+  mesh.reset();
+  PrintReport(o, figures, result, accuracy, driftDeg, driftMm);
   return 0;
 }

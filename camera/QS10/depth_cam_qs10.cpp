@@ -9,6 +9,7 @@
 #include <new>
 
 #include "frame_copy.h"
+#include "qs10_vendor_properties.h"
 #include "stream_config.h"
 
 namespace {
@@ -20,11 +21,6 @@ constexpr int kFrameWaitMs = 1000;
 constexpr int kSerialNumberBytes = 128;
 constexpr int kColorBytesPerPixel = 3;
 constexpr int kDepthBytesPerPixel = 2;
-// Vendor stream properties with the colour intrinsics (double, pixels).
-constexpr int kPropertyFx = 200;
-constexpr int kPropertyFy = 201;
-constexpr int kPropertyCx = 202;
-constexpr int kPropertyCy = 203;
 
 void PrintStreamMode(const char* label, const OniVideoMode& mode) {
   std::cout << label << " video mode - FPS=" << mode.fps << ", X=" << mode.resolutionX
@@ -209,7 +205,7 @@ bool DepthCamQS10::StartColorStream() {
 }
 
 bool DepthCamQS10::ReadColorIntrinsics() {
-  const int properties[4] = {kPropertyFx, kPropertyFy, kPropertyCx, kPropertyCy};
+  const int properties[4] = {qs10::kPropertyFx, qs10::kPropertyFy, qs10::kPropertyCx, qs10::kPropertyCy};
   double values[4] = {0.0, 0.0, 0.0, 0.0};
   bool read = true;
   for (int i = 0; i < 4; ++i) {

@@ -2,13 +2,14 @@
 
 #include <cstring>
 
+#include "QS10/qs10_vendor_properties.h"
+
 namespace {
 
 constexpr int kModeFps = 30;
 constexpr int kMaxModeFps = 1000;
-// Vendor stream properties with the colour intrinsics (double, pixels).
-constexpr int kPropertyFx = 200;
-constexpr int kPropertyCy = 203;
+using qs10::kPropertyCy;
+using qs10::kPropertyFx;
 
 const OniVideoMode kDepthModes[] = {{ONI_PIXEL_FORMAT_DEPTH_100_UM, 640, 480, kModeFps},
                                     {ONI_PIXEL_FORMAT_DEPTH_100_UM, 1280, 720, kModeFps}};

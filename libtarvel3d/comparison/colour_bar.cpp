@@ -8,7 +8,7 @@
 #include "comparison/colour_scales.h"
 #include "comparison/comparison_record.h"
 #include "comparison/fixed_text.h"
-#include "comparison/guarded_call.h"
+#include "guarded_call.h"
 
 namespace ulvo {
 

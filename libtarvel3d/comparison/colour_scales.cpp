@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "comparison/comparison_record.h"
-#include "comparison/guarded_call.h"
+#include "guarded_call.h"
 #include "tarvel3d/mesh_api.h"
 
 namespace ulvo {

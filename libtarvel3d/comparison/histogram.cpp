@@ -6,7 +6,7 @@
 #include <iostream>
 
 #include "comparison/comparison_record.h"
-#include "comparison/guarded_call.h"
+#include "guarded_call.h"
 
 namespace ulvo {
 

@@ -3,8 +3,8 @@
 #include <locale>
 
 #include "comparison/comparison_record.h"
-#include "comparison/guarded_call.h"
 #include "comparison/histogram.h"
+#include "guarded_call.h"
 
 namespace ulvo {
 

@@ -12,8 +12,8 @@
 #include "comparison/cccorelib.h"
 #include "comparison/comparison_record.h"
 #include "comparison/comparison_texts.h"
-#include "comparison/guarded_call.h"
 #include "comparison/icp_iteration_limit.h"
+#include "guarded_call.h"
 #include "tarvel3d/message_box.h"
 #include "tarvel3d/view_state.h"
 

@@ -4,7 +4,7 @@
 
 #include "comparison/comparison_record.h"
 #include "comparison/comparison_texts.h"
-#include "comparison/guarded_call.h"
+#include "guarded_call.h"
 #include "tarvel3d/mesh_api.h"
 #include "tarvel3d/mesh_files.h"
 

@@ -6,8 +6,8 @@
 
 #include "comparison/comparison_record.h"
 #include "comparison/fixed_text.h"
-#include "comparison/guarded_call.h"
 #include "comparison/octree_level.h"
+#include "guarded_call.h"
 #include "tarvel3d/message_box.h"
 
 namespace ulvo {

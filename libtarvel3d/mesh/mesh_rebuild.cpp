@@ -1,9 +1,9 @@
 #include "mesh/mesh_rebuild.h"
 
 #include <algorithm>
-#include <exception>
 #include <memory>
 
+#include "guarded_call.h"
 #include "mesh/triangle_mesh_context.h"
 
 namespace {
@@ -40,7 +40,7 @@ std::unique_ptr<TriangleMesh> MakeCompactCopy(TriangleMesh* source) {
 
 bool RebuildMeshContext(TriangleMesh** mesh) {
   if (mesh == nullptr || *mesh == nullptr) return false;
-  try {
+  return ulvo::GuardedCall("RebuildMeshContext", false, [&] {
     std::unique_ptr<TriangleMesh> fresh = MakeCompactCopy(*mesh);
     if (!fresh) return false;
     // The fresh record's arrays move into the mesh's own record, so the handle
@@ -52,7 +52,5 @@ bool RebuildMeshContext(TriangleMesh** mesh) {
     *own = *moved;
     *moved = TriangleMeshContext{};
     return true;
-  } catch (const std::exception&) {
-    return false;
-  }
+  });
 }

@@ -33,9 +33,12 @@ struct TriangleMeshContext {
   int32_t triangleCapacity;
   // Blocks of 7 ints (six triangle slots and a link) per vertex, overflow
   // blocks after the home blocks; vertexTrianglesUsed == 0 means stale.
+  // Only the first vertexTriangleHomes vertices have a home block: every
+  // vertex a listed triangle uses lies below it, the others have no triangles.
   int32_t* vertexTriangles;
   int32_t vertexTrianglesSize;
   int32_t vertexTrianglesUsed;
+  int32_t vertexTriangleHomes;
   // Visit stamps; markStamp == -1 means the next request clears the marks.
   int16_t* marks;
   int32_t markCount;
@@ -107,13 +110,15 @@ bool EnsureVertexTriangleTable(TriangleMeshContext* context);
 // Enters the triangles from firstTriangle on into a table that was current,
 // with used ints in use, for the triangles before them at the present
 // vertexCapacity; the lists come out as a rebuild would make them. True when
-// the table is current again, false (stale) when its blocks ran out. Lets a
-// few triangles or vertices appended to a large mesh skip the full rebuild.
+// the table is current again, false (stale) when its blocks ran out or a new
+// triangle uses a vertex without a home block. Lets a few triangles or
+// vertices appended to a large mesh skip the full rebuild.
 bool ExtendVertexTriangleTable(TriangleMeshContext* context, int32_t used, int32_t firstTriangle);
 
 // Starts a new visit pass: advances markStamp, clearing the marks when the
-// stamp wraps to 0 or the marks do not cover both capacities. False when the
-// marks cannot be allocated.
+// stamp wraps to 0 or the marks do not cover the vertices and triangles in
+// use and the table's home vertices. False when the marks cannot be
+// allocated.
 bool RequestMarkStamp(TriangleMeshContext* context);
 
 // Layout of the vertex-to-triangle table: per block six triangle slots, then
@@ -126,7 +131,7 @@ constexpr int32_t kTableEmpty = -1;
 // The table must be current; a vertex outside the table has no triangles.
 template <typename Visit>
 void ForEachVertexTriangle(const TriangleMeshContext* context, int32_t v, Visit&& visit) {
-  if (!IsMeshIndex(v, context->vertexCapacity)) return;
+  if (!IsMeshIndex(v, context->vertexTriangleHomes)) return;
   const int32_t* table = context->vertexTriangles;
   int32_t block = kTableBlockInts * v;
   for (;;) {

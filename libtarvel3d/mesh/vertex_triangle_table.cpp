@@ -8,10 +8,17 @@ namespace {
 constexpr int32_t kBlockInts = kTableBlockInts;
 constexpr int32_t kSlotsPerBlock = kTableSlots;
 constexpr int32_t kEmpty = kTableEmpty;
-// First table size is vertexCapacity x 1.2 blocks; every overflow retries with
+// First table size is home vertices x 1.2 blocks; every overflow retries with
 // the factor times 1.2 again. Kept in 32-bit floats so table sizes do not
 // depend on the compiler's choice of precision.
 constexpr float kTableGrowth = 1.2f;
+// Home blocks for the vertices in use and room beyond them: vertices that
+// hole filling appends (up to a few thousand per hole) are then entered
+// without a full rebuild, and a mesh that keeps growing is rebuilt only each
+// time it doubles. A mesh with far more capacity than vertices (the scan's
+// extraction) does not pay for all of it.
+constexpr int64_t kHomeRoomFactor = 2;
+constexpr int64_t kHomeRoomVertices = 4096;
 
 enum class Fill { kDone, kOverflow };
 
@@ -38,18 +45,39 @@ Fill Enter(int32_t* table, int32_t size, int32_t& nextFree, int32_t v, int32_t t
   }
 }
 
+// The vertices that get a home block: the vertices in use and every vertex a
+// triangle names, with room, within the capacity.
+int32_t HomeVertices(const TriangleMeshContext* context) {
+  // For most meshes the room past the vertices in use reaches the capacity
+  // already, whatever corners the triangles name: no pass over them.
+  if (kHomeRoomFactor * context->vertexCount + kHomeRoomVertices >= context->vertexCapacity) {
+    return context->vertexCapacity;
+  }
+  int32_t highest = context->vertexCount;
+  for (int32_t t = 0; t < context->triangleCount; ++t) {
+    const Index3i& tri = context->triangles[t];
+    for (int32_t v : {tri.a, tri.b, tri.c}) {
+      if (IsMeshIndex(v, context->vertexCapacity) && v >= highest) highest = v + 1;
+    }
+  }
+  const int64_t room = kHomeRoomFactor * highest + kHomeRoomVertices;
+  return static_cast<int32_t>(std::min<int64_t>(room, context->vertexCapacity));
+}
+
 }  // namespace
 
 bool BuildVertexTriangleTable(TriangleMeshContext* context) {
   MarkTableStale(context);
-  const int64_t homeInts = static_cast<int64_t>(kBlockInts) * context->vertexCapacity;
+  context->vertexTriangleHomes = 0;
+  const int32_t homes = HomeVertices(context);
+  const int64_t homeInts = static_cast<int64_t>(kBlockInts) * homes;
   if (homeInts > std::numeric_limits<int32_t>::max()) return false;
   float factor = kTableGrowth;
   for (;;) {
     if (context->vertexTriangles == nullptr || context->vertexTrianglesSize < homeInts) {
       ReleaseMeshArray(context->vertexTriangles);
       context->vertexTrianglesSize = 0;
-      const int64_t blocks = static_cast<int64_t>(static_cast<float>(context->vertexCapacity) * factor);
+      const int64_t blocks = static_cast<int64_t>(static_cast<float>(homes) * factor);
       const int64_t size = std::max(blocks * kBlockInts, homeInts);
       if (size > std::numeric_limits<int32_t>::max()) return false;
       context->vertexTriangles = AllocateMeshArray<int32_t>(size);
@@ -75,6 +103,7 @@ bool BuildVertexTriangleTable(TriangleMeshContext* context) {
     }
     if (!overflow) {
       context->vertexTrianglesUsed = nextFree;
+      context->vertexTriangleHomes = homes;
       return true;
     }
     ReleaseMeshArray(context->vertexTriangles);
@@ -85,8 +114,8 @@ bool BuildVertexTriangleTable(TriangleMeshContext* context) {
 
 bool ExtendVertexTriangleTable(TriangleMeshContext* context, int32_t used, int32_t firstTriangle) {
   MarkTableStale(context);
-  if (context->vertexTriangles == nullptr ||
-      used < static_cast<int64_t>(kBlockInts) * context->vertexCapacity ||
+  const int32_t homes = context->vertexTriangleHomes;
+  if (context->vertexTriangles == nullptr || used < static_cast<int64_t>(kBlockInts) * homes ||
       used > context->vertexTrianglesSize) {
     return false;
   }
@@ -95,6 +124,7 @@ bool ExtendVertexTriangleTable(TriangleMeshContext* context, int32_t used, int32
     const Index3i& tri = context->triangles[t];
     for (int32_t v : {tri.a, tri.b, tri.c}) {
       if (!IsMeshIndex(v, context->vertexCapacity)) continue;
+      if (!IsMeshIndex(v, homes)) return false;
       if (Enter(context->vertexTriangles, context->vertexTrianglesSize, nextFree, v, t) == Fill::kOverflow) {
         return false;
       }

@@ -40,7 +40,7 @@ TEST(Qs10Frames, ColourArrivesInBlueGreenRedOrder) {
       ulvo::Camera camera;
       FrameBuffers frame(640, 480);
       if (!camera.InitCamera(TestConfig("qs10_640x480.json").c_str(), "")) return std::string("init failed");
-      if (!camera.GetFrame(frame.bgr.data(), frame.depth.data())) return std::string("no frame");
+      if (!ReadFrameWithin(camera, frame)) return std::string("no frame");
       for (size_t i = 0; i < frame.depth.size(); ++i) {
         const unsigned char* p = &frame.bgr[3 * i];
         if (p[0] != c.b || p[1] != c.g || p[2] != c.r) return "pixel " + std::to_string(i) + " differs";
@@ -53,58 +53,62 @@ TEST(Qs10Frames, ColourArrivesInBlueGreenRedOrder) {
   }
 }
 
-// Reads frames until one fails (at most a few) and reports the failed one's
-// buffers; every read is bounded, so a stalled stream cannot hang us.
-std::string FirstFailedRead(const std::string& config, int width, int height) {
+// Reads goodReads frames (each may take as long as a busy machine needs),
+// then one more that must fail, and reports the failed one's buffers; every
+// read is bounded, so a stalled stream cannot hang us.
+std::string FirstFailedRead(const std::string& config, int width, int height, int goodReads) {
   ulvo::Camera camera;
   camera.InitCamera(config.c_str(), "");
-  for (int read = 0; read < 3; ++read) {
-    FrameBuffers frame(width, height, 0xAA, 0xBEEF);
-    if (camera.GetFrame(frame.bgr.data(), frame.depth.data())) continue;
-    const bool bgrZero = AllEqual<unsigned char>(frame.bgr, 0);
-    const bool bgrUntouched = AllEqual<unsigned char>(frame.bgr, 0xAA);
-    const bool depthZero = AllEqual<unsigned short>(frame.depth, 0);
-    const bool depthUntouched = AllEqual<unsigned short>(frame.depth, 0xBEEF);
-    FrameBuffers cloud(width, height, 0, 0, -7.0f);
-    convertDepthTo3DWorld(cloud.xyz.data(), &camera, RoiRect{0, 0, width, height});
-    return "read " + std::to_string(read) + " bgr " +
-           (bgrZero        ? "zero"
-            : bgrUntouched ? "untouched"
-                           : "written") +
-           " depth " +
-           (depthZero        ? "zero"
-            : depthUntouched ? "untouched"
-                             : "written") +
-           " cloud " + (AllEqual(cloud.xyz, -7.0f) ? "untouched" : "written");
+  for (int read = 0; read < goodReads; ++read) {
+    FrameBuffers frame(width, height);
+    if (!ReadFrameWithin(camera, frame)) return "read " + std::to_string(read) + " never came";
   }
-  return "no read failed";
+  FrameBuffers frame(width, height, 0xAA, 0xBEEF);
+  if (camera.GetFrame(frame.bgr.data(), frame.depth.data())) return std::string("no read failed");
+  const bool bgrZero = AllEqual<unsigned char>(frame.bgr, 0);
+  const bool bgrUntouched = AllEqual<unsigned char>(frame.bgr, 0xAA);
+  const bool depthZero = AllEqual<unsigned short>(frame.depth, 0);
+  const bool depthUntouched = AllEqual<unsigned short>(frame.depth, 0xBEEF);
+  FrameBuffers cloud(width, height, 0, 0, -7.0f);
+  convertDepthTo3DWorld(cloud.xyz.data(), &camera, RoiRect{0, 0, width, height});
+  return "read " + std::to_string(goodReads) + " bgr " +
+         (bgrZero        ? "zero"
+          : bgrUntouched ? "untouched"
+                         : "written") +
+         " depth " +
+         (depthZero        ? "zero"
+          : depthUntouched ? "untouched"
+                           : "written") +
+         " cloud " + (AllEqual(cloud.xyz, -7.0f) ? "untouched" : "written");
 }
 
 struct FailedReadCase {
   const char* name;
   const char* failures;
+  int goodReads;  // frames that come before the failure
   const char* expected;
 };
 
 TEST(Qs10Frames, FailedReadsZeroTheirBufferAndReturnFalse) {
   const FailedReadCase cases[] = {
       // One colour frame, then the colour stream stalls: depth is not read.
-      {"colour stalls", R"({"color-stall-after": 1})", "read 1 bgr zero depth untouched cloud written"},
+      {"colour stalls", R"({"color-stall-after": 1})", 1, "read 1 bgr zero depth untouched cloud written"},
       // Colour keeps coming, depth stalls after one frame.
-      {"depth stalls", R"({"depth-stall-after": 1})", "read 1 bgr written depth zero cloud untouched"},
+      {"depth stalls", R"({"depth-stall-after": 1})", 1, "read 1 bgr written depth zero cloud untouched"},
       // The colour stream exists but never started.
-      {"colour never started", R"({"color-start": true})", "read 0 bgr zero depth untouched cloud untouched"},
+      {"colour never started", R"({"color-start": true})", 0,
+       "read 0 bgr zero depth untouched cloud untouched"},
       // No colour stream at all after the depth stream failed.
-      {"depth never started", R"({"depth-start": true})", "read 0 bgr zero depth untouched cloud untouched"},
+      {"depth never started", R"({"depth-start": true})", 0,
+       "read 0 bgr zero depth untouched cloud untouched"},
       // Frames smaller than the agreed mode are refused, not over-read.
-      {"frames shrunk", R"({"shrunk-frames": true})", "read 0 bgr zero depth untouched cloud untouched"},
+      {"frames shrunk", R"({"shrunk-frames": true})", 0, "read 0 bgr zero depth untouched cloud untouched"},
   };
   for (const FailedReadCase& c : cases) {
     SCOPED_TRACE(c.name);
     SceneFile scene(PlaneScene(400, 0, 0, (std::string(R"(, "failures": )") + c.failures).c_str()));
     const ChildOutcome outcome = RunWithVirtualCamera(
-        scene.path, [] { return FirstFailedRead(TestConfig("qs10_640x480.json"), 640, 480); },
-        std::chrono::seconds(30));
+        scene.path, [&] { return FirstFailedRead(TestConfig("qs10_640x480.json"), 640, 480, c.goodReads); });
     ASSERT_TRUE(outcome.finished) << Describe(outcome);
     ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
     EXPECT_EQ(outcome.result, c.expected) << outcome.log;
@@ -115,9 +119,7 @@ TEST(Qs10Frames, FailedReadsZeroTheirBufferAndReturnFalse) {
 bool ReadAndConvertFrame(ulvo::Camera& camera, FrameBuffers& frame) {
   const std::string config = TestConfig(
       ("qs10_" + std::to_string(frame.width) + "x" + std::to_string(frame.height) + ".json").c_str());
-  if (!camera.InitCamera(config.c_str(), "") || !camera.GetFrame(frame.bgr.data(), frame.depth.data())) {
-    return false;
-  }
+  if (!camera.InitCamera(config.c_str(), "") || !ReadFrameWithin(camera, frame)) return false;
   convertDepthTo3DWorld(frame.xyz.data(), &camera, RoiRect{0, 0, frame.width, frame.height});
   return true;
 }
@@ -376,7 +378,7 @@ TEST(Qs10Frames, ObjectsTurnInFrontOfAnEmptyBackground) {
       ulvo::Camera camera;
       if (!camera.InitCamera(TestConfig("qs10_640x480.json").c_str(), "")) return std::string("init failed");
       FrameBuffers first(640, 480), later(640, 480);
-      if (!camera.GetFrame(first.bgr.data(), first.depth.data())) return std::string("no frame");
+      if (!ReadFrameWithin(camera, first)) return std::string("no frame");
       size_t object = 0, outOfRange = 0;
       for (size_t i = 0; i < first.depth.size(); ++i) {
         if (first.depth[i] == 0) continue;

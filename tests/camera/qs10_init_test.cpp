@@ -290,23 +290,26 @@ TEST(Qs10Lifecycle, ProbeThatNeverInitialisedLeavesOpenNI2Usable) {
 
 TEST(Qs10Lifecycle, CameraThatNeverInitialisedLeavesARunningCameraAlone) {
   SceneFile scene(std::string(kStillPlane) + "\"serial\": \"X\"}");
-  const ChildOutcome outcome = RunWithVirtualCamera(scene.path, [] {
-    ulvo::Camera running;
-    FrameBuffers frame(640, 480);
-    std::string result = running.InitCamera(TestConfig("qs10_640x480.json").c_str(), "") ? "init" : "no init";
-    {
-      // A probe made and dropped while a scan camera runs: shutting OpenNI2
-      // down on its behalf would pull the streams from under the other.
-      int status = 0;
-      char name[ulvo::kDeviceNameBytes] = "";
-      ulvo::Camera probe(status, name);
-    }
-    for (int i = 0; i < 3; ++i) {
-      result += running.GetFrame(frame.bgr.data(), frame.depth.data()) && frame.depth[0] == 4000 ? " frame"
-                                                                                                 : " none";
-    }
-    return result;
-  });
+  const ChildOutcome outcome = RunWithVirtualCamera(
+      scene.path,
+      [] {
+        ulvo::Camera running;
+        FrameBuffers frame(640, 480);
+        std::string result =
+            running.InitCamera(TestConfig("qs10_640x480.json").c_str(), "") ? "init" : "no init";
+        {
+          // A probe made and dropped while a scan camera runs: shutting OpenNI2
+          // down on its behalf would pull the streams from under the other.
+          int status = 0;
+          char name[ulvo::kDeviceNameBytes] = "";
+          ulvo::Camera probe(status, name);
+        }
+        for (int i = 0; i < 3; ++i) {
+          result += ReadFrameWithin(running, frame) && frame.depth[0] == 4000 ? " frame" : " none";
+        }
+        return result;
+      },
+      4 * kFrameArrivalBound);
   ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
   EXPECT_EQ(outcome.result, "init frame frame frame");
 }
@@ -323,12 +326,12 @@ TEST(Qs10Lifecycle, RepeatedLoadInitialiseReadUnloadCycles) {
           ulvo::Camera camera;
           FrameBuffers frame(640, 480);
           const bool ok = camera.InitCamera(TestConfig("qs10_640x480.json").c_str(), "") &&
-                          camera.GetFrame(frame.bgr.data(), frame.depth.data());
+                          ReadFrameWithin(camera, frame);
           result += ok && frame.depth[240 * 640 + 320] == 4000 ? "+" : "-";
         }
         return result;
       },
-      std::chrono::seconds(60), OpenNI2Life::kUnloaded);
+      (kCycles + 1) * kFrameArrivalBound, OpenNI2Life::kUnloaded);
   ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
   EXPECT_EQ(outcome.result, std::string(kCycles, '+'));
 }

@@ -34,3 +34,11 @@ FrameBuffers::FrameBuffers(int width, int height, unsigned char bgrFill, unsigne
       bgr(size_t(width) * height * 3, bgrFill),
       depth(size_t(width) * height, depthFill),
       xyz(size_t(width) * height * 3, xyzFill) {}
+
+bool ReadFrameWithin(ulvo::Camera& camera, FrameBuffers& frame) {
+  const auto deadline = std::chrono::steady_clock::now() + kFrameArrivalBound;
+  do {
+    if (camera.GetFrame(frame.bgr.data(), frame.depth.data())) return true;
+  } while (std::chrono::steady_clock::now() < deadline);
+  return false;
+}

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "camhub.h"
 #include "child_process.h"
 #include "support/temp_folder.h"
 
@@ -50,3 +51,12 @@ bool AllEqual(const std::vector<T>& values, T value) {
   }
   return true;
 }
+
+// How long a test waits for a frame that must come. The camera gives up on a
+// read after its own short wait; a busy machine or a sanitizer build can take
+// longer than that to render a first frame, so a test retries the read.
+constexpr std::chrono::seconds kFrameArrivalBound{30};
+
+// Reads one frame into frame's buffers, retrying failed reads until one
+// succeeds or kFrameArrivalBound has passed; false when none came.
+bool ReadFrameWithin(ulvo::Camera& camera, FrameBuffers& frame);

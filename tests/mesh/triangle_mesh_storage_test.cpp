@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "mesh_fixtures.h"
@@ -277,6 +278,48 @@ TEST(VertexTriangleTable, IndicesOutsideTheArraysAreNotEntered) {
   auto mesh = MakeMesh({Points(3), {{0, 1, 2}, {0, 1, 1000000}, {-5, 1, 2}}});
   EXPECT_EQ(ListTriangles(*mesh, 0), (std::vector<int>{0, 1}));
   EXPECT_EQ(ListTriangles(*mesh, 1), (std::vector<int>{0, 1, 2}));
+}
+
+// The grid of MakeGrid(n) in arrays with far more room than it uses, as the
+// scan's extraction leaves its mesh.
+std::unique_ptr<TriangleMesh> GridWithSpareRoom(int n, int vertexCapacity, int triangleCapacity) {
+  auto grid = mesh_fixtures::MakeGrid(n);
+  int vertexCount = 0, triangleCount = 0;
+  const Point3f* points = grid->GetVertexBuffer(&vertexCount);
+  const Index3i* tris = grid->GetTriangleBuffer(&triangleCount);
+  auto mesh = std::make_unique<TriangleMesh>();
+  std::copy(points, points + vertexCount, mesh->NewVertexBuffer(vertexCapacity));
+  std::copy(tris, tris + triangleCount, mesh->NewTriangleBuffer(triangleCapacity));
+  mesh->SetVertexNumber(vertexCount);
+  mesh->SetTriangleNumber(triangleCount);
+  return mesh;
+}
+
+TEST(VertexTriangleTable, SpareCapacityAnswersAsTheCompactMeshWithTablesSizedByUse) {
+  auto compact = mesh_fixtures::MakeGrid(20);
+  auto roomy = GridWithSpareRoom(20, 4000000, 10000000);
+  for (int v = 0; v < 21 * 21; ++v) {
+    ASSERT_EQ(ListTriangles(*roomy, v), ListTriangles(*compact, v)) << v;
+    ASSERT_EQ(ListNeighborPoints(*roomy, v), ListNeighborPoints(*compact, v)) << v;
+  }
+  for (int t = 0; t < 2 * 20 * 20; ++t) {
+    ASSERT_EQ(ListTrianglesOnTriangle(*roomy, t), ListTrianglesOnTriangle(*compact, t)) << t;
+  }
+  EXPECT_TRUE(ListTriangles(*roomy, 3999999).empty());
+  // Filling tables for the whole capacity would write some 150 MB here.
+  EXPECT_LT(ContextOf(*roomy)->vertexTrianglesSize, 100000);
+  EXPECT_LT(ContextOf(*roomy)->markCount, 100000);
+}
+
+TEST(VertexTriangleTable, VertexBeyondTheCountButInsideTheArraysIsListed) {
+  auto mesh = FullVertexMesh(1000000);
+  mesh->SetVertexNumber(3);
+  Index3i tri{0, 1, 50000};
+  mesh->AddTriangles(&tri, 1);
+  EXPECT_EQ(ListTriangles(*mesh, 50000), std::vector<int>{0});
+  EXPECT_EQ(ListNeighborPoints(*mesh, 0), (std::vector<int>{1, 50000}));
+  EXPECT_TRUE(ListTriangles(*mesh, 999999).empty());
+  EXPECT_LT(ContextOf(*mesh)->vertexTrianglesSize, 7 * 1000000);
 }
 
 // Mark stamps.

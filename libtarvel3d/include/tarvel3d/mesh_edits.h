@@ -2,7 +2,9 @@
 
 // Mesh edits: abnormal triangles, deletion of selected triangles, hole
 // filling and smoothing. Every function accepts a null mesh and then reports
-// failure (false, -1 or null) without touching anything.
+// failure (false, -1 or null) without touching anything. No exception leaves
+// them: one that stops an edit (memory running short) prints one line naming
+// the function and gives the failure result.
 #include "tarvel3d/export.h"
 #include "tarvel3d/triangle_mesh.h"
 #include "tarvel3d/types.h"

@@ -1,9 +1,8 @@
 #include "mesh/edits/abnormal_triangles.h"
 
-#include <exception>
-#include <new>
 #include <vector>
 
+#include "guarded_call.h"
 #include "mesh/vertex_normals.h"
 #include "tarvel3d/mesh_edits.h"
 
@@ -81,11 +80,11 @@ int MarkAbnormalTriangles(TriangleMesh* mesh, unsigned char* marks) {
   int triangleCount = 0;
   mesh->GetTriangleBuffer(&triangleCount);
   std::vector<int> flagged;
-  try {
+  const bool listed = ulvo::GuardedCall("MarkAbnormalTriangles", false, [&] {
     flagged.resize(triangleCount > 0 ? triangleCount : 0);
-  } catch (const std::bad_alloc&) {
-    return -1;
-  }
+    return true;
+  });
+  if (!listed) return -1;
   const int count = FindAbnormalTriangles(mesh, kAllAbnormalTests, flagged.data());
   for (int k = 0; k < count; ++k) marks[flagged[k]] = 1;
   return count;
@@ -95,11 +94,11 @@ int DeleteAbnormalTriangles(TriangleMesh* mesh) {
   int triangleCount = 0;
   mesh->GetTriangleBuffer(&triangleCount);
   std::vector<unsigned char> marks;
-  try {
+  const bool made = ulvo::GuardedCall("DeleteAbnormalTriangles", false, [&] {
     marks.assign(triangleCount > 0 ? triangleCount : 0, 0);
-  } catch (const std::bad_alloc&) {
-    return -1;
-  }
+    return true;
+  });
+  if (!made) return -1;
   const int count = MarkAbnormalTriangles(mesh, marks.data());
   if (count <= 0) return count;
   std::vector<int> flagged;
@@ -114,9 +113,7 @@ int DeleteAbnormalTriangles(TriangleMesh* mesh) {
 
 int KZE_SelectAbnormalTriangles(TriangleMesh* mesh, char* marks) {
   if (mesh == nullptr || marks == nullptr) return -1;
-  try {
+  return ulvo::GuardedCall("KZE_SelectAbnormalTriangles", -1, [&] {
     return MarkAbnormalTriangles(mesh, reinterpret_cast<unsigned char*>(marks));
-  } catch (const std::exception&) {
-    return -1;
-  }
+  });
 }

@@ -19,8 +19,8 @@ enum AbnormalTriangleTest : unsigned {
 int FindAbnormalTriangles(TriangleMesh* mesh, unsigned tests, int* out);
 
 // Runs all tests and sets marks[t] = 1 for every flagged triangle, leaving
-// the other entries untouched; returns the count, or -1 when its index list
-// cannot be allocated.
+// the other entries untouched; returns the count, or -1 (with a log line)
+// when its index list cannot be allocated.
 int MarkAbnormalTriangles(TriangleMesh* mesh, unsigned char* marks);
 
 // Marks the abnormal triangles, deletes them and removes the vertices no

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <vector>
 
+#include "guarded_call.h"
 #include "tarvel3d/mesh_edits.h"
 
 namespace {
@@ -99,9 +99,6 @@ bool SmoothMesh(TriangleMesh* mesh, int iterations, float beta, float* meanShift
 bool HC_Laplacian_SmoothMesh(TriangleMesh* mesh, int iterations, float /*alpha*/, float beta,
                              float* meanShift) {
   if (mesh == nullptr) return false;
-  try {
-    return SmoothMesh(mesh, iterations, beta, meanShift);
-  } catch (const std::exception&) {
-    return false;
-  }
+  return ulvo::GuardedCall("HC_Laplacian_SmoothMesh", false,
+                           [&] { return SmoothMesh(mesh, iterations, beta, meanShift); });
 }

@@ -1,8 +1,8 @@
 #include "mesh/edits/hole_filling.h"
 
-#include <exception>
 #include <vector>
 
+#include "guarded_call.h"
 #include "mesh/edits/abnormal_triangles.h"
 #include "mesh/edits/boundary_loops.h"
 #include "mesh/edits/vertex_fan_refresh.h"
@@ -81,13 +81,11 @@ int FillBoundaryLoops(TriangleMesh* mesh, int maxLoopVertices) {
 
 bool KZE_ObjectFillHole(TriangleMesh* mesh, int maxLoopVertices) {
   if (mesh == nullptr) return false;
-  try {
+  return ulvo::GuardedCall("KZE_ObjectFillHole", false, [&] {
     const bool filled = FillBoundaryLoops(mesh, maxLoopVertices) != 0;
     // Cleaned and compacted even when nothing was filled.
     DeleteAbnormalTriangles(mesh);
     RebuildMeshContext(&mesh);
     return filled;
-  } catch (const std::exception&) {
-    return false;
-  }
+  });
 }

@@ -1,7 +1,7 @@
-#include <exception>
 #include <memory>
 #include <vector>
 
+#include "guarded_call.h"
 #include "mesh/lent_meshes.h"
 #include "mesh/mesh_rebuild.h"
 #include "mesh/triangle_mesh_context.h"
@@ -29,7 +29,7 @@ void DeleteSelectedTriangles(TriangleMesh** meshes, int i, char** selections) {
 
 bool OnEditDelTriangles(TriangleMesh** meshes, int i, char** selections) {
   if (meshes == nullptr || selections == nullptr || i < 0 || meshes[i] == nullptr) return false;
-  try {
+  return ulvo::GuardedCall("OnEditDelTriangles", false, [&] {
     DeleteSelectedTriangles(meshes, i, selections);
     auto copy = std::make_unique<TriangleMesh>();
     if (!CopyMeshContext(static_cast<TriangleMeshContext*>(copy->GetContext()),
@@ -41,9 +41,7 @@ bool OnEditDelTriangles(TriangleMesh** meshes, int i, char** selections) {
     if (!IsLentMesh(meshes[i])) delete meshes[i];
     meshes[i] = copy.release();
     return true;
-  } catch (const std::exception&) {
-    return false;
-  }
+  });
 }
 
 unsigned char* ResetSelectLabel(TriangleMesh** meshes, int i, unsigned char** selections) {

@@ -1,7 +1,7 @@
 #include <cmath>
-#include <exception>
 #include <vector>
 
+#include "guarded_call.h"
 #include "mesh/edits/smoothing.h"
 #include "tarvel3d/mesh_edits.h"
 
@@ -63,9 +63,6 @@ bool AverageMeshVertices(TriangleMesh* mesh, float* meanShift, const char* mask)
 
 bool KZE_AverageMesh(TriangleMesh* mesh, float* meanShift, const char* mask) {
   if (mesh == nullptr) return false;
-  try {
-    return AverageMeshVertices(mesh, meanShift, mask);
-  } catch (const std::exception&) {
-    return false;
-  }
+  return ulvo::GuardedCall("KZE_AverageMesh", false,
+                           [&] { return AverageMeshVertices(mesh, meanShift, mask); });
 }

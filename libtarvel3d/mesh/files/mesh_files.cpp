@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "guarded_call.h"
 #include "mesh/files/file_bytes.h"
 #include "mesh/files/io_obj.h"
 #include "mesh/files/io_ply.h"
@@ -80,22 +81,19 @@ TriangleMesh* ImportFile(const char* path, int* kind) {
   const Format format = FormatOfPath(path);
   if (format == Format::kUnknown) return nullptr;
   if (kind != nullptr) *kind = KindOf(format);
-  try {
-    std::unique_ptr<TriangleMesh> mesh(new TriangleMesh());
+  return ulvo::GuardedCall("ImportFile", static_cast<TriangleMesh*>(nullptr), [&]() -> TriangleMesh* {
+    auto mesh = std::make_unique<TriangleMesh>();
     if (mesh->GetContext() == nullptr || !ReadFormat(format, path, mesh.get())) {
       std::cout << "Cannot read mesh file " << path << std::endl;
       return nullptr;
     }
     return mesh.release();
-  } catch (...) {
-    std::cout << "Cannot read mesh file " << path << std::endl;
-    return nullptr;
-  }
+  });
 }
 
 bool ExportFile(const char* path, TriangleMesh* mesh, unsigned type) {
   if (path == nullptr || mesh == nullptr) return false;
-  try {
+  return ulvo::GuardedCall("ExportFile", false, [&] {
     switch (type) {
       case kExportStlAscii:
         return WriteStlAsciiFile(path, mesh);
@@ -114,7 +112,5 @@ bool ExportFile(const char* path, TriangleMesh* mesh, unsigned type) {
       default:
         return false;
     }
-  } catch (...) {
-    return false;
-  }
+  });
 }

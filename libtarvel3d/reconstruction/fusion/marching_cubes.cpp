@@ -9,7 +9,12 @@
 namespace {
 
 constexpr int kVerticesPerBucket = 37;  // bucket count = maxVertices / 37
+// Start size of the entry links; they double as vertices are added, so a
+// small surface in a large buffer does not clear links for the whole buffer.
+constexpr int kInitialLinks = 1 << 16;
 constexpr uint32_t kKeyHashFactor = 73856093u;
+// The grey volume keeps no colour: its surface points all get this purple.
+constexpr uint8_t kGreySurfaceColour[3] = {128, 0, 128};
 
 }  // namespace
 
@@ -20,7 +25,7 @@ bool VertexWeldTable::Init(int maxVertices, float* vertices, uint8_t* colors) {
   try {
     // At least one bucket, so that small buffers still work.
     buckets_.assign(static_cast<size_t>(std::max(1, maxVertices / kVerticesPerBucket)), 0);
-    links_.assign(static_cast<size_t>(maxVertices) + 1, 0);
+    links_.assign(static_cast<size_t>(std::min(maxVertices, kInitialLinks)) + 1, 0);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -129,9 +134,7 @@ int GrainVolumeT<Voxel>::GetVolumeSurface(float* points, uint8_t* colors, int ca
         if constexpr (VoxelTraits<Voxel>::kColor) {
           std::memcpy(colors + 3 * n, voxel.color, 3);
         } else {
-          colors[3 * n + 0] = 128;
-          colors[3 * n + 1] = 0;
-          colors[3 * n + 2] = 128;
+          std::memcpy(colors + 3 * n, kGreySurfaceColour, 3);
         }
         ++n;
       }

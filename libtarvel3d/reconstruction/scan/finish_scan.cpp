@@ -1,9 +1,9 @@
 // ulvo::ScannerProcess::FinishScan: the fused surface as a cleaned mesh.
 #include <cstdio>
 #include <memory>
-#include <new>
 #include <vector>
 
+#include "guarded_call.h"
 #include "mesh/edits/abnormal_triangles.h"
 #include "mesh/mesh_rebuild.h"
 #include "reconstruction/scan/frame_meshing.h"
@@ -45,8 +45,7 @@ void* ScannerProcess::FinishScan() {
   ScanState& state = TheScanState();
   if (c == nullptr || state.fusionEngine == nullptr) return nullptr;
   std::printf("Start ConstructTriangleMesh!!\n");
-  TriangleMesh* result = nullptr;
-  try {
+  TriangleMesh* result = GuardedCall("ScannerProcess::FinishScan", static_cast<TriangleMesh*>(nullptr), [&] {
     auto mesh = std::make_unique<TriangleMesh>();
     float* vertices = reinterpret_cast<float*>(mesh->NewVertexBuffer(kMaxExtractedVertices));
     int* triangles = reinterpret_cast<int*>(mesh->NewTriangleBuffer(kMaxExtractedTriangles));
@@ -68,10 +67,8 @@ void* ScannerProcess::FinishScan() {
       HC_Laplacian_SmoothMesh(handle, 1, kSmoothAlpha, kSmoothBeta, &shift);
     }
     if (c->minComponentTriangles > 0) RemoveSmallComponents(handle, c->minComponentTriangles);
-    result = mesh.release();
-  } catch (const std::bad_alloc&) {
-    std::printf("ConstructTriangleMesh Fail!!\n");
-  }
+    return mesh.release();
+  });
   DiscardFusionEngine(state);
   return result;
 }

@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "guarded_call.h"
 #include "reconstruction/rigid_pose.h"
 #include "reconstruction/scan/frame_meshing.h"
 #include "reconstruction/scan/preview_scale.h"
@@ -149,7 +150,7 @@ bool ScannerProcess::ScanData(unsigned char* colour, float* points, int width, i
   }
   ScanFrameStats& stats = state.lastFrame;
   stats = ScanFrameStats();
-  try {
+  return GuardedCall("ScannerProcess::ScanData", false, [&] {
     Clock::time_point start = Clock::now();
     const int t =
         TriangulatePointGrid(points, state.triangleBuffer.data(), width, height, c->depthMin, c->depthMax);
@@ -206,10 +207,7 @@ bool ScannerProcess::ScanData(unsigned char* colour, float* points, int width, i
     stats.previewMs = MsSince(start);
     stats.accepted = true;
     return true;
-  } catch (const std::exception&) {
-    std::printf("ScanData: out of memory, frame dropped.\n");
-    return false;
-  }
+  });
 }
 
 }  // namespace ulvo

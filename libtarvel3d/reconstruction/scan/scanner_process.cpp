@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "guarded_call.h"
 #include "reconstruction/scan/scan_state.h"
 #include "reconstruction/scan/scanner_presets.h"
 #include "reconstruction/scan/scanner_process_context.h"
@@ -39,10 +40,12 @@ bool SizeScan(ScannerProcessContext* c, int width, int height) {
   state.initVolumePitch = c->volumePitch;
   state.currentPreviewScale = c->previewScale;
   ReleaseWorkBuffers(state);
-  try {
+  const bool sized = ulvo::GuardedCall("ScannerProcess::Init", false, [&] {
     state.triangleBuffer.resize(2 * static_cast<size_t>(width - 1) * (height - 1));
     state.vertexIndexMap.resize(static_cast<size_t>(width) * height);
-  } catch (const std::bad_alloc&) {
+    return true;
+  });
+  if (!sized) {
     ReleaseWorkBuffers(state);
     return false;
   }

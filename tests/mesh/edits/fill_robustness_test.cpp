@@ -25,8 +25,9 @@ using test_support::Contents;
 using test_support::MakeMesh;
 using test_support::MeshData;
 
-// Generous: the sanitiser build is several times slower.
-constexpr auto kCaseTimeBound = std::chrono::seconds(20);
+// Catches a hung fill, not a slow one: generous, since the sanitiser build is
+// several times slower and the machine may be busy with other jobs.
+constexpr auto kCaseTimeBound = std::chrono::seconds(120);
 
 enum class LoopKind {
   kRandomInCube,

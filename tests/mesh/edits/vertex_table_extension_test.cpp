@@ -35,26 +35,30 @@ std::vector<int> Iota(int from, int to) {
 
 // A 40-gon in a band, with spare vertex capacity so that the points a fill
 // inserts fit without growing the arrays.
-std::unique_ptr<TriangleMesh> BandWithRoom() {
+std::unique_ptr<TriangleMesh> BandWithRoom(int spare = 4000) {
   auto mesh = test_support::MakeMesh(test_support::PolygonAnnulus(40, 10, 20));
-  std::vector<Point3f> spare(4000, Point3f{0, 0, 0});
+  std::vector<Point3f> room(spare, Point3f{0, 0, 0});
   int n = 0;
   mesh->GetVertexBuffer(&n);
-  mesh->AddPoints(spare.data(), 4000);
+  mesh->AddPoints(room.data(), spare);
   mesh->SetVertexNumber(n);
   return mesh;
 }
 
 TEST(VertexTableCarry, FilledHoleListsReadAsAfterARebuild) {
-  auto mesh = BandWithRoom();
-  AllLists(mesh.get());  // the table is current
-  ASSERT_GT(MeshRecord(mesh->GetContext())->vertexTrianglesUsed, 0);
-  std::vector<int> loop = Iota(0, 40);
-  std::reverse(loop.begin(), loop.end());                             // the inner border runs clockwise
-  ASSERT_GT(FillHoleLoop(mesh.get(), loop.data(), 40, true), 38);     // with inserted points
-  EXPECT_GT(MeshRecord(mesh->GetContext())->vertexTrianglesUsed, 0);  // carried, not stale
-  const std::vector<std::vector<int>> carried = AllLists(mesh.get());
-  EXPECT_EQ(carried, RebuiltLists(mesh.get()));
+  // The table has home blocks for the whole capacity (4,000 spare) or only
+  // for the vertices in use and some room (a million spare).
+  for (int spare : {4000, 1000000}) {
+    auto mesh = BandWithRoom(spare);
+    AllLists(mesh.get());  // the table is current
+    ASSERT_GT(MeshRecord(mesh->GetContext())->vertexTrianglesUsed, 0);
+    std::vector<int> loop = Iota(0, 40);
+    std::reverse(loop.begin(), loop.end());                          // the inner border runs clockwise
+    ASSERT_GT(FillHoleLoop(mesh.get(), loop.data(), 40, true), 38);  // with inserted points
+    EXPECT_GT(MeshRecord(mesh->GetContext())->vertexTrianglesUsed, 0) << spare;  // carried, not stale
+    const std::vector<std::vector<int>> carried = AllLists(mesh.get());
+    EXPECT_EQ(carried, RebuiltLists(mesh.get())) << spare;
+  }
 }
 
 TEST(VertexTableCarry, GivenUpHoleLeavesACurrentTable) {

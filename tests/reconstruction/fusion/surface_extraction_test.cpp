@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <set>
 #include <utility>
@@ -235,15 +237,20 @@ TEST(SurfaceExtraction, TinyBuffersStillWork) {
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // Extraction into a huge vertex buffer in a process whose address space
-// cannot hold the weld table (the buffers themselves are never touched);
-// exits 0 when the failure is reported with zero counts.
+// cannot hold the weld table (its buckets, some 200 MB for this buffer; the
+// buffers themselves are never touched); exits 0 when the failure is
+// reported with zero counts.
 void ExtractWithoutMemoryForTheWeldTable() {
   auto engine = MakeEngine(1);
   synthetic::PointSet sphere = synthetic::SampleSphere(engine_test::kSphereCentre, 5.0, 0.5);
   Fuse(engine.get(), sphere);
+  // The address space in use now (first field of statm, in pages) and 64 MB.
+  std::ifstream statm("/proc/self/statm");
+  unsigned long long pages = 0;
+  statm >> pages;
   rlimit limit{};
   getrlimit(RLIMIT_AS, &limit);
-  limit.rlim_cur = 3ull << 30;
+  limit.rlim_cur = pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) + (64ull << 20);
   setrlimit(RLIMIT_AS, &limit);
   int nV = 77, nT = 77;
   float vertex[3];
