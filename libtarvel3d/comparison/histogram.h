@@ -19,7 +19,7 @@ TARVEL3D_API std::vector<uint32_t> CountHistogram(const CCCoreLib::ScalarField& 
 // The lines of the histogram CSV: "<bin>,<count>,<lo>,<hi>," per bin, with
 // bin counted from 1 and lo/hi the bin's bounds over [min, max]; numbers in
 // the stream's default format, "C" locale. False when the file cannot be
-// written. Exported for the tests.
+// written; an existing file then stays as it was. Exported for the tests.
 TARVEL3D_API bool WriteHistogramCsv(const char* path, const std::vector<uint32_t>& bins, float min,
                                     float max);
 

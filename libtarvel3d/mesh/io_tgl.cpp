@@ -182,13 +182,14 @@ bool WriteTglFile(const char* path, TriangleMesh* mesh) {
 
   try {
     meshio::OutputFile out;
-    if (!out.Open(path)) return false;
-    out.Write(header, sizeof header);
-    out.Write(vertices, static_cast<size_t>(nV) * sizeof(Point3f));
-    if (nT > 0) out.Write(triangles, static_cast<size_t>(nT) * sizeof(Index3i));
-    if (texcoords != nullptr) out.Write(texcoords, static_cast<size_t>(nV) * sizeof(Point2f));
-    if (colors != nullptr) out.Write(colors, static_cast<size_t>(nV) * sizeof(ColorRGB));
-    if (out.Close()) return true;
+    if (out.Open(path)) {
+      out.Write(header, sizeof header);
+      out.Write(vertices, static_cast<size_t>(nV) * sizeof(Point3f));
+      if (nT > 0) out.Write(triangles, static_cast<size_t>(nT) * sizeof(Index3i));
+      if (texcoords != nullptr) out.Write(texcoords, static_cast<size_t>(nV) * sizeof(Point2f));
+      if (colors != nullptr) out.Write(colors, static_cast<size_t>(nV) * sizeof(ColorRGB));
+      if (out.Close()) return true;
+    }
   } catch (const std::bad_alloc&) {
   }
   std::cout << "tgl write failed: " << path << std::endl;
