@@ -12,6 +12,9 @@
 
 namespace {
 
+// Far more than the magic line "ply" of any PLY file takes.
+constexpr uint64_t kFirstLineBytes = 4096;
+
 // Conversions from the file's number types; out-of-range values are held to
 // the target's range so that no cast is undefined.
 float ToFloat(double v) {
@@ -203,7 +206,10 @@ bool ReadPlyBytes(const char* data, size_t size, TriangleMesh* mesh) {
 
 bool ReadPlyFile(const char* path, TriangleMesh* mesh) {
   meshio::FileBytes file;
-  if (!file.Load(path)) return false;
+  if (!file.Open(path) || !file.ReadPrefix(kFirstLineBytes)) return false;
+  // The rest of the file is read only when it starts as a PLY file.
+  if (!ply::StartsAsPly(file.data(), file.size())) return Fail("not a PLY file");
+  if (!file.ReadAll()) return false;
   return ReadPlyBytes(file.data(), file.size(), mesh);
 }
 
