@@ -104,6 +104,11 @@ bool ReadPlyContent(const char* data, size_t size, TriangleMesh* mesh) {
     if (e.name == "face" && faceElement == nullptr) faceElement = &e;
   }
   if (vertexElement == nullptr || vertexElement->count == 0) return Fail("no vertices");
+  // Records without properties take no bytes, so the file size cannot bound
+  // how many a face element claims; the other elements are skipped whole.
+  if (faceElement != nullptr && faceElement->count > 0 && faceElement->properties.empty()) {
+    return Fail("faces without properties");
+  }
   VertexLayout layout{};
   layout.x = ScalarProperty(*vertexElement, "x");
   layout.y = ScalarProperty(*vertexElement, "y");
