@@ -3,6 +3,7 @@
 // OpenNI2 life cycle across cameras in one process.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <boost/property_tree/exceptions.hpp>
@@ -352,6 +353,30 @@ TEST(Qs10Serial, EmptyBeforeOpeningThenTheDevicesSerialOwnedByTheCaller) {
   });
   ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
   EXPECT_EQ(outcome.result, "[][VQS10-0042]");
+}
+
+// The virtual device reads its scene when OpenNI2 starts; a scene it
+// refuses shows no device, and the one line on stderr says why.
+std::string InitWithStderrInLog() {
+  dup2(STDOUT_FILENO, STDERR_FILENO);
+  return InitWith(TestConfig("qs10_640x480.json"));
+}
+
+// A scene file, or the mesh file it names, that is a FIFO nobody writes
+// would hang the start; both are refused at once.
+TEST(VirtualScene, FifosAreRefusedWithoutWaiting) {
+  TempDir dir;
+  const std::string fifo = (dir.Path() / "fifo.stl").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  SceneFile namesFifo(R"({"turn-seconds": 0, "object": ")" + fifo + R"("})");
+  for (const std::string& scene : {fifo, namesFifo.path}) {
+    SCOPED_TRACE(scene);
+    const ChildOutcome outcome = RunWithVirtualCamera(scene, InitWithStderrInLog);
+    ASSERT_TRUE(outcome.finished) << Describe(outcome);
+    ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+    EXPECT_EQ(outcome.result, "failed");
+    EXPECT_TRUE(InOrder(outcome.log, {"[VirtualQS10] scene file " + scene + ": ", "Cannot open device: "}));
+  }
 }
 
 }  // namespace
