@@ -362,6 +362,31 @@ std::string InitWithStderrInLog() {
   return InitWith(TestConfig("qs10_640x480.json"));
 }
 
+// A value that does not read as its key's type must not quietly become the
+// default: a test would believe it switched a failure on.
+TEST(VirtualScene, ValueOfTheWrongTypeRefusesTheSceneNamingItsKey) {
+  struct {
+    const char* key;
+    const char* json;
+  } cases[] = {
+      {"failures.depth-start", R"("failures": {"depth-start": "yes"}})"},
+      {"failures.no-intrinsics", R"("failures": {"no-intrinsics": 1.5}})"},
+      {"failures.color-stall-after", R"("failures": {"color-stall-after": "soon"}})"},
+      {"noise.depth-mm", R"("noise": {"depth-mm": "low"}})"},
+      {"frame-rate", R"("frame-rate": true})"},
+      {"plane.tilt-deg", R"("plane": {"tilt-deg": [10]}})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    SceneFile scene(std::string(kStillPlane) + c.json);
+    const ChildOutcome outcome = RunWithVirtualCamera(scene.path, InitWithStderrInLog);
+    ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+    EXPECT_EQ(outcome.result, "failed");
+    EXPECT_TRUE(InOrder(outcome.log, {std::string("[VirtualQS10] scene file ") + scene.path + ": " + c.key,
+                                      "Cannot open device: "}));
+  }
+}
+
 // A scene file, or the mesh file it names, that is a FIFO nobody writes
 // would hang the start; both are refused at once.
 TEST(VirtualScene, FifosAreRefusedWithoutWaiting) {
