@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 namespace meshio {
 
@@ -31,7 +33,11 @@ bool FileReplacement::Begin(const char* path) {
   struct stat existing {};
   const bool exists = ::stat(path, &existing) == 0;
   if (exists ? !S_ISREG(existing.st_mode) : errno != ENOENT) return false;
-  destination_ = path;
+  // A symbolic link stays in place; the file it leads to is replaced, as a
+  // write in place would have changed that file.
+  std::unique_ptr<char, decltype(&std::free)> resolved(exists ? ::realpath(path, nullptr) : nullptr,
+                                                       &std::free);
+  destination_ = resolved != nullptr ? resolved.get() : path;
   for (int attempt = 0; attempt < kNameAttempts && fd_ < 0; ++attempt) {
     temporary_ = TemporaryName(destination_);
     fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -72,4 +72,24 @@ TEST(ReplacedFiles, DestinationThatIsAFolderStaysAndNothingIsLeft) {
   EXPECT_EQ(FolderEntries(dir.Path("")).size(), std::size(kEveryType));
 }
 
+// A link to a mesh file stays a link: the file behind it gets the mesh, as a
+// write in place would have given it.
+TEST(ReplacedFiles, ExportThroughALinkReplacesTheFileBehindIt) {
+  meshio_test::TempDir dir;
+  const meshio_test::MeshPtr square = meshio_test::MakeMesh(meshio_test::ColouredSquare());
+  const meshio_test::MeshPtr sphere = meshio_test::MakeMesh(meshio_test::Sphere(8, 8, 1.0f, false));
+  std::filesystem::create_directory(dir.Path("store"));
+  const std::string target = dir.Path("store/mesh.tgl");
+  const std::string link = dir.Path("link.tgl");
+  ASSERT_TRUE(ExportFile(target.c_str(), square.get(), kExportTgl));
+  std::filesystem::create_symlink(target, link);
+  ASSERT_TRUE(ExportFile(link.c_str(), sphere.get(), kExportTgl));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  const meshio_test::MeshPtr back(ImportFile(target.c_str(), nullptr));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(meshio_test::Contents(back.get()).vertices.size(),
+            meshio_test::Sphere(8, 8, 1.0f, false).vertices.size());
+  EXPECT_EQ(FolderEntries(dir.Path("store")), std::set<std::string>{"mesh.tgl"});
+}
+
 }  // namespace
