@@ -17,8 +17,20 @@ constexpr double kMaxDistanceMm = 5000.0;
 constexpr int kMaxFrameRate = 1000;
 constexpr size_t kMaxSerialBytes = 127;  // fits the 128-byte property read
 
+// The value at key, or fallback when the key is absent. A value that does
+// not read as T refuses the scene: silently taking the fallback would let a
+// test believe it had switched something on.
+template <typename T>
+T ReadValue(const ptree& tree, const char* key, T fallback) {
+  const auto node = tree.get_child_optional(key);
+  if (!node) return fallback;
+  const boost::optional<T> value = node->get_value_optional<T>();
+  if (!value) throw std::invalid_argument(std::string(key) + " has a value of the wrong type");
+  return *value;
+}
+
 double ReadRange(const ptree& tree, const char* key, double fallback, double lo, double hi) {
-  const double value = tree.get<double>(key, fallback);
+  const double value = ReadValue(tree, key, fallback);
   if (!(value >= lo && value <= hi)) {
     throw std::invalid_argument(std::string(key) + " out of range");
   }
@@ -31,24 +43,25 @@ void ReadColor(const ptree& tree, uint8_t rgb[3]) {
   if (color->size() != 3) throw std::invalid_argument("plane.color needs three values");
   int i = 0;
   for (const auto& channel : *color) {
-    const int value = channel.second.get_value<int>();
-    if (value < 0 || value > 255) throw std::invalid_argument("plane.color channel out of range");
-    rgb[i++] = uint8_t(value);
+    const boost::optional<int> value = channel.second.get_value_optional<int>();
+    if (!value) throw std::invalid_argument("plane.color has a value of the wrong type");
+    if (*value < 0 || *value > 255) throw std::invalid_argument("plane.color channel out of range");
+    rgb[i++] = uint8_t(*value);
   }
 }
 
 VirtualFailures ReadFailures(const ptree& tree) {
   VirtualFailures f;
-  f.noDevice = tree.get("failures.no-device", false);
-  f.depthCreate = tree.get("failures.depth-create", false);
-  f.colorCreate = tree.get("failures.color-create", false);
-  f.depthStart = tree.get("failures.depth-start", false);
-  f.colorStart = tree.get("failures.color-start", false);
-  f.modeRejected = tree.get("failures.mode-rejected", false);
-  f.noIntrinsics = tree.get("failures.no-intrinsics", false);
-  f.noRegistration = tree.get("failures.no-registration", false);
-  f.registrationFails = tree.get("failures.registration-fails", false);
-  f.shrunkFrames = tree.get("failures.shrunk-frames", false);
+  f.noDevice = ReadValue(tree, "failures.no-device", false);
+  f.depthCreate = ReadValue(tree, "failures.depth-create", false);
+  f.colorCreate = ReadValue(tree, "failures.color-create", false);
+  f.depthStart = ReadValue(tree, "failures.depth-start", false);
+  f.colorStart = ReadValue(tree, "failures.color-start", false);
+  f.modeRejected = ReadValue(tree, "failures.mode-rejected", false);
+  f.noIntrinsics = ReadValue(tree, "failures.no-intrinsics", false);
+  f.noRegistration = ReadValue(tree, "failures.no-registration", false);
+  f.registrationFails = ReadValue(tree, "failures.registration-fails", false);
+  f.shrunkFrames = ReadValue(tree, "failures.shrunk-frames", false);
   f.depthStallAfter = int(ReadRange(tree, "failures.depth-stall-after", -1, -1, 1e9));
   f.colorStallAfter = int(ReadRange(tree, "failures.color-stall-after", -1, -1, 1e9));
   return f;
@@ -65,7 +78,7 @@ std::shared_ptr<const turntable::SceneMesh> ReadMeshFile(const std::string& path
 
 VirtualScene ParseScene(const ptree& tree) {
   VirtualScene scene;
-  const std::string object = tree.get<std::string>("object", "built-in");
+  const std::string object = ReadValue<std::string>(tree, "object", "built-in");
   if (object == "plane") {
     scene.object = SceneObject::kPlane;
   } else if (object != "built-in") {
@@ -78,7 +91,7 @@ VirtualScene ParseScene(const ptree& tree) {
   scene.distanceMm = ReadRange(tree, "distance-mm", scene.distanceMm, kMinDistanceMm, kMaxDistanceMm);
   scene.turnSeconds = ReadRange(tree, "turn-seconds", scene.turnSeconds, 0.0, 3600.0);
   scene.frameRate = int(ReadRange(tree, "frame-rate", 0, 0, kMaxFrameRate));
-  scene.serial = tree.get<std::string>("serial", scene.serial);
+  scene.serial = ReadValue(tree, "serial", scene.serial);
   if (scene.serial.size() > kMaxSerialBytes) throw std::invalid_argument("serial too long");
   scene.depthNoiseMm = ReadRange(tree, "noise.depth-mm", 0.0, 0.0, 100.0);
   scene.dropoutRate = ReadRange(tree, "noise.dropout", 0.0, 0.0, 1.0);

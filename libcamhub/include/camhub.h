@@ -63,8 +63,9 @@ class CAMHUB_API JsonParser : public ptree {
   ~JsonParser();
 
   // Replaces this tree with the file's content and returns a copy of it.
-  // Throws json_parser_error ("cannot open file" or a parse error; the tree
-  // is unchanged then).
+  // Throws json_parser_error ("cannot open file", also for anything but a
+  // regular file, such as a folder or a FIFO; "read error"; or a parse
+  // error; the tree is unchanged then).
   ptree Read(std::string fileName);
   // Writes tree as indented JSON; throws json_parser_error on failure.
   void Write(std::string fileName, ptree tree);

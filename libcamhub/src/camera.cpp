@@ -2,13 +2,13 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <new>
 #include <vector>
 
 #include "camera_models.h"
 #include "camhub.h"
+#include "regular_file.h"
 #include "root_directory.h"
 
 namespace ulvo {
@@ -52,7 +52,7 @@ void Camera::Load(int& status, char* deviceName, bool statusForm) {
     }
 
     const std::string jsonPath = (root / "camera.json").string();
-    if (!std::ifstream(jsonPath)) {
+    if (!CanOpenRegularFile(jsonPath)) {
       std::cout << "ulvo::Camera() can not open file : " << jsonPath << "\n";
       status = -1;
       std::memcpy(deviceName, kNoCameraTypeName, sizeof kNoCameraTypeName);

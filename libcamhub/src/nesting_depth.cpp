@@ -2,31 +2,21 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace ulvo {
 
 namespace {
 
-// The XML reader holds the whole file as well.
-bool ReadWholeFile(const std::string& fileName, std::string& text) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
-
 int LineAt(const std::string& text, size_t at) {
   return 1 + int(std::count(text.begin(), text.begin() + std::min(at, text.size()), '\n'));
 }
 
-// Streams the file: the JSON reader does not hold it whole either.
-int JsonTooDeepLine(std::istream& in) {
+}  // namespace
+
+int JsonTooDeepLine(const std::string& text) {
   int depth = 0, line = 1;
   bool inString = false, escaped = false;
-  for (std::istreambuf_iterator<char> it(in), end; it != end; ++it) {
-    const char c = *it;
+  for (const char c : text) {
     if (c == '\n') ++line;
     if (inString) {
       if (escaped) {
@@ -46,6 +36,8 @@ int JsonTooDeepLine(std::istream& in) {
   }
   return 0;
 }
+
+namespace {
 
 // Follows the element structure the way the XML reader does (markup that
 // cannot nest is skipped as it skips it) and counts the open elements.
@@ -167,14 +159,6 @@ class XmlDepthScan {
 
 }  // namespace
 
-int JsonFileTooDeepLine(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  return in ? JsonTooDeepLine(in) : 0;
-}
-
-int XmlFileTooDeepLine(const std::string& fileName) {
-  std::string text;
-  return ReadWholeFile(fileName, text) ? XmlDepthScan(text).TooDeepLine() : 0;
-}
+int XmlTooDeepLine(const std::string& text) { return XmlDepthScan(text).TooDeepLine(); }
 
 }  // namespace ulvo

@@ -9,11 +9,11 @@ namespace ulvo {
 // deep enough overflows the stack. Our files nest a handful of levels.
 constexpr int kMaxNestingLevels = 256;
 
-// The line (from 1) where the file first nests deeper than
-// kMaxNestingLevels when read as JSON or as XML; 0 when it never does or
-// cannot be opened (the reader then reports that itself). Up to the first
-// syntax error the count is the reader's own; past one it may overcount.
-int JsonFileTooDeepLine(const std::string& fileName);
-int XmlFileTooDeepLine(const std::string& fileName);
+// The line (from 1) where the text first nests deeper than
+// kMaxNestingLevels when read as JSON or as XML; 0 when it never does. Up to
+// the first syntax error the count is the reader's own; past one it may
+// overcount.
+int JsonTooDeepLine(const std::string& text);
+int XmlTooDeepLine(const std::string& text);
 
 }  // namespace ulvo

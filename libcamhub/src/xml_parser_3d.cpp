@@ -2,13 +2,16 @@
 #include <exception>
 #include <iostream>
 #include <locale>
+#include <sstream>
 
 #include "camhub.h"
 #include "nesting_depth.h"
+#include "regular_file.h"
 
 namespace ulvo {
 
 namespace {
+using boost::property_tree::xml_parser_error;
 constexpr char kIndentChar = '\t';
 constexpr int kIndentCount = 1;
 }  // namespace
@@ -22,10 +25,21 @@ ptree XmlParser3D::Read(std::string fileName) {
   // Callers notice a bad file by its missing keys, so the error is only
   // printed; read_xml swaps the parsed tree in on success alone.
   try {
-    if (const int line = XmlFileTooDeepLine(fileName)) {
-      throw boost::property_tree::xml_parser_error("nesting too deep", fileName, line);
+    std::string text;
+    const FileRead read = ReadRegularFile(fileName, text);
+    if (read != FileRead::kRead) {
+      throw xml_parser_error(read == FileRead::kCannotOpen ? "cannot open file" : "read error", fileName, 0);
     }
-    boost::property_tree::read_xml(fileName, static_cast<ptree&>(*this), 0, std::locale::classic());
+    if (const int line = XmlTooDeepLine(text)) throw xml_parser_error("nesting too deep", fileName, line);
+    std::istringstream stream(text);
+    stream.imbue(std::locale::classic());
+    // Reading from a stream, read_xml knows no file name: its errors get the
+    // file's.
+    try {
+      boost::property_tree::read_xml(stream, static_cast<ptree&>(*this), 0);
+    } catch (const xml_parser_error& e) {
+      throw xml_parser_error(e.message(), fileName, e.line());
+    }
   } catch (const std::exception& e) {
     std::cout << e.what() << std::endl;
   }

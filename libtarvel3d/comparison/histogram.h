@@ -17,7 +17,7 @@ std::vector<uint32_t> CountHistogram(const CCCoreLib::ScalarField& field, float 
 // The lines of the histogram CSV: "<bin>,<count>,<lo>,<hi>," per bin, with
 // bin counted from 1 and lo/hi the bin's bounds over [min, max]; numbers in
 // the stream's default format, "C" locale. False when the file cannot be
-// written.
+// written; an existing file then stays as it was.
 bool WriteHistogramCsv(const char* path, const std::vector<uint32_t>& bins, float min, float max);
 
 }  // namespace ulvo

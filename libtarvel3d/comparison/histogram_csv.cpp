@@ -1,27 +1,32 @@
-#include <fstream>
 #include <iostream>
 #include <locale>
+#include <sstream>
 
 #include "comparison/comparison_record.h"
 #include "comparison/histogram.h"
 #include "guarded_call.h"
+#include "mesh/files/output_file.h"
 
 namespace ulvo {
 
 bool WriteHistogramCsv(const char* path, const std::vector<uint32_t>& bins, float min, float max) {
   if (!path) return false;
-  std::ofstream file(path, std::ios::out | std::ios::trunc);
-  if (!file) return false;
-  file.imbue(std::locale::classic());
+  // The mesh writers' output replaces an existing file only once it is
+  // complete, so a failed export keeps the previous histogram.
+  meshio::OutputFile file;
+  if (!file.Open(path)) return false;
+  std::ostringstream line;
+  line.imbue(std::locale::classic());
   const double step = (static_cast<double>(max) - min) / static_cast<double>(bins.size());
   for (size_t i = 0; i < bins.size(); ++i) {
     const double lo = static_cast<double>(i) * step + min;
     const double hi = lo + step;
-    file << (i + 1) << "," << bins[i] << "," << lo << "," << hi << ","
+    line.str("");
+    line << (i + 1) << "," << bins[i] << "," << lo << "," << hi << ","
          << "\n";
+    file.Text(line.str().c_str());
   }
-  file.close();
-  return !file.fail();
+  return file.Close();
 }
 
 bool MeshComparison::ExportToCSV(const char* path) {

@@ -2,9 +2,11 @@
 // lines of both constructor forms, statuses, forwarding and ownership.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <boost/property_tree/json_parser.hpp>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -13,7 +15,7 @@
 #include <type_traits>
 
 #include "camhub.h"
-#include "child_process.h"
+#include "support/child_process.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -135,6 +137,35 @@ TEST(CameraConstruction, MissingCameraJsonReportsNoCameraType) {
   EXPECT_EQ(outcome.result, "status=-1 name=No Specified Camera Type!");
   EXPECT_EQ(outcome.log, fake.RootLine() + "ulvo::Camera() can not open file : " +
                              (fake.root / "camera.json").string() + "\n");
+}
+
+// A camera.json that is a FIFO nobody writes would block the start for
+// ever, and a folder would fail inside the reader: both are files that
+// cannot be opened. A generous watchdog turns a hang into a failure.
+TEST(CameraConstruction, CameraJsonThatIsNoRegularFileCannotBeOpened) {
+  for (const bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "fifo" : "folder");
+    FakeRoot fake("");
+    const fs::path json = fake.root / "camera.json";
+    if (fifo) {
+      ASSERT_EQ(mkfifo(json.c_str(), 0600), 0);
+    } else {
+      fs::create_directory(json);
+    }
+    const ChildOutcome outcome = RunInChild(
+        [&] {
+          if (chdir(fake.root.c_str()) != 0) return std::string("chdir failed");
+          int status = 99;
+          char name[ulvo::kDeviceNameBytes] = "untouched";
+          { ulvo::Camera camera(status, name); }
+          return "status=" + std::to_string(status) + " name=" + name;
+        },
+        std::chrono::seconds(60));
+    ASSERT_TRUE(outcome.finished) << Describe(outcome);
+    ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+    EXPECT_EQ(outcome.result, "status=-1 name=No Specified Camera Type!");
+    EXPECT_EQ(outcome.log, fake.RootLine() + "ulvo::Camera() can not open file : " + json.string() + "\n");
+  }
 }
 
 TEST(CameraConstruction, BadCameraJsonThrowsOutOfTheConstructor) {

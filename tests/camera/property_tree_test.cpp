@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/xml_parser.hpp>
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "camhub.h"
-#include "child_process.h"
+#include "support/child_process.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -237,6 +240,44 @@ TEST(PropertyTreeWrappers, DeepNestingFailsAsAReadErrorNotACrash) {
     } else {
       EXPECT_NE(outcome.result.find("not read"), std::string::npos) << Describe(outcome);
       EXPECT_NE((outcome.result + outcome.log).find("nesting too deep"), std::string::npos)
+          << Describe(outcome);
+    }
+  }
+}
+
+// A folder is opened fine and then fails every read; a FIFO without a
+// writer blocks whoever opens it. Both are files that cannot be opened as
+// settings files: JSON reading throws the documented json_parser_error,
+// XML reading prints it and keeps the tree. A child, so a hang fails.
+TEST(PropertyTreeWrappers, FoldersAndFifosCannotBeOpened) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.Path() / "folder");
+  ASSERT_EQ(mkfifo((dir.Path() / "fifo").c_str(), 0600), 0);
+  for (const char* name : {"folder", "fifo"}) {
+    for (const bool xml : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (xml ? " as xml" : " as json"));
+      const std::string path = (dir.Path() / name).string();
+      const ChildOutcome outcome = RunInChild(
+          [&] {
+            if (xml) {
+              ulvo::XmlParser3D parser;
+              parser.put("previous", "kept");
+              const ulvo::ptree tree = parser.Read(path);
+              std::cout.flush();
+              return std::string(tree.get_optional<std::string>("previous") ? "kept" : "lost");
+            }
+            try {
+              ulvo::JsonParser().Read(path);
+              return std::string("read");
+            } catch (const pt::json_parser_error& e) {
+              return std::string("json_parser_error: ") + e.what();
+            }
+          },
+          std::chrono::seconds(60));
+      ASSERT_TRUE(outcome.finished) << Describe(outcome);
+      ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+      EXPECT_EQ(outcome.result.rfind(xml ? "kept" : "json_parser_error", 0), 0u) << Describe(outcome);
+      EXPECT_NE((outcome.result + outcome.log).find("cannot open file"), std::string::npos)
           << Describe(outcome);
     }
   }

@@ -3,6 +3,7 @@
 // OpenNI2 life cycle across cameras in one process.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <boost/property_tree/exceptions.hpp>
@@ -355,6 +356,55 @@ TEST(Qs10Serial, EmptyBeforeOpeningThenTheDevicesSerialOwnedByTheCaller) {
   });
   ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
   EXPECT_EQ(outcome.result, "[][VQS10-0042]");
+}
+
+// The virtual device reads its scene when OpenNI2 starts; a scene it
+// refuses shows no device, and the one line on stderr says why.
+std::string InitWithStderrInLog() {
+  dup2(STDOUT_FILENO, STDERR_FILENO);
+  return InitWith(TestConfig("qs10_640x480.json"));
+}
+
+// A value that does not read as its key's type must not quietly become the
+// default: a test would believe it switched a failure on.
+TEST(VirtualScene, ValueOfTheWrongTypeRefusesTheSceneNamingItsKey) {
+  struct {
+    const char* key;
+    const char* json;
+  } cases[] = {
+      {"failures.depth-start", R"("failures": {"depth-start": "yes"}})"},
+      {"failures.no-intrinsics", R"("failures": {"no-intrinsics": 1.5}})"},
+      {"failures.color-stall-after", R"("failures": {"color-stall-after": "soon"}})"},
+      {"noise.depth-mm", R"("noise": {"depth-mm": "low"}})"},
+      {"frame-rate", R"("frame-rate": true})"},
+      {"plane.tilt-deg", R"("plane": {"tilt-deg": [10]}})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    SceneFile scene(std::string(kStillPlane) + c.json);
+    const ChildOutcome outcome = RunWithVirtualCamera(scene.path, InitWithStderrInLog);
+    ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+    EXPECT_EQ(outcome.result, "failed");
+    EXPECT_TRUE(InOrder(outcome.log, {std::string("[VirtualQS10] scene file ") + scene.path + ": " + c.key,
+                                      "Cannot open device: "}));
+  }
+}
+
+// A scene file, or the mesh file it names, that is a FIFO nobody writes
+// would hang the start; both are refused at once.
+TEST(VirtualScene, FifosAreRefusedWithoutWaiting) {
+  TempDir dir;
+  const std::string fifo = (dir.Path() / "fifo.stl").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  SceneFile namesFifo(R"({"turn-seconds": 0, "object": ")" + fifo + R"("})");
+  for (const std::string& scene : {fifo, namesFifo.path}) {
+    SCOPED_TRACE(scene);
+    const ChildOutcome outcome = RunWithVirtualCamera(scene, InitWithStderrInLog);
+    ASSERT_TRUE(outcome.finished) << Describe(outcome);
+    ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+    EXPECT_EQ(outcome.result, "failed");
+    EXPECT_TRUE(InOrder(outcome.log, {"[VirtualQS10] scene file " + scene + ": ", "Cannot open device: "}));
+  }
 }
 
 }  // namespace

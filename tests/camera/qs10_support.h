@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "camhub.h"
-#include "child_process.h"
+#include "support/child_process.h"
 #include "support/temp_folder.h"
 
 // The run tree: camera.json says QS10, camera/QS10/ holds the plug-in, the

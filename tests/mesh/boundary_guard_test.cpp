@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "mesh/abnormal_triangles.h"
+#include "mesh/edits/abnormal_triangles.h"
 #include "mesh/mesh_rebuild.h"
 #include "mesh_fixtures.h"
 #include "support/allocation_failure.h"

@@ -27,12 +27,16 @@ enum MeshExportType : unsigned {
 // Reads the mesh file at path, choosing the reader by the extension ("tgl",
 // "obj", "stl", "ply", all lower or all upper case). Returns a new mesh that
 // the caller releases with ReleaseTriMeshModel, or null when nothing could
-// be read. kind (when not null) receives the MeshFileKind of a recognised
-// extension, also when the read then fails; it is left alone otherwise.
+// be read (also for a path that is no regular file, such as a FIFO, which is
+// refused without waiting). kind (when not null) receives the MeshFileKind
+// of a recognised extension, also when the read then fails; it is left
+// alone otherwise.
 TARVEL3D_C TriangleMesh* ImportFile(const char* path, int* kind);
 
 // Writes the mesh with the writer of type (a MeshExportType); false for an
 // unknown type (no file is touched) or when the writer failed. The PLY
 // writers append ".ply" to a path not ending with it; the OBJ writer first
-// generates missing normals, which the mesh keeps.
+// generates missing normals, which the mesh keeps. An existing file is
+// replaced only by a complete one: after a failure it is as it was. A path
+// that names anything but a regular file (a folder, a FIFO) fails.
 TARVEL3D_C bool ExportFile(const char* path, TriangleMesh* mesh, unsigned type);

@@ -5,46 +5,50 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <new>
 
 namespace meshio {
 
-namespace {
+FileBytes::~FileBytes() {
+  if (fd_ >= 0) ::close(fd_);
+}
 
-// Closes the descriptor on every path out of Load.
-struct Descriptor {
-  int fd;
-  ~Descriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-}  // namespace
-
-bool FileBytes::Load(const char* path) {
-  data_.reset();
+bool FileBytes::Open(const char* path) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  fileSize_ = 0;
   size_ = 0;
   if (path == nullptr) return false;
-  Descriptor file{::open(path, O_RDONLY | O_CLOEXEC)};
-  if (file.fd < 0) return false;
+  // Without O_NONBLOCK, opening a FIFO waits for a writer, for ever if none
+  // comes. On a regular file the flag changes nothing.
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
   struct stat info {};
-  if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) return false;
-  const size_t expected = static_cast<size_t>(info.st_size);
-  // One spare byte keeps the buffer non-null for an empty file.
-  data_.reset(new (std::nothrow) char[expected + 1]);
-  if (data_ == nullptr) return false;
-  size_t got = 0;
-  while (got < expected) {
-    const ssize_t n = ::read(file.fd, data_.get() + got, expected - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      data_.reset();
-      return false;
-    }
-    if (n == 0) break;  // the file shrank since fstat: what is there is the file
-    got += static_cast<size_t>(n);
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
+    ::close(fd);
+    return false;
   }
-  size_ = got;
+  fd_ = fd;
+  fileSize_ = static_cast<uint64_t>(info.st_size);
+  return true;
+}
+
+bool FileBytes::ReadPrefix(uint64_t n) {
+  if (fd_ < 0) return false;
+  if (n > fileSize_) n = fileSize_;
+  if (n <= size_) return true;
+  std::unique_ptr<char[]> grown(new (std::nothrow) char[n + 1]);
+  if (grown == nullptr) return false;
+  std::memcpy(grown.get(), data_.get(), size_);
+  data_ = std::move(grown);
+  while (size_ < n) {
+    const ssize_t got = ::pread(fd_, data_.get() + size_, n - size_, static_cast<off_t>(size_));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) break;  // the file shrank since it was opened: what is there is the file
+    size_ += static_cast<size_t>(got);
+  }
   return true;
 }
 

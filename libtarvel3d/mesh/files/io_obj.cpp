@@ -137,16 +137,11 @@ bool WriteObjContent(const char* path, TriangleMesh* mesh) {
   int nT = 0;
   const Point3f* vertices = mesh->GetVertexBuffer(&nV);
   const Index3i* triangles = mesh->GetTriangleBuffer(&nT);
-  if (vertices == nullptr || triangles == nullptr) {
-    out.Close();
-    return false;
-  }
+  // Returning without Close leaves whatever file stood under the name.
+  if (vertices == nullptr || triangles == nullptr) return false;
   const Point3f* normals = mesh->GetNormalBuffer();
   if (normals == nullptr) normals = mesh->GenerateNormal();
-  if (normals == nullptr && nV > 0) {
-    out.Close();
-    return false;
-  }
+  if (normals == nullptr && nV > 0) return false;
   // Texture coordinates are not written: every corner names its vertex and
   // its normal by the same index.
   WriteCountComment(out, nV, " vertices\n");
@@ -237,8 +232,9 @@ bool ReadObjFile(const char* path, TriangleMesh* mesh) {
 bool WriteObjFile(const char* path, TriangleMesh* mesh) {
   if (mesh == nullptr) return false;
   try {
-    return WriteObjContent(path, mesh);
+    if (WriteObjContent(path, mesh)) return true;
   } catch (const std::bad_alloc&) {
-    return false;
   }
+  std::cout << "OBJ write failed: " << (path != nullptr ? path : "") << std::endl;
+  return false;
 }

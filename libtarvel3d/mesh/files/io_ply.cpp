@@ -12,6 +12,9 @@
 
 namespace {
 
+// Far more than the magic line "ply" of any PLY file takes.
+constexpr uint64_t kFirstLineBytes = 4096;
+
 // Conversions from the file's number types; out-of-range values are held to
 // the target's range so that no cast is undefined.
 float ToFloat(double v) {
@@ -101,6 +104,11 @@ bool ReadPlyContent(const char* data, size_t size, TriangleMesh* mesh) {
     if (e.name == "face" && faceElement == nullptr) faceElement = &e;
   }
   if (vertexElement == nullptr || vertexElement->count == 0) return Fail("no vertices");
+  // Records without properties take no bytes, so the file size cannot bound
+  // how many a face element claims; the other elements are skipped whole.
+  if (faceElement != nullptr && faceElement->count > 0 && faceElement->properties.empty()) {
+    return Fail("faces without properties");
+  }
   VertexLayout layout{};
   layout.x = ScalarProperty(*vertexElement, "x");
   layout.y = ScalarProperty(*vertexElement, "y");
@@ -203,7 +211,10 @@ bool ReadPlyBytes(const char* data, size_t size, TriangleMesh* mesh) {
 
 bool ReadPlyFile(const char* path, TriangleMesh* mesh) {
   meshio::FileBytes file;
-  if (!file.Load(path)) return false;
+  if (!file.Open(path) || !file.ReadPrefix(kFirstLineBytes)) return false;
+  // The rest of the file is read only when it starts as a PLY file.
+  if (!ply::StartsAsPly(file.data(), file.size())) return Fail("not a PLY file");
+  if (!file.ReadAll()) return false;
   return ReadPlyBytes(file.data(), file.size(), mesh);
 }
 

@@ -222,6 +222,17 @@ int ReadStlBinaryBytes(const char* data, size_t size, TriangleMesh* mesh) {
   return Guarded(mesh, [&] { return ReadBinaryContent(data, size, mesh); });
 }
 
+int ReadStlBinaryFrom(meshio::FileBytes& file, TriangleMesh* mesh) {
+  if (!file.ReadPrefix(kBinaryFirstRecord)) return 0;
+  uint64_t needed = kBinaryFirstRecord;
+  if (file.size() >= kBinaryFirstRecord) {
+    needed += meshio::LoadLittleUint32(file.data() + kBinaryCountAt) * uint64_t{kBinaryRecordBytes};
+  }
+  // A count the file is too short for is refused from the header alone.
+  if (needed <= file.fileSize() && !file.ReadPrefix(needed)) return 0;
+  return ReadStlBinaryBytes(file.data(), file.size(), mesh);
+}
+
 int ReadStlAsciiFile(const char* path, TriangleMesh* mesh) {
   meshio::FileBytes file;
   return file.Load(path) ? ReadStlAsciiBytes(file.data(), file.size(), mesh) : 0;
@@ -229,7 +240,7 @@ int ReadStlAsciiFile(const char* path, TriangleMesh* mesh) {
 
 int ReadStlBinaryFile(const char* path, TriangleMesh* mesh) {
   meshio::FileBytes file;
-  return file.Load(path) ? ReadStlBinaryBytes(file.data(), file.size(), mesh) : 0;
+  return file.Open(path) ? ReadStlBinaryFrom(file, mesh) : 0;
 }
 
 bool WriteStlAsciiFile(const char* path, TriangleMesh* mesh) { return GuardedWrite(path, mesh, WriteAscii); }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "mesh/files/file_bytes.h"
 #include "tarvel3d/triangle_mesh.h"
 
 // STL files, ASCII and binary. Corners with equal coordinates are merged
@@ -14,6 +15,11 @@ int ReadStlAsciiFile(const char* path, TriangleMesh* mesh);
 int ReadStlAsciiBytes(const char* data, size_t size, TriangleMesh* mesh);
 int ReadStlBinaryFile(const char* path, TriangleMesh* mesh);
 int ReadStlBinaryBytes(const char* data, size_t size, TriangleMesh* mesh);
+
+// Reads the opened file as binary STL, only as far as the facet count of its
+// header reaches: bytes after the last record are never read, and a count
+// the file is too short for is refused before anything more is read.
+int ReadStlBinaryFrom(meshio::FileBytes& file, TriangleMesh* mesh);
 
 // Whether the bytes may be ASCII STL: the first byte after any blanks and
 // line ends is 's' or 'S' (of "solid"). Other files go straight to the

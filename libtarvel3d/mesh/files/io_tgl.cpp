@@ -1,5 +1,6 @@
 #include "mesh/files/io_tgl.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <iostream>
@@ -121,6 +122,38 @@ const char* DescribeStatus(TglReadStatus status) {
   }
 }
 
+// Where the last block that the header names ends (the header's end when it
+// names none or is too short to say).
+uint64_t TglBlocksEnd(const char* data, size_t size) {
+  uint64_t end = kHeaderBytes;
+  if (size < kFieldsAt + 4 * kFieldCount) return end;
+  int32_t field[kFieldCount];
+  for (int i = 0; i < kFieldCount; ++i) field[i] = meshio::LoadLittleInt32(data + kFieldsAt + 4 * i);
+  const auto block = [&](int32_t offset, int32_t count, size_t recordBytes) {
+    if (offset > 0 && count > 0) {
+      end = std::max(end, static_cast<uint64_t>(offset) + static_cast<uint64_t>(count) * recordBytes);
+    }
+  };
+  const int32_t nV = field[kVertexCount];
+  block(field[kVertexOffset], nV, sizeof(Point3f));
+  block(field[kTriangleOffset], field[kTriangleCount], sizeof(Index3i));
+  block(field[kNormalOffset], nV, sizeof(Point3f));
+  block(field[kTexcoordOffset], nV, sizeof(Point2f));
+  block(field[kColorOffset], nV, sizeof(ColorRGB));
+  return end;
+}
+
+// The header first: the blocks are read only when the file holds all of
+// them, and no byte after the last one. A file too short for its blocks is
+// refused by the reader from the header alone, as it would be from the
+// whole file.
+TglReadStatus ReadTglFrom(meshio::FileBytes& file, TriangleMesh* mesh) {
+  if (!file.ReadPrefix(kHeaderBytes)) return kTglCannotOpen;
+  const uint64_t end = TglBlocksEnd(file.data(), file.size());
+  if (end <= file.fileSize() && !file.ReadPrefix(end)) return kTglCannotOpen;
+  return ReadTglBytes(file.data(), file.size(), mesh);
+}
+
 }  // namespace
 
 TglReadStatus ReadTglBytes(const char* data, size_t size, TriangleMesh* mesh) {
@@ -135,7 +168,7 @@ TglReadStatus ReadTglBytes(const char* data, size_t size, TriangleMesh* mesh) {
 bool ReadTglFile(const char* path, TriangleMesh* mesh, TglReadStatus* status) {
   meshio::FileBytes file;
   TglReadStatus result = kTglCannotOpen;
-  if (file.Load(path)) result = ReadTglBytes(file.data(), file.size(), mesh);
+  if (file.Open(path)) result = ReadTglFrom(file, mesh);
   if (result != kTglOk)
     std::cout << "tgl read failed (" << DescribeStatus(result) << "): " << (path != nullptr ? path : "")
               << std::endl;
@@ -182,13 +215,14 @@ bool WriteTglFile(const char* path, TriangleMesh* mesh) {
 
   try {
     meshio::OutputFile out;
-    if (!out.Open(path)) return false;
-    out.Write(header, sizeof header);
-    out.Write(vertices, static_cast<size_t>(nV) * sizeof(Point3f));
-    if (nT > 0) out.Write(triangles, static_cast<size_t>(nT) * sizeof(Index3i));
-    if (texcoords != nullptr) out.Write(texcoords, static_cast<size_t>(nV) * sizeof(Point2f));
-    if (colors != nullptr) out.Write(colors, static_cast<size_t>(nV) * sizeof(ColorRGB));
-    if (out.Close()) return true;
+    if (out.Open(path)) {
+      out.Write(header, sizeof header);
+      out.Write(vertices, static_cast<size_t>(nV) * sizeof(Point3f));
+      if (nT > 0) out.Write(triangles, static_cast<size_t>(nT) * sizeof(Index3i));
+      if (texcoords != nullptr) out.Write(texcoords, static_cast<size_t>(nV) * sizeof(Point2f));
+      if (colors != nullptr) out.Write(colors, static_cast<size_t>(nV) * sizeof(ColorRGB));
+      if (out.Close()) return true;
+    }
   } catch (const std::bad_alloc&) {
   }
   std::cout << "tgl write failed: " << path << std::endl;

@@ -11,6 +11,7 @@
 #include "mesh/files/io_ply.h"
 #include "mesh/files/io_stl.h"
 #include "mesh/files/io_tgl.h"
+#include "mesh/files/text_lines.h"
 
 namespace {
 
@@ -48,15 +49,32 @@ int KindOf(Format format) {
   }
 }
 
-// An ASCII-looking STL file that holds no facet may still be binary (its
-// 80-byte header is free text), so the binary reader gets the last word.
+// Enough of an STL file to tell ASCII from binary: the binary header.
+constexpr uint64_t kStlFirstBytes = 84;
+
+// Whether the bytes read so far are blanks and line ends alone, so that the
+// first word of the file lies beyond them.
+bool OnlyBlanks(const meshio::FileBytes& file) {
+  for (size_t i = 0; i < file.size(); ++i) {
+    if (!meshio::IsBlank(file.data()[i]) && file.data()[i] != '\n') return false;
+  }
+  return true;
+}
+
+// The first bytes decide how much of the file is read. An ASCII-looking STL
+// file that holds no facet may still be binary (its 80-byte header is free
+// text), so the binary reader gets the last word.
 bool ReadStl(const char* path, TriangleMesh* mesh) {
   meshio::FileBytes file;
-  if (!file.Load(path)) return false;
-  if (LooksLikeAsciiStl(file.data(), file.size()) && ReadStlAsciiBytes(file.data(), file.size(), mesh) > 0) {
-    return true;
+  if (!file.Open(path) || !file.ReadPrefix(kStlFirstBytes)) return false;
+  if (LooksLikeAsciiStl(file.data(), file.size()) || (OnlyBlanks(file) && file.size() < file.fileSize())) {
+    if (!file.ReadAll()) return false;
+    if (LooksLikeAsciiStl(file.data(), file.size()) &&
+        ReadStlAsciiBytes(file.data(), file.size(), mesh) > 0) {
+      return true;
+    }
   }
-  return ReadStlBinaryBytes(file.data(), file.size(), mesh) > 0;
+  return ReadStlBinaryFrom(file, mesh) > 0;
 }
 
 bool ReadFormat(Format format, const char* path, TriangleMesh* mesh) {

@@ -1,6 +1,5 @@
 #include "mesh/files/output_file.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,22 +15,18 @@ constexpr size_t kBufferBytes = 1 << 20;
 
 OutputFile::OutputFile() : buffer_(new char[kBufferBytes]) {}
 
-OutputFile::~OutputFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
+OutputFile::~OutputFile() = default;
 
 bool OutputFile::Open(const char* path) {
-  if (path == nullptr) return false;
-  fd_ = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   used_ = 0;
-  failed_ = fd_ < 0;
-  return fd_ >= 0;
+  failed_ = path == nullptr || !file_.Begin(path);
+  return !failed_;
 }
 
 void OutputFile::Flush() {
   size_t done = 0;
   while (!failed_ && done < used_) {
-    const ssize_t n = ::write(fd_, buffer_.get() + done, used_ - done);
+    const ssize_t n = ::write(file_.descriptor(), buffer_.get() + done, used_ - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       failed_ = true;
@@ -62,11 +57,13 @@ void OutputFile::Write(const void* bytes, size_t n) {
 void OutputFile::Text(const char* text) { Write(text, std::strlen(text)); }
 
 bool OutputFile::Close() {
-  if (fd_ < 0) return false;
+  if (file_.descriptor() < 0) return false;
   Flush();
-  if (::close(fd_) != 0) failed_ = true;
-  fd_ = -1;
-  return !failed_;
+  if (failed_) {
+    file_.Abandon();
+    return false;
+  }
+  return file_.Commit();
 }
 
 }  // namespace meshio

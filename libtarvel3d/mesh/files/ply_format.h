@@ -35,6 +35,10 @@ struct Element {
   std::vector<Property> properties;
 };
 
+// Whether the first line of the bytes is the PLY magic line "ply"; enough
+// bytes to hold that line decide.
+bool StartsAsPly(const char* data, size_t size);
+
 // Index of the named property in the element, -1 when the file lacks it.
 int FindProperty(const Element& element, const char* name);
 

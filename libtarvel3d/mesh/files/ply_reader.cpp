@@ -87,17 +87,23 @@ bool Reader::Open(const char* data, size_t size) {
   return true;
 }
 
+bool StartsAsPly(const char* data, size_t size) {
+  meshio::LineReader lines(data, size);
+  TextSpan line;
+  if (!lines.Next(&line)) return false;
+  const char* p = line.begin;
+  return TokenIs(meshio::NextToken(p, line.end), "ply") && meshio::NextToken(p, line.end).empty();
+}
+
 bool Reader::ParseHeader() {
   meshio::LineReader lines(pos_, static_cast<size_t>(end_ - pos_));
   TextSpan line;
-  if (!lines.Next(&line)) return Fail("empty file");
-  const char* p = line.begin;
-  if (!TokenIs(meshio::NextToken(p, line.end), "ply") || !meshio::NextToken(p, line.end).empty()) {
-    return Fail("not a PLY file");
-  }
+  if (pos_ == end_) return Fail("empty file");
+  if (!StartsAsPly(pos_, static_cast<size_t>(end_ - pos_))) return Fail("not a PLY file");
+  lines.Next(&line);  // the magic line
   bool haveFormat = false;
   while (lines.Next(&line)) {
-    p = line.begin;
+    const char* p = line.begin;
     const TextSpan keyword = meshio::NextToken(p, line.end);
     const std::string word(keyword.begin, keyword.end);
     if (word.empty() || word == "comment" || word == "obj_info") continue;

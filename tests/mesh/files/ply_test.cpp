@@ -349,6 +349,32 @@ const PlyCase kPlyCases[] = {
      0,
      false,
      {}},
+    // Records of an element without properties hold no bytes, so the file
+    // cannot bound their count: such an element is passed over at once, and
+    // a face element of them is refused.
+    {"FaceElementWithoutProperties",
+     Bytes(true)
+         .Text("ply\nformat binary_big_endian 1.0\nelement vertex 1\n" + kXyz +
+               "element face 2147483647\nend_header\n")
+         .Zeros(12)
+         .str(),
+     false,
+     0,
+     false,
+     {}},
+    {"EmptyFaceElementWithoutProperties",
+     Ascii(3, "element face 0\nend_header\n0 0 0\n1 0 0\n0 1 0\n"),
+     true,
+     3,
+     false,
+     {}},
+    {"ElementWithoutPropertiesBeforeTheVertices",
+     "ply\nformat ascii 1.0\nelement marker 2147483647\nelement vertex 3\n" + kXyz + kFaceList +
+         "end_header\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n",
+     true,
+     3,
+     false,
+     {{0, 1, 2}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, PlyReadTest, testing::ValuesIn(kPlyCases),

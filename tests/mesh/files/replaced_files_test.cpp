@@ -1,0 +1,95 @@
+// An export over an existing file replaces it whole or not at all: a write
+// that fails part-way leaves the old file as it was and nothing beside it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "mesh_io/mesh_io_support.h"
+#include "support/file_size_limit.h"
+
+namespace {
+
+std::set<std::string> FolderEntries(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+struct ExportCase {
+  const char* name;
+  unsigned type;
+};
+
+const ExportCase kEveryType[] = {{"ascii.stl", kExportStlAscii},
+                                 {"binary.stl", kExportStlBinary},
+                                 {"ascii.ply", kExportPlyAscii},
+                                 {"big.ply", kExportPlyBinaryBigEndian},
+                                 {"little.ply", kExportPlyBinaryLittleEndian},
+                                 {"mesh.obj", kExportObj},
+                                 {"history.tgl", kExportTgl}};
+
+// Every format of the sphere is far larger than this.
+constexpr uint64_t kWritableBytes = 4096;
+
+TEST(ReplacedFiles, ExportThatFailsPartWayKeepsTheOldFileWhole) {
+  meshio_test::TempDir dir;
+  const meshio_test::MeshPtr square = meshio_test::MakeMesh(meshio_test::ColouredSquare());
+  const meshio_test::MeshPtr sphere = meshio_test::MakeMesh(meshio_test::Sphere(24, 40, 31.7f, true));
+  std::set<std::string> names;
+  for (const ExportCase& c : kEveryType) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.Path(c.name);
+    names.insert(c.name);
+    ASSERT_TRUE(ExportFile(path.c_str(), square.get(), c.type));
+    const std::string old = meshio_test::ReadFile(path);
+    {
+      FileSizeLimit limit(kWritableBytes);
+      EXPECT_FALSE(ExportFile(path.c_str(), sphere.get(), c.type));
+    }
+    EXPECT_TRUE(meshio_test::ReadFile(path) == old) << "the old file changed";
+    EXPECT_EQ(FolderEntries(dir.Path("")), names);
+
+    // Without the limit the same export replaces the file.
+    ASSERT_TRUE(ExportFile(path.c_str(), sphere.get(), c.type));
+    EXPECT_GT(meshio_test::ReadFile(path).size(), kWritableBytes);
+    EXPECT_EQ(FolderEntries(dir.Path("")), names);
+  }
+}
+
+TEST(ReplacedFiles, DestinationThatIsAFolderStaysAndNothingIsLeft) {
+  meshio_test::TempDir dir;
+  const meshio_test::MeshPtr square = meshio_test::MakeMesh(meshio_test::ColouredSquare());
+  for (const ExportCase& c : kEveryType) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::create_directory(dir.Path(c.name));
+    EXPECT_FALSE(ExportFile(dir.Path(c.name).c_str(), square.get(), c.type));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.Path(c.name)));
+  }
+  EXPECT_EQ(FolderEntries(dir.Path("")).size(), std::size(kEveryType));
+}
+
+// A link to a mesh file stays a link: the file behind it gets the mesh, as a
+// write in place would have given it.
+TEST(ReplacedFiles, ExportThroughALinkReplacesTheFileBehindIt) {
+  meshio_test::TempDir dir;
+  const meshio_test::MeshPtr square = meshio_test::MakeMesh(meshio_test::ColouredSquare());
+  const meshio_test::MeshPtr sphere = meshio_test::MakeMesh(meshio_test::Sphere(8, 8, 1.0f, false));
+  std::filesystem::create_directory(dir.Path("store"));
+  const std::string target = dir.Path("store/mesh.tgl");
+  const std::string link = dir.Path("link.tgl");
+  ASSERT_TRUE(ExportFile(target.c_str(), square.get(), kExportTgl));
+  std::filesystem::create_symlink(target, link);
+  ASSERT_TRUE(ExportFile(link.c_str(), sphere.get(), kExportTgl));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  const meshio_test::MeshPtr back(ImportFile(target.c_str(), nullptr));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(meshio_test::Contents(back.get()).vertices.size(),
+            meshio_test::Sphere(8, 8, 1.0f, false).vertices.size());
+  EXPECT_EQ(FolderEntries(dir.Path("store")), std::set<std::string>{"mesh.tgl"});
+}
+
+}  // namespace
