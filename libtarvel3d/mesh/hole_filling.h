@@ -19,9 +19,10 @@ struct LineSegment {
 constexpr int kSplitCandidateCapacity = 100;
 
 // Traces and fills every boundary loop of 3 to maxLoopVertices vertices that
-// starts at an original boundary vertex; returns the number of triangles
-// added. Labels and normals come out as a full relabel and renormalisation
-// would leave them.
+// starts at an original boundary vertex, passing over those vertices again
+// until a pass fills nothing (a loop given up is not tried again after the
+// first pass); returns the number of triangles added. Labels and normals come
+// out as a full relabel and renormalisation would leave them.
 TARVEL3D_API int FillBoundaryLoops(TriangleMesh* mesh, int maxLoopVertices);
 
 // Extends loop, whose last entry is a boundary vertex, along the boundary
