@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -162,10 +163,10 @@ TEST_P(TouchingHoles, OneFillCommandClosesThemAll) {
   ASSERT_TRUE(KZE_ObjectFillHole(mesh.get(), 100000));
   const MeshData after = FromMesh(mesh.get());
   const mesh_builders::EdgeCensus census = mesh_builders::CountEdges(after);
-  EXPECT_EQ(census.boundaryEdges, 0);
-  EXPECT_EQ(census.nonManifoldEdges, 0);
-  EXPECT_EQ(census.repeatedDirected, 0);
-  EXPECT_EQ(census.degenerate, 0);
+  // Boundary, non-manifold, repeated directed edges and degenerate triangles.
+  EXPECT_EQ(std::make_tuple(census.boundaryEdges, census.nonManifoldEdges, census.repeatedDirected,
+                            census.degenerate),
+            std::make_tuple(0, 0, 0, 0));
   const double patchArea = mesh_builders::SurfaceArea(after) - mesh_builders::SurfaceArea(c.kept);
   EXPECT_NEAR(patchArea, c.cutArea + 2 * c.islandArea, 0.05 * c.cutArea);
   // Patches in place of the cut, not folded back over the kept surface.
