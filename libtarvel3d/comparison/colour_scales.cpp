@@ -93,6 +93,11 @@ unsigned MeshComparison::GetColorScaleSize() { return static_cast<unsigned>(reco
 
 bool MeshComparison::GenCompMeshDistanceColors(std::string name, float k) {
   if (!record->HasMeshesAndClouds()) return false;
+  if (record->distancesFailed) {
+    std::cout << "MeshComparison::genCompMeshDistanceColor() failure! The last distance computation failed."
+              << std::endl;
+    return false;
+  }
   TriangleMesh* mesh = record->comparedMesh.get();
   mesh->GenerateNormal();
   ColorRGB* colours = mesh->GetColorBuffer();

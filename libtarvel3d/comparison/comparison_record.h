@@ -31,6 +31,9 @@ struct MeshComparisonRecord {
   AnchorList referenceAnchors;
   int octreeLevel = 0;
   float maxSearchDistance = 0;
+  // The compared mesh's distances are what a failed computation left; set
+  // by every computation, cleared when the compared mesh is replaced.
+  bool distancesFailed = false;
   std::vector<uint32_t> histogramBins;
   std::map<std::string, std::unique_ptr<ColorScale>> colorScales;
   // Handles sharing the record; the last one to go deletes it.

@@ -31,6 +31,10 @@ bool WriteHistogramCsv(const char* path, const std::vector<uint32_t>& bins, floa
 
 bool MeshComparison::ExportToCSV(const char* path) {
   if (!record->HasMeshesAndClouds()) return false;
+  if (record->distancesFailed) {
+    std::cout << "MeshComparison::ExportToCSV() failure! The last distance computation failed." << std::endl;
+    return false;
+  }
   return GuardedCall("MeshComparison::ExportToCSV()", false, [&] {
     std::cout << "Start to generate Histogram file(CSV)..." << std::endl;
     CCCoreLib::ScalarField& field = *record->comparedMesh->DistanceField();

@@ -98,8 +98,11 @@ MeshComparison& MeshComparison::operator=(const MeshComparison& other) {
 }
 
 bool MeshComparison::loadCompMesh(const char* path) {
-  return LoadRole("MeshComparison::loadCompMesh()", path, record->comparedMesh, record->comparedCloud,
-                  record->comparedOctree);
+  if (!LoadRole("MeshComparison::loadCompMesh()", path, record->comparedMesh, record->comparedCloud,
+                record->comparedOctree))
+    return false;
+  record->distancesFailed = false;
+  return true;
 }
 
 bool MeshComparison::loadRefMesh(const char* path) {
@@ -112,6 +115,7 @@ bool MeshComparison::setCompMesh(void* mesh) {
   return GuardedCall("MeshComparison::setCompMesh()", false, [&] {
     StoreRole(BuildRole(static_cast<TriangleMesh*>(mesh)), record->comparedMesh, record->comparedCloud,
               record->comparedOctree);
+    record->distancesFailed = false;
     return true;
   });
 }
@@ -162,6 +166,7 @@ void MeshComparison::Reset() {
   record->histogramBins.clear();
   record->octreeLevel = 0;
   record->maxSearchDistance = 0;
+  record->distancesFailed = false;
 }
 
 void MeshComparison::GetBBoxInfos() {

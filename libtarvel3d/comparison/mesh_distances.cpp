@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "comparison/comparison_record.h"
+#include "comparison/distance_reference_mesh.h"
 #include "comparison/fixed_text.h"
 #include "comparison/octree_level.h"
 #include "guarded_call.h"
@@ -31,6 +32,16 @@ void PrintMeanAndDeviation(const MeshComparisonRecord& record, const char* prefi
             << " / std deviation = " << FixedText(deviation) << std::endl;
 }
 
+// True when every compared vertex got a distance that fits in the box of
+// both meshes. A computation that found no triangle leaves the distances
+// unset (not a number), or, approximating, 65536 grid cells.
+bool DistancesAreSet(const MeshComparisonRecord& record, const DistanceReferenceMesh& reference) {
+  const float largest = 2 * std::sqrt(3.0f) * reference.Extent();
+  for (const ScalarType d : *record.comparedMesh->DistanceField())
+    if (!(std::fabs(d) <= largest)) return false;
+  return true;
+}
+
 }  // namespace
 
 void DistanceMeanAndDeviation(const MeshComparisonRecord& record, double& mean, double& deviation) {
@@ -42,7 +53,7 @@ void DistanceMeanAndDeviation(const MeshComparisonRecord& record, double& mean, 
 
 bool MeshComparison::ComputeMeshDistances(bool bestOctreeLevel) {
   if (!isValid()) return false;
-  return GuardedCall("MeshComparison::ComputeMeshDistances()", false, [&] {
+  const bool computed = GuardedCall("MeshComparison::ComputeMeshDistances()", false, [&] {
     int level = kDefaultOctreeLevel;
     if (bestOctreeLevel) {
       level = determineBestOctreeLevel(0);
@@ -72,21 +83,28 @@ bool MeshComparison::ComputeMeshDistances(bool bestOctreeLevel) {
     std::this_thread::sleep_for(kOctreeRebuildPause);
     record->comparedOctree->build();
 
+    DistanceReferenceMesh reference(record->referenceMesh.get(), record->comparedCloud.get());
     const int result = CCCoreLib::DistanceComputationTools::computeCloud2MeshDistance(
-        record->comparedCloud.get(), record->referenceMesh.get(), params, nullptr, nullptr);
+        record->comparedCloud.get(), &reference, params, nullptr, nullptr);
     if (result < 0) {
       std::cout << "[ComputeDistances] Error (" << result << ")" << std::endl;
+      return false;
+    }
+    if (!DistancesAreSet(*record, reference)) {
+      std::cout << "[ComputeDistances] Error (no distance to the reference mesh)" << std::endl;
       return false;
     }
     record->comparedMesh->DistanceField()->computeMinAndMax();
     PrintMeanAndDeviation(*record, "[ComputeDistances] ");
     return true;
   });
+  record->distancesFailed = !computed;
+  return computed;
 }
 
 bool MeshComparison::ComputeMeshAproxDistance() {
   if (!isValid()) return false;
-  return GuardedCall("MeshComparison::ComputeMeshAproxDistance()", false, [&] {
+  const bool computed = GuardedCall("MeshComparison::ComputeMeshAproxDistance()", false, [&] {
     DistanceParams params;
     params.octreeLevel = kDefaultOctreeLevel;
     params.maxSearchDist = 0;
@@ -96,16 +114,23 @@ bool MeshComparison::ComputeMeshAproxDistance() {
     params.multiThread = false;
     params.maxThreadCount = 0;
     params.CPSet = nullptr;
+    DistanceReferenceMesh reference(record->referenceMesh.get(), record->comparedCloud.get());
     const int result = CCCoreLib::DistanceComputationTools::computeCloud2MeshDistance(
-        record->comparedCloud.get(), record->referenceMesh.get(), params, nullptr,
-        record->comparedOctree.get());
+        record->comparedCloud.get(), &reference, params, nullptr, record->comparedOctree.get());
     if (result < 0) {
       std::cout << "[computeApproxDistances] Computation failed (error code " << result << ")" << std::endl;
+      return false;
+    }
+    if (!DistancesAreSet(*record, reference)) {
+      std::cout << "[computeApproxDistances] Computation failed (no distance to the reference mesh)"
+                << std::endl;
       return false;
     }
     PrintMeanAndDeviation(*record, "[computeApproxDistances] ");
     return true;
   });
+  record->distancesFailed = !computed;
+  return computed;
 }
 
 int MeshComparison::determineBestOctreeLevel(double) {

@@ -216,6 +216,29 @@ inline MeshData Icosphere(int levels) {
   return m;
 }
 
+// Torus about the z axis (ring radius ringRadius, tube radius tubeRadius)
+// from an n x m grid of squares: vertex (i, j) at angles 2 pi i / n around the
+// ring and 2 pi j / m around the tube, index j * n + i. Square (i, j) spans
+// (i, j) to (i + 1, j + 1) (wrapping) and holds triangles 2 (j n + i) and the
+// next, split along (i, j)-(i + 1, j + 1); outward normals.
+inline MeshData Torus(int n, int m, double ringRadius, double tubeRadius) {
+  MeshData t;
+  const double kTwoPi = 2.0 * std::acos(-1.0);
+  for (int j = 0; j < m; ++j)
+    for (int i = 0; i < n; ++i) {
+      const double u = kTwoPi * i / n, v = kTwoPi * j / m;
+      const double r = ringRadius + tubeRadius * std::cos(v);
+      t.points.push_back({float(r * std::cos(u)), float(r * std::sin(u)), float(tubeRadius * std::sin(v))});
+    }
+  auto id = [n, m](int i, int j) { return ((j % m + m) % m) * n + (i % n + n) % n; };
+  for (int j = 0; j < m; ++j)
+    for (int i = 0; i < n; ++i) {
+      t.triangles.push_back({id(i, j), id(i + 1, j), id(i + 1, j + 1)});
+      t.triangles.push_back({id(i, j), id(i + 1, j + 1), id(i, j + 1)});
+    }
+  return t;
+}
+
 // A scanned-looking object: a subdivided sphere of radius 50 mm whose radius
 // varies with low-frequency bumps and a little seeded noise.
 inline MeshData BumpySphere(int levels, uint32_t seed) {

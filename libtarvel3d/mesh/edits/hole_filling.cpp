@@ -1,5 +1,7 @@
 #include "mesh/edits/hole_filling.h"
 
+#include <algorithm>
+#include <set>
 #include <vector>
 
 #include "guarded_call.h"
@@ -9,13 +11,29 @@
 #include "mesh/mesh_rebuild.h"
 #include "tarvel3d/mesh_edits.h"
 
+namespace {
+
+// A loop as the same loop traced from any of its vertices: rotated to start
+// at its smallest vertex.
+std::vector<int> CanonicalLoop(const std::vector<int>& loop) {
+  std::vector<int> canonical(loop);
+  std::rotate(canonical.begin(), std::min_element(canonical.begin(), canonical.end()), canonical.end());
+  return canonical;
+}
+
+// One pass: traces from every boundary vertex below originalVertices in
+// ascending order and fills the loops of acceptable length; returns the
+// number of triangles added. The loops given up are added to givenUp; a
+// repeated pass does not try them again.
+//
 // After each filled hole the labels and normals must read as if the whole
 // mesh had been relabelled and renormalised. Only the filled loop's vertices
 // and the hole's new vertices get new triangles, so once the arrays are
 // exact, refreshing those vertices keeps them exact; the first refresh that
-// falls due covers the whole mesh, because arrays the mesh came with may be
-// out of date.
-int FillBoundaryLoops(TriangleMesh* mesh, int maxLoopVertices, const HoleFilledObserver& observer) {
+// falls due covers the whole mesh, because arrays the mesh came with (or the
+// previous pass left) may be out of date.
+int FillBoundaryPass(TriangleMesh* mesh, int maxLoopVertices, const HoleFilledObserver& observer,
+                     int originalVertices, bool repeated, std::set<std::vector<int>>* givenUp) {
   bool labelsExact = false;
   if (mesh->GetBoundaryBuffer() == nullptr) {
     if (mesh->LabelBoundaryVertex() == nullptr) return 0;
@@ -25,8 +43,6 @@ int FillBoundaryLoops(TriangleMesh* mesh, int maxLoopVertices, const HoleFilledO
   // Vertices whose fans changed while no normal regeneration was due.
   std::vector<int> staleNormals;
 
-  int originalVertices = 0;
-  mesh->GetVertexBuffer(&originalVertices);
   BoundaryLoopTracer tracer(mesh);
   VertexFanRefresher refresher(mesh);
   std::vector<int> loop;
@@ -36,6 +52,10 @@ int FillBoundaryLoops(TriangleMesh* mesh, int maxLoopVertices, const HoleFilledO
   for (int v = 0; v < originalVertices; ++v) {
     if (mesh->GetBoundaryBuffer()[v] == 0) continue;
     if (!tracer.TraceFillable(v, maxLoopVertices, &loop)) continue;
+    if (repeated && givenUp->count(CanonicalLoop(loop)) != 0) {
+      tracer.GiveUp(loop);
+      continue;
+    }
     const int m = static_cast<int>(loop.size());
     const HoleTriangulation hole = TriangulateHoleLoop(mesh, loop.data(), m, true, DefaultHoleFillLimits(m));
     touched = loop;
@@ -47,6 +67,7 @@ int FillBoundaryLoops(TriangleMesh* mesh, int maxLoopVertices, const HoleFilledO
       // The mesh is as it was, so the same loop would only be met again from
       // its other vertices.
       tracer.GiveUp(loop);
+      givenUp->insert(CanonicalLoop(loop));
     }
 
     if (!labelsExact) {
@@ -69,6 +90,27 @@ int FillBoundaryLoops(TriangleMesh* mesh, int maxLoopVertices, const HoleFilledO
       }
     }
     if (observer) observer(loop, hole);
+  }
+  return added;
+}
+
+}  // namespace
+
+// One pass from every original boundary vertex can leave loops open: where
+// holes touch at a vertex, a walk leaves it by its first boundary edge only,
+// and the loops behind the other edges may have had all their vertices
+// walked already. The pass is repeated until it fills nothing; each repeat
+// closes at least one loop, so the boundary shrinks every time.
+int FillBoundaryLoops(TriangleMesh* mesh, int maxLoopVertices, const HoleFilledObserver& observer) {
+  int originalVertices = 0;
+  mesh->GetVertexBuffer(&originalVertices);
+  std::set<std::vector<int>> givenUp;
+  int added = FillBoundaryPass(mesh, maxLoopVertices, observer, originalVertices, false, &givenUp);
+  // A mesh that cannot be labelled has nothing traced and is left as it is.
+  if (mesh->GetBoundaryBuffer() == nullptr) return 0;
+  for (int filled = added; filled > 0;) {
+    filled = FillBoundaryPass(mesh, maxLoopVertices, observer, originalVertices, true, &givenUp);
+    added += filled;
   }
   mesh->LabelBoundaryVertex();
   mesh->GenerateNormal();

@@ -8,9 +8,10 @@
 #include "tarvel3d/triangle_mesh.h"
 
 // Traces and fills every boundary loop of 3 to maxLoopVertices vertices that
-// starts at an original boundary vertex; returns the number of triangles
-// added. Labels and normals come out as a full relabel and renormalisation
-// would leave them.
+// starts at an original boundary vertex, passing over those vertices again
+// until a pass fills nothing (a loop given up is not tried again after the
+// first pass); returns the number of triangles added. Labels and normals come
+// out as a full relabel and renormalisation would leave them.
 int FillBoundaryLoops(TriangleMesh* mesh, int maxLoopVertices);
 
 // Called after each hole FillBoundaryLoops tried, once labels and normals

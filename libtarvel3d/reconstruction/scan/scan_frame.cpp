@@ -57,7 +57,9 @@ bool StartFusion(ScanState& state, const ScannerProcessContext& c) {
   std::printf("Depth range : %d - %d mm.\n", c.depthMin, c.depthMax);
   MergerMT& engine = *state.fusionEngine;
   engine.SetWorkerThreadNum(c.workerThreadNum);
-  engine.Set3DDataCharacteristics(state.initVolumePitch, c.dataNoise);
+  // The point spacing is the pitch the volume is built with: at 1280x720 the
+  // scan device narrows it after Init, and the volume's splats must follow.
+  engine.Set3DDataCharacteristics(c.volumePitch, c.dataNoise);
   engine.SetSearchRanges(c.icpSearchRange);
   engine.SetICPMinimalMatchedPoints(kEngineIcpMinMatched);
   engine.SetViewingParams(state.currentPreviewScale, c.width, c.height, c.width / 2, c.height / 2);

@@ -27,7 +27,6 @@ struct ScanFrameStats {
 struct ScanState {
   std::unique_ptr<MergerMT> fusionEngine;  // engine of the running scan, null when none runs
   bool scanStarted = false;                // set and cleared together with fusionEngine
-  float initVolumePitch = 0.0f;            // volumePitch as the last Init left it
   float currentPreviewScale = 0.0f;        // mm per preview pixel, kept from scan to scan
   // Work buffers for the Init size: 2 (w - 1)(h - 1) triangles, w x h map.
   std::vector<Index3i> triangleBuffer;

@@ -31,13 +31,12 @@ bool UsableSize(int width, int height) {
          static_cast<long long>(width) * height <= kLargestScanPixels;
 }
 
-// Steps shared by both Init forms: the size, the pitch and preview scale the
-// next scan starts from, and work buffers for the size.
+// Steps shared by both Init forms: the size, the preview scale the next scan
+// starts from, and work buffers for the size.
 bool SizeScan(ScannerProcessContext* c, int width, int height) {
   ScanState& state = TheScanState();
   c->width = width;
   c->height = height;
-  state.initVolumePitch = c->volumePitch;
   state.currentPreviewScale = c->previewScale;
   ReleaseWorkBuffers(state);
   const bool sized = ulvo::GuardedCall("ScannerProcess::Init", false, [&] {

@@ -61,20 +61,41 @@ TEST(RefreshVertexFans, GivesListedVerticesTheWholeMeshLabelsAndNormals) {
 
 // The filling loop as stated: after every filled hole the whole mesh is
 // relabelled, and FillHoleLoop regenerates all normals after inserting points.
+// Passes over the original vertices repeat until one fills nothing; after the
+// first, a loop given up before (in whichever rotation) is not tried again.
 int ReferenceFillBoundaryLoops(TriangleMesh* mesh, int maxLoopVertices) {
   if (mesh->GetBoundaryBuffer() == nullptr && mesh->LabelBoundaryVertex() == nullptr) return 0;
   int original = 0;
   mesh->GetVertexBuffer(&original);
+  std::vector<std::vector<int>> givenUp;
+  auto wasGivenUp = [&](const std::vector<int>& loop) {
+    for (const std::vector<int>& g : givenUp) {
+      if (g.size() != loop.size()) continue;
+      for (size_t shift = 0; shift < g.size(); ++shift) {
+        bool same = true;
+        for (size_t k = 0; k < g.size() && same; ++k) same = g[(k + shift) % g.size()] == loop[k];
+        if (same) return true;
+      }
+    }
+    return false;
+  };
   int added = 0;
-  for (int v = 0; v < original; ++v) {
-    if (mesh->GetBoundaryBuffer()[v] == 0) continue;
-    std::vector<int> loop = {v};
-    if (!TraceBoundaryLoop(mesh, &loop)) continue;
-    const int m = static_cast<int>(loop.size());
-    if (m < 3 || m > maxLoopVertices) continue;
-    const int r = FillHoleLoop(mesh, loop.data(), m, true);
-    mesh->LabelBoundaryVertex();
-    if (r > 0) added += r;
+  for (int pass = 0;; ++pass) {
+    int filled = 0;
+    for (int v = 0; v < original; ++v) {
+      if (mesh->GetBoundaryBuffer()[v] == 0) continue;
+      std::vector<int> loop = {v};
+      if (!TraceBoundaryLoop(mesh, &loop)) continue;
+      const int m = static_cast<int>(loop.size());
+      if (m < 3 || m > maxLoopVertices) continue;
+      if (pass > 0 && wasGivenUp(loop)) continue;
+      const int r = FillHoleLoop(mesh, loop.data(), m, true);
+      mesh->LabelBoundaryVertex();
+      if (r > 0) filled += r;
+      if (r == 0) givenUp.push_back(loop);
+    }
+    added += filled;
+    if (filled == 0) break;
   }
   mesh->LabelBoundaryVertex();
   mesh->GenerateNormal();
@@ -94,6 +115,25 @@ void ExpectSameMesh(TriangleMesh* a, TriangleMesh* b) {
   if (a->GetNormalBuffer() != nullptr) {
     EXPECT_EQ(0, std::memcmp(a->GetNormalBuffer(), b->GetNormalBuffer(), n * sizeof(Point3f)));
   }
+}
+
+// After every hole the labels are those of a whole-mesh relabel, and after
+// every hole that inserted points the normals are those of a whole-mesh
+// renormalisation; counts the holes and the renormalisations.
+HoleFilledObserver ExactAfterEveryHole(TriangleMesh* mesh, int* holes, int* renormalised) {
+  return [=](const std::vector<int>&, const HoleTriangulation& hole) {
+    ++*holes;
+    auto whole = MakeMesh(Contents(mesh));
+    int n = 0;
+    mesh->GetVertexBuffer(&n);
+    ASSERT_EQ(0, std::memcmp(mesh->GetBoundaryBuffer(), whole->LabelBoundaryVertex(), n))
+        << "hole " << *holes;
+    if (hole.newVertices > 0 && mesh->GetNormalBuffer() != nullptr) {
+      ++*renormalised;
+      ASSERT_EQ(0, std::memcmp(mesh->GetNormalBuffer(), whole->GenerateNormal(), n * sizeof(Point3f)))
+          << "hole " << *holes;
+    }
+  };
 }
 
 enum class Start { kNoLabels, kFreshNormals, kStaleLabelsAndNormals, kNoNormals };
@@ -116,24 +156,10 @@ TEST_P(LocalUpdates, FillingMatchesFullRelabelAndRenormalisation) {
       for (int k = 0; k < 50; ++k) points[random() % ragged.vertices.size()].z += 0.5f;
     }
   }
-  // After every hole the labels are those of a whole-mesh relabel, and after
-  // every hole that inserted points the normals are those of a whole-mesh
-  // renormalisation.
   int holes = 0;
   int renormalised = 0;
-  auto check = [&](const std::vector<int>&, const HoleTriangulation& hole) {
-    ++holes;
-    auto whole = MakeMesh(Contents(mesh.get()));
-    int n = 0;
-    mesh->GetVertexBuffer(&n);
-    ASSERT_EQ(0, std::memcmp(mesh->GetBoundaryBuffer(), whole->LabelBoundaryVertex(), n)) << "hole " << holes;
-    if (hole.newVertices > 0 && mesh->GetNormalBuffer() != nullptr) {
-      ++renormalised;
-      ASSERT_EQ(0, std::memcmp(mesh->GetNormalBuffer(), whole->GenerateNormal(), n * sizeof(Point3f)))
-          << "hole " << holes;
-    }
-  };
-  const int added = FillBoundaryLoops(mesh.get(), 100000, check);
+  const int added =
+      FillBoundaryLoops(mesh.get(), 100000, ExactAfterEveryHole(mesh.get(), &holes, &renormalised));
   EXPECT_GT(added, 0);
   EXPECT_GT(holes, 3);
   if (start == Start::kFreshNormals || start == Start::kStaleLabelsAndNormals) {
@@ -158,6 +184,34 @@ TEST(FillBoundaryLoops, LimitedLoopLengthMatchesTheReferenceToo) {
     reference->GenerateNormal();
     EXPECT_EQ(FillBoundaryLoops(mesh.get(), limit), ReferenceFillBoundaryLoops(reference.get(), limit));
     ExpectSameMesh(mesh.get(), reference.get());
+  }
+}
+
+// Single squares cut from a torus in a checkerboard meet at their corners:
+// one pass leaves loops open, the repeated passes close them, and labels and
+// normals stay exact through all of them.
+TEST(FillBoundaryLoops, RepeatedPassesMatchTheReference) {
+  MeshData board = test_support::Torus(24, 12, 30, 12);
+  std::vector<Index3i> kept;
+  for (size_t t = 0; t < board.triangles.size(); ++t) {
+    const int i = static_cast<int>(t / 2) % 24, j = static_cast<int>(t / 2) / 24;
+    if (!(i >= 12 && i < 18 && j >= 3 && j < 9 && (i + j) % 2 == 1)) kept.push_back(board.triangles[t]);
+  }
+  board.triangles = kept;
+  for (bool normals : {false, true}) {
+    auto mesh = MakeMesh(board);
+    auto reference = MakeMesh(board);
+    if (normals) {
+      mesh->GenerateNormal();
+      reference->GenerateNormal();
+    }
+    int holes = 0, renormalised = 0;
+    const int added =
+        FillBoundaryLoops(mesh.get(), 100000, ExactAfterEveryHole(mesh.get(), &holes, &renormalised));
+    EXPECT_EQ(holes, 18);
+    EXPECT_EQ(added, ReferenceFillBoundaryLoops(reference.get(), 100000));
+    ExpectSameMesh(mesh.get(), reference.get());
+    EXPECT_EQ(test_support::CountEdges(Contents(mesh.get())).boundaryEdges, 0);
   }
 }
 

@@ -182,16 +182,24 @@ TEST_F(ScanPipeline, VerticesLeftWithoutTrianglesAreNotFused) {
   EXPECT_EQ(n1, 98 * 98);
 }
 
-// A square plane patch facing the camera at depth z (mm), side pixels wide
-// about the image centre, 0.6 mm apart; the rest of the grid is empty.
-void FillPlanePatch(std::vector<float>* points, int width, int height, int side, float z) {
+// Where a plane patch lies: depth z (mm) at the view axis, its points spacing
+// mm apart, rising by slope x (x + y) in the camera's frame.
+struct PatchPlacement {
+  float z;
+  float spacing = 0.6f;
+  float slope = 0.0f;
+};
+
+// A square plane patch facing the camera, side pixels wide about the image
+// centre; the rest of the grid is empty.
+void FillPlanePatch(std::vector<float>* points, int width, int height, int side, PatchPlacement at) {
   std::fill(points->begin(), points->end(), 0.0f);
   for (int r = (height - side) / 2; r < (height + side) / 2; ++r) {
     for (int c = (width - side) / 2; c < (width + side) / 2; ++c) {
       float* p = &(*points)[3 * (r * width + c)];
-      p[0] = static_cast<float>(c - width / 2) * 0.6f;
-      p[1] = static_cast<float>(height / 2 - r) * 0.6f;
-      p[2] = z;
+      p[0] = static_cast<float>(c - width / 2) * at.spacing;
+      p[1] = static_cast<float>(height / 2 - r) * at.spacing;
+      p[2] = at.z + at.slope * (p[0] + p[1]);
     }
   }
 }
@@ -200,14 +208,16 @@ void FillPlanePatch(std::vector<float>* points, int width, int height, int side,
 // camera), to be integrated directly into an engine.
 struct PlaneCloud {
   std::vector<float> points, normals;
-  PlaneCloud(int width, int height, int side, float z) {
+  PlaneCloud(int width, int height, int side, PatchPlacement at) {
     points.assign(3 * static_cast<size_t>(width) * height, 0.0f);
-    FillPlanePatch(&points, width, height, side, z);
+    FillPlanePatch(&points, width, height, side, at);
+    // Mirrored, the plane rises by slope x (y - x).
+    const float length = std::sqrt(1 + 2 * at.slope * at.slope);
     std::vector<float> patch;
     for (size_t i = 0; i < points.size(); i += 3) {
       if (points[i + 2] == 0.0f) continue;
       patch.insert(patch.end(), {-points[i], points[i + 1], points[i + 2]});
-      normals.insert(normals.end(), {0.0f, 0.0f, -1.0f});
+      normals.insert(normals.end(), {-at.slope / length, at.slope / length, -1 / length});
     }
     points = patch;
   }
@@ -245,12 +255,12 @@ double FusedDepthAtCentre(MergerMT* engine) {
 // fused twice, by a half when it was fused once.
 TEST_F(ScanPipeline, FirstFrameIsFusedTwice) {
   constexpr float kDepth = 300.0f, kShift = 1.5f;  // mm
-  FillPlanePatch(&points_, 640, 480, 100, kDepth);
+  FillPlanePatch(&points_, 640, 480, 100, {kDepth});
   ASSERT_TRUE(scanner_->ScanData(nullptr, points_.data(), 640, 480, preview_.data()));
   ASSERT_TRUE(TheScanState().lastFrame.accepted);
   MergerMT* scanEngine = TheScanState().fusionEngine.get();
   ASSERT_NE(scanEngine, nullptr);
-  PlaneCloud farther(640, 480, 100, kDepth + kShift);
+  PlaneCloud farther(640, 480, 100, {kDepth + kShift});
   farther.FuseInto(scanEngine);
   EXPECT_NEAR(FusedDepthAtCentre(scanEngine), kDepth + kShift / 3, 0.05);
 
@@ -262,10 +272,57 @@ TEST_F(ScanPipeline, FirstFrameIsFusedTwice) {
   once.SetWorkerThreadNum(2);
   once.Set3DDataCharacteristics(c.volumePitch, c.dataNoise);
   once.ResetVolume();
-  PlaneCloud first(640, 480, 100, kDepth);
+  PlaneCloud first(640, 480, 100, {kDepth});
   first.FuseInto(&once);
   farther.FuseInto(&once);
   EXPECT_NEAR(FusedDepthAtCentre(&once), kDepth + kShift / 2, 0.05);
+}
+
+// Voxels the engine has observed within the bounds of the fused points.
+int ObservedVoxels(MergerMT* engine) {
+  const int capacity = 1 << 20;
+  std::vector<float> points(3 * capacity);
+  std::vector<unsigned char> colours(3 * capacity);
+  int count = capacity;
+  engine->GetVolumeSurface(points.data(), colours.data(), count);
+  return count;
+}
+
+// At 1280x720 the scan device narrows the pitch after Init (to sqrt(0.5) mm).
+// The volume the first frame builds with that pitch must also be told it as
+// the point spacing, which sets the splat radius (1.5 spacings): points 2.4
+// mm apart on a tilted plane observe about 40 % fewer voxels with the pitch
+// in force than with the 1 mm of the preset.
+TEST_F(ScanPipeline, FirstFrameGivesTheVolumeThePitchInForce) {
+  SetUpScan(1280, 720);
+  const float pitch = static_cast<float>(std::sqrt(0.5));
+  constexpr int kSide = 50;
+  const PatchPlacement tilted{300.0f, 2.4f, 0.5f};
+  ASSERT_TRUE(SetScannerConfigFloatMember(scanner_->context, 0, pitch));
+  ASSERT_TRUE(SetScannerConfigIntMember(scanner_->context, 4, 0));  // no averaging: fused as given
+  FillPlanePatch(&points_, 1280, 720, kSide, tilted);
+  // Too few points to be accepted after tracking: the patch is fused once,
+  // at the identity pose, when the scan starts.
+  EXPECT_FALSE(scanner_->ScanData(nullptr, points_.data(), 1280, 720, preview_.data()));
+  ASSERT_NE(TheScanState().fusionEngine, nullptr);
+  const int scanned = ObservedVoxels(TheScanState().fusionEngine.get());
+
+  // The patch fused into volumes laid out as the scan's.
+  const ScannerProcessContext& c = Ctx();
+  auto fusedWithSpacing = [&](float spacing) {
+    MergerMT engine(pitch, 5000, 5000, 5000, 0.0f, 0.0f, static_cast<float>((c.depthMin + c.depthMax) / 2),
+                    true, 256);
+    EXPECT_EQ(engine.ErrorCode(), 0u);
+    engine.SetWorkerThreadNum(2);
+    engine.Set3DDataCharacteristics(spacing, c.dataNoise);
+    engine.ResetVolume();
+    PlaneCloud(1280, 720, kSide, tilted).FuseInto(&engine);
+    return ObservedVoxels(&engine);
+  };
+  const int inForce = fusedWithSpacing(pitch);
+  const int fromPreset = fusedWithSpacing(1.0f);
+  EXPECT_GT(fromPreset, inForce * 1.3) << "the patch does not tell the spacings apart";
+  EXPECT_NEAR(scanned, inForce, inForce * 0.02) << "with the preset's spacing: " << fromPreset;
 }
 
 // A plane on a layer of voxel centres (1 mm voxels, integer depth) matches
@@ -277,7 +334,7 @@ TEST_F(ScanPipeline, IcpStepWithZeroErrorEndsTheLoop) {
   SetScannerConfigFloatMember(scanner_->context, 7, 0.5f);  // noMotionError
   Ctx().icpStepCount = 5;                                   // a standing-still skip would be allowed
   for (int frame = 0; frame < 2; ++frame) {
-    FillPlanePatch(&points_, 640, 480, 100, 300.0f);
+    FillPlanePatch(&points_, 640, 480, 100, {300.0f});
     EXPECT_TRUE(scanner_->ScanData(nullptr, points_.data(), 640, 480, preview_.data())) << frame;
     EXPECT_EQ(TheScanState().lastIcpError, 0.0) << frame;
     EXPECT_GE(TheScanState().lastMatchedCount, Ctx().icpMinMatchedPoints) << frame;

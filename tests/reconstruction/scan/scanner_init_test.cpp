@@ -66,14 +66,6 @@ TEST(ScannerInit, ExtraSmoothingIsReadOnlyThroughTheSetter) {
   EXPECT_EQ(GetScannerConfigIntMember(s.context, 3), 5);
 }
 
-TEST(ScannerInit, InitPitchIsTheOneInitSaw) {
-  ulvo::ScannerProcess s;
-  ASSERT_TRUE(s.Init(1280, 720, ulvo::ScannerDevice_QS10, ulvo::RangeParam_Middle, nullptr, ""));
-  SetScannerConfigFloatMember(s.context, 0, 0.7071f);
-  EXPECT_EQ(TheScanState().initVolumePitch, 1.0f);
-  EXPECT_FLOAT_EQ(GetScannerConfigFloatMember(s.context, 0), 0.7071f);
-}
-
 TEST(ScannerInit, UnsupportedDeviceWarnsThreeTimesAndFails) {
   test_support::MessageBoxCapture boxes;
   ulvo::ScannerProcess s;
