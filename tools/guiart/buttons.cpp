@@ -29,14 +29,15 @@ QPainter& Smooth(QPainter& painter) {
 void FillDisc(QImage& image, const ButtonLook& look) {
   QPainter painter(&image);
   Smooth(painter);
-  const double r = image.width() / 2.0;
+  const double centre = image.width() / 2.0;
+  const double r = centre - look.inset;
   painter.setPen(Qt::NoPen);
   painter.setBrush(look.fill);
-  painter.drawEllipse(QPointF(r, r), r, r);
+  painter.drawEllipse(QPointF(centre, centre), r, r);
   if (look.border.alpha() > 0) {
     painter.setPen(QPen(look.border, 2));
     painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(QPointF(r, r), r - 1, r - 1);
+    painter.drawEllipse(QPointF(centre, centre), r - 1, r - 1);
   }
 }
 
@@ -50,10 +51,10 @@ QRectF ChordBox(double radius, double centreY, double height, double inset) {
 
 }  // namespace
 
-ButtonLook RestingLook() { return {kCard, kLine, {kInk, kAccent}, kInk}; }
+ButtonLook RestingLook() { return {kCard, kLine, {kInk, kAccent}, kInk, 1}; }
 ButtonLook HoverLook() { return {kAccentLight, kAccentLight, {kAccentDark, kAccent}, kAccentDark}; }
 ButtonLook PressedLook() { return {kAccent, kAccent, {kWhite, kAccentLight}, kWhite}; }
-ButtonLook PrimaryLook() { return {kAccent, QColor(Qt::transparent), {kWhite, kAccentLight}, kWhite}; }
+ButtonLook PrimaryLook() { return {kAccent, QColor(Qt::transparent), {kWhite, kAccentLight}, kWhite, 1}; }
 ButtonLook PrimaryPressedLook() {
   return {kAccentDark, QColor(Qt::transparent), {kWhite, kAccentLight}, kWhite};
 }
@@ -96,7 +97,8 @@ QImage SquareBase(int size, const ButtonLook& look) {
   Smooth(painter);
   painter.setPen(look.border.alpha() > 0 ? QPen(look.border, 1) : Qt::NoPen);
   painter.setBrush(look.fill);
-  painter.drawRoundedRect(QRectF(0.5, 0.5, size - 1, size - 1), 9, 9);
+  const double edge = 0.5 + look.inset;
+  painter.drawRoundedRect(QRectF(edge, edge, size - 2 * edge, size - 2 * edge), 9, 9);
   return image;
 }
 
@@ -252,7 +254,8 @@ QImage Selector(const std::string& name, int width, int height, SelectorState st
   QPainter painter(&image);
   Smooth(painter);
   const bool pressed = state == SelectorState::kPressed;
-  const QRectF pill(pillLeft + 1, 1, width - pillLeft - 2, height - 2);
+  const double inset = state == SelectorState::kResting ? 2 : 1;  // see ButtonLook::inset
+  const QRectF pill(pillLeft + inset, inset, width - pillLeft - 2 * inset, height - 2 * inset);
   painter.setPen(QPen(pressed ? kAccent : kLine, pressed ? 2 : 1.5));
   painter.setBrush(state == SelectorState::kHover ? kAccentLight : kCard);
   painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);

@@ -17,6 +17,9 @@ struct ButtonLook {
   QColor border;  // transparent for none
   GlyphInk glyph;
   QColor label;
+  // Resting shapes are 1 px smaller than their hover and pressed forms, so a
+  // form drawn over the resting one hides its anti-aliased rim completely.
+  double inset = 0;
 };
 
 // States of the light, secondary buttons and of the toolbar glyphs.

@@ -53,11 +53,11 @@ PageText Texts(int page, Language language) {
            {{QStringLiteral("按下「停止」後，"), QStringLiteral("編輯並儲存模型。")}}}};
 }
 
+// The whole page is one plain card: the program draws its arrow, leave
+// button and checkbox onto the card's own white.
 void DrawCardBase(QPainter& painter) {
+  painter.fillRect(0, 0, kWidth, kHeight, kCard);
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(kLine, 1));
-  painter.setBrush(kCard);
-  painter.drawRoundedRect(QRectF(0.5, 0.5, kWidth - 1, kHeight - 1), 16, 16);
 }
 
 void DrawTitle(QPainter& painter, const std::string& name, const QString& title) {

@@ -36,7 +36,7 @@ void AddDiscButtons(RecipeTable& table) {
     Word label;
     ButtonLook restingLook, pushedLook;
   };
-  const ButtonLook danger{kDanger, QColor(Qt::transparent), {kWhite, kWhite}, kWhite};
+  const ButtonLook danger{kDanger, QColor(Qt::transparent), {kWhite, kWhite}, kWhite, 1};
   const ButtonLook dangerPressed{kDangerDark, QColor(Qt::transparent), {kWhite, kWhite}, kWhite};
   const Disc discs[] = {
       {"Scan.png",
