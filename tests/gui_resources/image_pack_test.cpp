@@ -1,5 +1,6 @@
 // Reading GUI image packs: the format's own cases and malformed records.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -29,8 +30,7 @@ class PackFile {
  public:
   explicit PackFile(const std::string& bytes)
       : path_(std::filesystem::temp_directory_path() /
-              ("image_pack_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-               std::to_string(counter_++) + ".bin")) {
+              ("image_pack_" + std::to_string(getpid()) + "_" + std::to_string(counter_++) + ".bin")) {
     std::ofstream(path_, std::ios::binary) << bytes;
   }
   ~PackFile() { std::filesystem::remove(path_); }
