@@ -1,0 +1,3 @@
+#include "smooth_slider.h"
+
+SmoothSlider smoothSlider;
