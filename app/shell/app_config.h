@@ -5,14 +5,13 @@
 #include <string>
 
 #include "camhub.h"
+#include "shell_services.h"
 
 // The application's configuration besides the Editor settings: names of
 // the start size and resolution, the scan pages' fixed tables, the window
 // size and the default view. Set once by InitAppConfig on the main thread
 // before the window exists; the scan set-up page changes the two names.
 
-// workFolder + "/Config_files".
-extern char configFolder[512];
 // Start camera resolution ("1280x720", "640x480") and object size ("small",
 // "medium", "large").
 extern std::string resolutionName;
@@ -28,8 +27,6 @@ extern std::map<std::string, bool> savedDisplayFlags;
 // Toolbar labels and font face of the current language.
 extern std::map<std::wstring, std::wstring> toolbarLabels;
 extern std::wstring uiFontFace;
-// Direction of the light, copied into the light record on every resize.
-extern float lightVector[3];
 
 // Object size of Editor.SizeMode: 1 "small", 2 "medium", 3 "large", any
 // other value "medium". 0 ("default" in the file) has no scan set-up, so it
@@ -40,7 +37,5 @@ std::string SizeModeName(int sizeMode);
 // "1280x720".
 std::string ResolutionName(int resolutionMode);
 
-// Reads set_edit.xml and scan3d_config.txt and sets everything above;
-// called once after the camera probe. A configuration error ends the
-// process with status 1 after its box.
-void InitAppConfig();
+// InitAppConfig (shell_services.h) sets everything above, configFolder, the
+// Editor settings, ScanConfigMap, the window size and the default view.

@@ -20,7 +20,7 @@ struct DrawRecord {
   // The grey level of a quad in all three channels; the colour of a
   // rectangle or a text.
   std::array<unsigned char, 3> colour{};
-  std::wstring text;  // as given, without the leading blank the drawing adds
+  std::wstring text;   // as given, without the leading blank the drawing adds
   int cursorType = 0;  // the quad's marker: 1 circle, 2 disc, 0 none
   float cursorRadius = 0;
 };

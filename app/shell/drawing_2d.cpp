@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "draw_recording.h"
+#include "pixel_frame.h"
 
 std::map<std::string, OrthoBox> orthoBoxes;
 QuadRect* quadRect = nullptr;
@@ -15,25 +16,6 @@ constexpr float kTwoPi = 6.283185f;
 // The disc marker's rim: one vertex per degree, 0 to 360 inclusive.
 constexpr int kDiscDegrees = 360;
 constexpr double kPi = 3.141592653589793;
-
-// Opens the pixel projection of box for one drawing: modelview identity,
-// lighting off, box's glOrtho pushed on the projection stack.
-void BeginPixelFrame(const OrthoBox& box) {
-  glLoadIdentity();
-  glDisable(GL_LIGHTING);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(box.left, box.right, box.bottom, box.top, box.near, box.far);
-  glMatrixMode(GL_MODELVIEW);
-}
-
-void EndPixelFrame() {
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glFlush();
-}
 
 // A name glGenTextures gave but no image was loaded into samples as
 // incomplete, which fixed-function GL draws as a plain white box.
@@ -102,6 +84,24 @@ DrawRecord QuadRecord(GLuint texture, const QuadRect& rect, unsigned char grey, 
 }
 
 }  // namespace
+
+void BeginPixelFrame(const OrthoBox& box, bool topDown) {
+  glLoadIdentity();
+  glDisable(GL_LIGHTING);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(box.left, box.right, topDown ? box.top : box.bottom, topDown ? box.bottom : box.top, box.near,
+          box.far);
+  glMatrixMode(GL_MODELVIEW);
+}
+
+void EndPixelFrame() {
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glFlush();
+}
 
 void DrawTexturedQuad(GLuint texture, const OrthoBox& box, const QuadRect& rect, unsigned char grey, int z) {
   RecordDrawing(QuadRecord(texture, rect, grey, z));

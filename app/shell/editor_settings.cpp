@@ -13,8 +13,12 @@
 #include <utility>
 #include <variant>
 
+#include "app_config.h"
 #include "camhub.h"
 #include "file_replace.h"
+#include "platform/dialogs.h"
+#include "smooth_slider.h"
+#include "startup.h"
 
 EditorSettings Editor;
 ulvo::XmlParser3D* settingsParser = nullptr;
@@ -97,7 +101,8 @@ int SizeModeIndex(const std::string& name) {
 }
 
 // The 16 texts a save puts, in put order.
-std::array<std::string, 16> SavedTexts(const EditorSettings& settings, int knobX, const std::string& sizeModeName) {
+std::array<std::string, 16> SavedTexts(const EditorSettings& settings, int knobX,
+                                       const std::string& sizeModeName) {
   std::array<std::string, 16> texts;
   for (size_t i = 0; i < kPutOrder.size(); ++i) {
     const std::string key = kPutOrder[i].key;
@@ -129,6 +134,10 @@ bool FileTooLarge(const std::string& path) {
   const auto size = std::filesystem::file_size(path, code);
   return !code && size > static_cast<std::uintmax_t>(kMaxSettingsFileBytes);
 }
+
+std::string SettingsPath() { return std::string(workFolder) + "/set_edit.xml"; }
+
+constexpr int kConfigurationFailureStatus = 1;
 
 }  // namespace
 
@@ -179,4 +188,18 @@ bool WriteEditorSettings(ulvo::XmlParser3D& parser, const std::string& path, con
     std::cout << "Saving settings to " << path << " failed: " << error << std::endl;
   }
   return written;
+}
+
+void LoadEditorSettings() {
+  if (!ReadEditorSettings(*settingsParser, SettingsPath(), Editor)) {
+    platform::MessageBox(std::string("Please check set_edit.xml!"), std::string("Configuration error"),
+                         MB_OK);
+    TerminateSelf(kConfigurationFailureStatus);
+  }
+}
+
+void SaveEditorSettings() {
+  if (settingsParser != nullptr) {
+    WriteEditorSettings(*settingsParser, SettingsPath(), Editor, smoothSlider.knobX, sizeModeName);
+  }
 }

@@ -27,7 +27,7 @@ struct EditorSettings {
   bool RemindScan = false;
   int SmoothTimes = 0;  // start knob position of the Smooth slider
   // The last four are read but never saved: only editing the file changes them.
-  float MeshComparisonICP = 0;   // minimum RMS decrease of the comparison ICP
+  float MeshComparisonICP = 0;  // minimum RMS decrease of the comparison ICP
   int MeshComparisonSampling = 0;
   int ScanPointZNear = 0;
   int ScanPointZFar = 0;

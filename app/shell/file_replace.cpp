@@ -28,8 +28,8 @@ bool FlushToDisk(const std::string& path, std::string& error) {
 
 }  // namespace
 
-bool ReplaceFileContent(const std::string& path, const std::function<void(const std::string& tempPath)>& write,
-                        std::string& error) {
+bool ReplaceFileContent(const std::string& path,
+                        const std::function<void(const std::string& tempPath)>& write, std::string& error) {
   const std::string tempPath = path + ".tmp";
   std::error_code code;
   // Anything but a regular file under the temporary name (a directory, a

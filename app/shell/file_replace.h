@@ -8,5 +8,5 @@
 // flushed to disk. write reports failure by throwing. On any failure path
 // keeps its old content, the temporary file is removed, false is returned
 // and error holds one line saying why.
-bool ReplaceFileContent(const std::string& path, const std::function<void(const std::string& tempPath)>& write,
-                        std::string& error);
+bool ReplaceFileContent(const std::string& path,
+                        const std::function<void(const std::string& tempPath)>& write, std::string& error);

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <system_error>
 
-#include "app_config.h"
+#include "shell_services.h"
 
 int historyIndex = 0;
 int historyCount = 0;

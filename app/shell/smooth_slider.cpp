@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iostream>
 
+SmoothSlider smoothSlider;
+
 void PlaceSmoothSlider(SmoothSlider& slider, int barWidth, int smoothTimes) {
   slider.left = static_cast<int>(kSmoothSliderCentreX - 0.5 * barWidth);
   slider.right = static_cast<int>(0.5 * barWidth + kSmoothSliderCentreX);

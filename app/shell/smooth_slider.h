@@ -1,20 +1,19 @@
-// The Smooth popup's slider: a bar centred on window x 400 and a knob whose
-// distance from the bar's left end is the smoothing strength.
 #pragma once
 
 #include <GL/gl.h>
 
-// Main thread only (built at start-up, moved by the slider's drag).
+// The Smooth popup's slider. Its geometry is set when the GUI images load;
+// the knob follows drags on the edit page. Main thread only.
 struct SmoothSlider {
-  int left = 0;   // window x of the bar's left end
-  int right = 0;  // window x of the bar's right end
-  GLuint barTexture = 0;
-  GLuint knobTexture = 0;
-  int knobX = 0;  // window x of the knob; saved as Editor.SmoothTimes
-  int knobY = 0;  // set by the drag
+  int left = 0, right = 0;  // window x of the bar's ends
+  GLuint barTexture = 0, knobTexture = 0;
+  int knobX = 0, knobY = 0;  // window position of the knob
   int trackLength = 0;
-  int knobOffset = 0;  // knobX - left: the smoothing strength
+  int knobOffset = 0;  // the smoothing strength: knobX - left
 };
+
+// The one slider; saved as Editor.SmoothTimes from knobX.
+extern SmoothSlider smoothSlider;
 
 constexpr int kSmoothSliderCentreX = 400;  // window x of the bar's centre
 

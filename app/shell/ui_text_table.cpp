@@ -19,7 +19,8 @@ void Fill(UiTextTable::TextMap& map, Entries entries) {
 UiTextTable::UiTextTable() : versionText(L"Tarvel 3D v3.0.2.204") {
   Fill(remindTextsEn, {{L"don't_remind_me", L"Don't remind me"},
                        {L"remind_scan", L"Please extend scan time in this camera resolution."}});
-  Fill(remindTextsTw, {{L"don't_remind_me", L"不用再提醒我"}, {L"remind_scan", L"請在此相機解析度下延長掃描時間"}});
+  Fill(remindTextsTw,
+       {{L"don't_remind_me", L"不用再提醒我"}, {L"remind_scan", L"請在此相機解析度下延長掃描時間"}});
   Fill(captionTextsEn, {{L"Error", L"Error"}, {L"Notice", L"Notice"}});
   Fill(captionTextsTw, {{L"Error", L"錯誤"}, {L"Notice", L"注意"}});
   Fill(unsavedTextsEn, {{L"save not yet", L"The model aren't saved,Do you leave?"}});

@@ -130,7 +130,8 @@ TEST_F(EditorSettingsFile, MissingKeyNamesTheFirstInReadOrder) {
   for (const Case& c : cases) {
     Elements elements = kFileElements;
     for (const std::string& name : c.missing) {
-      elements.erase(std::find_if(elements.begin(), elements.end(), [&](auto& e) { return e.first == name; }));
+      elements.erase(
+          std::find_if(elements.begin(), elements.end(), [&](auto& e) { return e.first == name; }));
     }
     Write(SettingsXml(elements));
     EditorSettings s;
@@ -200,8 +201,9 @@ TEST_F(EditorSettingsFile, SaveKeepsOrderAndUnsavedTexts) {
 }
 
 TEST_F(EditorSettingsFile, SizeNamesSaveAsTheirIndex) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"default", "'0'"}, {"small", "'1'"}, {"medium", "'2'"}, {"large", "'3'"}, {"huge", "'0'"}, {"", "'0'"}};
+  const std::pair<const char*, const char*> cases[] = {{"default", "'0'"}, {"small", "'1'"},
+                                                       {"medium", "'2'"},  {"large", "'3'"},
+                                                       {"huge", "'0'"},    {"", "'0'"}};
   for (const auto& [name, index] : cases) {
     Write(SettingsXml(kFileElements));
     EditorSettings s;
@@ -247,7 +249,8 @@ TEST_F(EditorSettingsFile, FailedWriteKeepsTheFileAndRetries) {
 
   fs::remove(path_ + ".tmp");
   EXPECT_TRUE(Save(s));
-  EXPECT_THAT(ReadWithPython(path_), testing::Contains(std::make_pair(std::string("PenSize"), std::string("'77'"))));
+  EXPECT_THAT(ReadWithPython(path_),
+              testing::Contains(std::make_pair(std::string("PenSize"), std::string("'77'"))));
   EXPECT_FALSE(fs::exists(path_ + ".tmp"));
 }
 

@@ -35,7 +35,10 @@ TEST(ScanConfigPairs, ReadsPairsOfTokens) {
        "small s.json\r\nmedium m.json\r\nlarge l.json",
        {{"small", "F/s.json"}, {"medium", "F/m.json"}, {"large", "F/l.json"}},
        true},
-      {"pairs across lines", "small\ns.json   medium\tm.json", {{"small", "F/s.json"}, {"medium", "F/m.json"}}, true},
+      {"pairs across lines",
+       "small\ns.json   medium\tm.json",
+       {{"small", "F/s.json"}, {"medium", "F/m.json"}},
+       true},
       {"first pair of a key wins", "small a.json small b.json", {{"small", "F/a.json"}}, true},
       // A key left without its file name must not take the previous name.
       {"dangling last key", "small s.json medium", {{"small", "F/s.json"}}, false},

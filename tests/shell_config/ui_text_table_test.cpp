@@ -62,10 +62,10 @@ TEST(UiTextTable, EveryEntryHasItsExactText) {
   }
   EXPECT_EQ(t.versionText, L"Tarvel 3D v3.0.2.204");
   // Nothing beyond the listed entries.
-  const size_t sizes[] = {t.remindTextsEn.size(),  t.remindTextsTw.size(),   t.captionTextsEn.size(),
-                          t.captionTextsTw.size(), t.unsavedTextsEn.size(),  t.unsavedTextsTw.size(),
-                          t.buttonTextsEn.size(),  t.buttonTextsTw.size(),   t.toolbarTextsEn.size(),
-                          t.toolbarTextsTw.size(), t.cameraTextsEn.size(),   t.cameraTextsTw.size()};
+  const size_t sizes[] = {t.remindTextsEn.size(),  t.remindTextsTw.size(),  t.captionTextsEn.size(),
+                          t.captionTextsTw.size(), t.unsavedTextsEn.size(), t.unsavedTextsTw.size(),
+                          t.buttonTextsEn.size(),  t.buttonTextsTw.size(),  t.toolbarTextsEn.size(),
+                          t.toolbarTextsTw.size(), t.cameraTextsEn.size(),  t.cameraTextsTw.size()};
   const size_t expected[] = {2, 2, 2, 2, 1, 1, 2, 2, 5, 5, 1, 1};
   for (size_t i = 0; i < std::size(sizes); ++i) EXPECT_EQ(sizes[i], expected[i]) << "map " << i;
 }

@@ -39,7 +39,7 @@ TEST(ViewPresets, PresetsMapTheViewAxesAsTheButtonsSay) {
     double expected[9];
   };
   const Case cases[] = {
-      {SetViewFront, {0, 0, 1, 1, 0, 0, 0, 1, 0}},  {SetViewTop, {0, 0, 1, 0, -1, 0, 1, 0, 0}},
+      {SetViewFront, {0, 0, 1, 1, 0, 0, 0, 1, 0}},   {SetViewTop, {0, 0, 1, 0, -1, 0, 1, 0, 0}},
       {SetViewBottom, {0, 0, 1, 0, 1, 0, -1, 0, 0}}, {SetViewBack, {0, 0, -1, 1, 0, 0, 0, -1, 0}},
       {SetViewRight, {0, 1, 0, 1, 0, 0, 0, 0, -1}},  {SetViewLeft, {0, -1, 0, 1, 0, 0, 0, 0, 1}},
   };
