@@ -10,14 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/pixel_buffer.h"
+
 // One image of a pack. An entry made by looking up a missing name is empty:
 // no name, all numbers 0, no pixels.
 struct GuiImageEntry {
   std::string name;
-  std::int32_t byteCount = 0;        // = width * height * 4 for every entry read from a file
-  std::int32_t width = 0;            // pixels
-  std::int32_t height = 0;           // pixels
-  std::vector<std::uint8_t> pixels;  // byteCount bytes; the first row is the image's bottom row
+  std::int32_t byteCount = 0;  // = width * height * 4 for every entry read from a file
+  std::int32_t width = 0;      // pixels
+  std::int32_t height = 0;     // pixels
+  PixelBuffer pixels;          // byteCount bytes; the first row is the image's bottom row
 };
 
 // Pack map keyed by image name ("Scan.png"), byte-wise order. Lookups with

@@ -13,9 +13,9 @@ namespace {
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
-constexpr int kTitlePx = 30;
-constexpr int kStepPx = 18;
-constexpr int kLineStep = 27;
+constexpr int kTitlePx = 34;
+constexpr int kStepPx = 22;
+constexpr int kLineStep = 32;
 constexpr int kTextRight = 730;  // left of the arrow zone at x >= 740
 
 struct Step {
@@ -61,7 +61,7 @@ void DrawCardBase(QPainter& painter) {
 }
 
 void DrawTitle(QPainter& painter, const std::string& name, const QString& title) {
-  DrawLabel(painter, name, title, QRectF(46, 36, 600, 48), kTitlePx, kInk, Qt::AlignLeft);
+  DrawLabel(painter, name, title, QRectF(46, 32, 600, 52), kTitlePx, kInk, Qt::AlignLeft);
   painter.setPen(Qt::NoPen);
   painter.setBrush(kAccent);
   painter.drawRoundedRect(QRectF(48, 88, 44, 4), 2, 2);
@@ -74,11 +74,11 @@ void DrawSteps(QPainter& painter, const std::string& name, const std::vector<Ste
     const int y = rowTops[i];
     painter.setPen(Qt::NoPen);
     painter.setBrush(kAccent);
-    painter.drawEllipse(QPointF(left + 16, y + 16), 16, 16);
-    DrawLabel(painter, name, QString::number(i + 1), QRectF(left, y, 32, 32), kStepPx, kCard);
+    painter.drawEllipse(QPointF(left + 18, y + 18), 18, 18);
+    DrawLabel(painter, name, QString::number(i + 1), QRectF(left, y, 36, 36), kStepPx - 2, kCard);
     for (int line = 0; line < 2; ++line) {
       if (steps[i].lines[line].isEmpty()) continue;
-      const QRectF box(left + 44, y + 2 + line * kLineStep, kTextRight - left - 44, kLineStep + 2);
+      const QRectF box(left + 50, y + 2 + line * kLineStep, kTextRight - left - 50, kLineStep + 2);
       DrawLabel(painter, name, steps[i].lines[line], box, kStepPx, line ? kMuted : kInk, Qt::AlignLeft);
     }
   }
@@ -105,10 +105,15 @@ void DrawPageOneScene(QPainter& painter) {
   painter.drawLine(QPointF(150, 200), QPointF(220, 262));
 }
 
+// Pictograms beside the steps; the left column stays white where the
+// program paints its own box (94..222 x 200..300).
 void DrawPageTwoScene(QPainter& painter) {
-  const GlyphInk ink{kInk, kAccent};
-  DrawTurntable(painter, QRectF(100, 104, 92, 92), ink);
-  painter.drawImage(QRectF(102, 310, 88, 81), InRangeIndicator(156, 144));
+  DrawTurntable(painter, QRectF(100, 104, 92, 92), GlyphInk{kInk, kAccent});
+  painter.drawImage(QRectF(630, 222, 80, 74), InRangeIndicator(156, 144));
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(kDanger);
+  painter.drawEllipse(QPointF(146, 380), 34, 34);
+  DrawStopSquare(painter, QRectF(128, 362, 36, 36), GlyphInk{kCard, kCard});
 }
 
 }  // namespace
@@ -121,10 +126,10 @@ QImage GuidePage(const std::string& name, int page, Language language) {
   DrawTitle(painter, name, text.title);
   if (page == 1) {
     DrawPageOneScene(painter);
-    DrawSteps(painter, name, text.steps, 400, {140, 220, 300, 380});
+    DrawSteps(painter, name, text.steps, 400, {136, 226, 316, 406});
   } else {
     DrawPageTwoScene(painter);
-    DrawSteps(painter, name, text.steps, 250, {128, 322, 420});
+    DrawSteps(painter, name, text.steps, 250, {128, 238, 348});
   }
   DrawPageDots(painter, page);
   return image;

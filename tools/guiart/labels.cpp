@@ -100,8 +100,4 @@ void DrawLabel(QPainter& painter, const std::string& image, const QString& text,
   painter.restore();
 }
 
-double LabelInkHeight(const QString& text, int pixelSize) {
-  return QFontMetricsF(LabelFont(text, pixelSize)).tightBoundingRect(text).height();
-}
-
 }  // namespace guiart

@@ -26,8 +26,4 @@ void LoadLabelFonts(const std::string& latinFontFile, const std::string& chinese
 void DrawLabel(QPainter& painter, const std::string& image, const QString& text, const QRectF& box,
                int pixelSize, const QColor& colour, Qt::Alignment alignment = Qt::AlignCenter);
 
-// The height in pixels of the ink of `text` at `pixelSize` (for stacking a
-// glyph above a label).
-double LabelInkHeight(const QString& text, int pixelSize);
-
 }  // namespace guiart

@@ -1,0 +1,30 @@
+// PNG pictures: decoding the compiled-in ones, writing screenshots.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/pixel_buffer.h"
+
+namespace platform {
+
+// A decoded picture: B,G,R,A bytes (straight alpha), bottom row first, the
+// order in which textures are drawn upright.
+struct DecodedPicture {
+  int width = 0;
+  int height = 0;
+  PixelBuffer bgra;
+};
+
+// Decodes PNG file bytes. False (out untouched) when the bytes are no
+// decodable picture or its pixels cannot be allocated (then with one line on
+// stderr). Any thread.
+bool DecodePng(const unsigned char* bytes, std::size_t size, DecodedPicture* out);
+
+// Writes width x height B,G,R,A pixels (straight alpha), first row at the
+// bottom as glReadPixels gives them, to a PNG file; creates missing folders.
+// False when it cannot be written.
+bool WritePngFile(const std::string& path, const unsigned char* bgra, int width, int height);
+
+}  // namespace platform
