@@ -19,6 +19,8 @@ MessageQueue queue;
 // thread waits. The queue itself is guarded inside MessageQueue.
 std::mutex wakeMutex;
 std::condition_variable wakeSignal;
+// Main thread only, like dispatching.
+MessageObserver observer;
 
 }  // namespace
 
@@ -71,12 +73,17 @@ void WaitForMessage(int timeoutMs) {
   }
 }
 
+void SetMessageObserver(MessageObserver newObserver) { observer = std::move(newObserver); }
+
 LRESULT DispatchMessage(const MSG& msg) {
   // One window exists at a time; messages queued for an earlier one were
   // dropped with it.
   HWND window = MainWindow();
   if (window == nullptr || window->Procedure() == nullptr) {
     return 0;
+  }
+  if (observer) {
+    observer(MSG{window, msg.message, msg.wParam, msg.lParam});
   }
   return window->Procedure()(window, msg.message, msg.wParam, msg.lParam);
 }

@@ -3,6 +3,8 @@
 // Window messages: Qt's events become {message, wParam, lParam} records in
 // one first-in first-out queue that the main loop empties one record per
 // pass, as the program's window procedure expects.
+#include <functional>
+
 #include "platform/win32_constants.h"
 
 namespace platform {
@@ -43,5 +45,10 @@ void DiscardMessages();
 
 // Hands msg to its window's procedure (the main window's when hwnd is null).
 LRESULT DispatchMessage(const MSG& msg);
+
+// Called with every message just before its window procedure gets it (sent
+// or queued); for tracing and tests. An empty function removes it.
+using MessageObserver = std::function<void(const MSG& msg)>;
+void SetMessageObserver(MessageObserver observer);
 
 }  // namespace platform
