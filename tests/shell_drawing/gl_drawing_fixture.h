@@ -7,9 +7,9 @@
 
 #include "drawing_2d.h"
 
-// A 320 x 240 window with its OpenGL context current, shared by every test
-// of the program; frames are read from the back buffer. Needs a display
-// (the tests carry the gui label and run under Xvfb).
+// The program's window from the GUI harness with its OpenGL context current;
+// the tests draw into its bottom-left 320 x 240 pixels and read the back
+// buffer. Needs a display (the tests carry the gui label).
 class GlDrawingTest : public testing::Test {
  public:
   static constexpr int kWidth = 320;
