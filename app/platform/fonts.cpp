@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -63,11 +64,21 @@ struct FaceKey {
   }
 };
 
+// The face of dc's font. Resolving a cell height measures the family, so
+// the answers are kept (main thread, like all drawing).
 FaceKey KeyOf(const DeviceContext& dc) {
+  static std::map<std::tuple<std::wstring, int, bool>, FaceKey> resolved;
   const FontSpec& spec = dc.SelectedFont();
-  const std::string family = MappedFontFamily(spec.face);
   const bool bold = spec.weight >= 600;
-  return {family, EmPixels(family, spec.height, bold), bold};
+  const auto request = std::make_tuple(spec.face, spec.height, bold);
+  const auto found = resolved.find(request);
+  if (found != resolved.end()) {
+    return found->second;
+  }
+  const std::string family = MappedFontFamily(spec.face);
+  const FaceKey key{family, EmPixels(family, spec.height, bold), bold};
+  resolved.emplace(request, key);
+  return key;
 }
 
 // Compiles into the current display list (or executes) the glyph of
@@ -77,14 +88,24 @@ void EmitGlyph(const FaceKey& face, char32_t codePoint) {
   const QFont font = MakeFont(face.family, face.emPixels, face.bold);
   const QFontMetrics metrics(font);
   const QString text = QString::fromUcs4(&codePoint, 1);
-  const int advance = metrics.horizontalAdvance(text);
-  const QRect bounds = metrics.boundingRect(text);  // relative to the pen on the baseline
+  const int advance = std::clamp(metrics.horizontalAdvance(text), 0, 4 * face.emPixels);
+  // Relative to the pen on the baseline. Control characters report
+  // boundless boxes: a glyph beyond a few ems draws nothing.
+  QRect bounds = metrics.boundingRect(text);
+  const QRect plausible(-4 * face.emPixels, -4 * face.emPixels, 8 * face.emPixels, 8 * face.emPixels);
+  if (bounds.isEmpty() || !plausible.contains(bounds)) {
+    bounds = QRect(0, 0, 0, 0);
+  }
 
-  // One pixel of margin against rounding of the bounds.
+  // Every glyph of a face spans the face's whole cell vertically (plus a
+  // pixel of margin against rounding), so the glyphs of one line share their
+  // bottom row and the GL implementation can batch their bitmaps.
+  const int top = std::min(-metrics.ascent(), bounds.top()) - 1;
+  const int bottom = std::max(metrics.descent(), bounds.bottom() + 1) + 1;
   const int width = std::max(bounds.width() + 2, 1);
-  const int height = std::max(bounds.height() + 2, 1);
+  const int height = bottom - top;
   const int penX = 1 - bounds.left();
-  const int baseline = 1 - bounds.top();
+  const int baseline = -top;
   QImage image(width, height, QImage::Format_Grayscale8);
   image.fill(0);
   {
@@ -115,32 +136,39 @@ void EmitGlyph(const FaceKey& face, char32_t codePoint) {
   glPopClientAttrib();
 }
 
-struct GlyphKey {
+// Glyph lists come in pages of 256 code points, one glGenLists block each:
+// a whole line of one page is then drawn with one glCallLists, which the GL
+// implementation can turn into one textured draw.
+constexpr char32_t kPageSize = 256;
+
+struct PageKey {
   FaceKey face;
-  char32_t codePoint;
-  bool operator<(const GlyphKey& other) const {
-    return std::tie(face, codePoint) < std::tie(other.face, other.codePoint);
+  char32_t page;
+  bool operator<(const PageKey& other) const {
+    return std::tie(face, page) < std::tie(other.face, other.page);
   }
 };
 
-// Display lists of the glyphs drawn so far (main thread, the one context).
-std::map<GlyphKey, GLuint> glyphLists;
+// The first list of each page drawn so far (main thread, the one context).
+std::map<PageKey, GLuint> glyphPages;
 
-GLuint GlyphList(const FaceKey& face, char32_t codePoint) {
-  const GlyphKey key{face, codePoint};
-  const auto found = glyphLists.find(key);
-  if (found != glyphLists.end()) {
+GLuint PageBase(const FaceKey& face, char32_t page) {
+  const PageKey key{face, page};
+  const auto found = glyphPages.find(key);
+  if (found != glyphPages.end()) {
     return found->second;
   }
-  const GLuint list = glGenLists(1);
-  if (list == 0) {
+  const GLuint base = glGenLists(static_cast<GLsizei>(kPageSize));
+  if (base == 0) {
     return 0;
   }
-  glNewList(list, GL_COMPILE);
-  EmitGlyph(face, codePoint);
-  glEndList();
-  glyphLists.emplace(key, list);
-  return list;
+  for (char32_t i = 0; i < kPageSize; ++i) {
+    glNewList(base + i, GL_COMPILE);
+    EmitGlyph(face, page * kPageSize + i);
+    glEndList();
+  }
+  glyphPages.emplace(key, base);
+  return base;
 }
 
 }  // namespace
@@ -159,29 +187,47 @@ bool UseFontBitmaps(const DeviceContext& dc, char32_t first, int count, unsigned
   }
   const FaceKey face = KeyOf(dc);
   for (int i = 0; i < count; ++i) {
-    const GLuint glyph = GlyphList(face, first + static_cast<char32_t>(i));
+    const char32_t codePoint = first + static_cast<char32_t>(i);
+    const GLuint page = PageBase(face, codePoint / kPageSize);
     glNewList(listBase + static_cast<unsigned>(i), GL_COMPILE);
-    glCallList(glyph);
+    glCallList(page + codePoint % kPageSize);
     glEndList();
   }
   return true;
 }
 
-void CallGlyph(const DeviceContext& dc, char32_t codePoint) {
-  if (!HasDisplay()) {
+void CallGlyph(const DeviceContext& dc, char32_t codePoint) { CallGlyphs(dc, std::u32string(1, codePoint)); }
+
+void CallGlyphs(const DeviceContext& dc, const std::u32string& text) {
+  if (!HasDisplay() || text.empty()) {
     return;
   }
-  const GLuint list = GlyphList(KeyOf(dc), codePoint);
-  if (list != 0) {
-    glCallList(list);
+  const FaceKey face = KeyOf(dc);
+  glPushAttrib(GL_LIST_BIT);
+  std::vector<GLubyte> run;
+  for (size_t start = 0; start < text.size();) {
+    const char32_t page = text[start] / kPageSize;
+    run.clear();
+    size_t end = start;
+    while (end < text.size() && text[end] / kPageSize == page) {
+      run.push_back(static_cast<GLubyte>(text[end] % kPageSize));
+      ++end;
+    }
+    const GLuint base = PageBase(face, page);
+    if (base != 0) {
+      glListBase(base);
+      glCallLists(static_cast<GLsizei>(run.size()), GL_UNSIGNED_BYTE, run.data());
+    }
+    start = end;
   }
+  glPopAttrib();
 }
 
 void ReleaseGlyphCache() {
-  for (const auto& [key, list] : glyphLists) {
-    glDeleteLists(list, 1);
+  for (const auto& [key, base] : glyphPages) {
+    glDeleteLists(base, static_cast<GLsizei>(kPageSize));
   }
-  glyphLists.clear();
+  glyphPages.clear();
 }
 
 }  // namespace platform

@@ -212,7 +212,13 @@ void Window::Focus() { impl_->window->requestActivate(); }
 
 bool Window::MakeCurrent() { return impl_->context->makeCurrent(impl_->window.get()); }
 
-void Window::SwapBuffers() { impl_->context->swapBuffers(impl_->window.get()); }
+void Window::SwapBuffers() {
+  if (impl_->window->isExposed()) {
+    impl_->context->swapBuffers(impl_->window.get());
+  }
+}
+
+bool Window::IsExposed() const { return impl_->window->isExposed(); }
 
 Rect Window::FrameRect() const {
   const QRect frame = impl_->window->frameGeometry();

@@ -46,8 +46,11 @@ class Window {
   void Focus();
   // Makes the window's context current on the calling thread.
   bool MakeCurrent();
-  // Shows the back buffer (callable from page code in the middle of a pass).
+  // Shows the back buffer (callable from page code in the middle of a pass);
+  // nothing while the window is not on the screen yet.
   void SwapBuffers();
+  // Whether the window is on the screen (mapped and not covered entirely).
+  bool IsExposed() const;
   // The frame in desktop coordinates (the window manager's decoration
   // included) and the client area's size.
   Rect FrameRect() const;

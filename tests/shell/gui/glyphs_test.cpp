@@ -53,9 +53,11 @@ InkBox Ink(const QImage& frame) {
   return box;
 }
 
-// Draws text at pen position (x, baseline) of a y-down window projection and
-// returns the raster position's x after it.
-float DrawAt(const platform::DeviceContext& dc, const std::u32string& text, int x, int baseline) {
+// Draws text at pen position (x, baseline) of a y-down window projection,
+// one call per code point or one call for the text, and returns the raster
+// position's x after it.
+float DrawAt(const platform::DeviceContext& dc, const std::u32string& text, int x, int baseline,
+             bool wholeText = false) {
   const platform::Rect client = platform::MainWindow()->ClientRect();
   RenderFrame();
   glDisable(GL_DEPTH_TEST);
@@ -69,8 +71,12 @@ float DrawAt(const platform::DeviceContext& dc, const std::u32string& text, int 
   glLoadIdentity();
   glColor3ub(255, 255, 255);
   glRasterPos2i(x, baseline);
-  for (char32_t c : text) {
-    platform::CallGlyph(dc, c);
+  if (wholeText) {
+    platform::CallGlyphs(dc, text);
+  } else {
+    for (char32_t c : text) {
+      platform::CallGlyph(dc, c);
+    }
   }
   GLfloat raster[4];
   glGetFloatv(GL_CURRENT_RASTER_POSITION, raster);
@@ -121,6 +127,22 @@ TEST(Glyphs, TextDrawsAboveTheBaselineFromThePenPosition) {
     EXPECT_LE(ink.bottom, baseline + em / 3) << "at most descenders below the baseline";
     EXPECT_LT(ink.top, baseline - em / 2) << "capitals and ideographs reach well above the baseline";
   }
+}
+
+TEST(Glyphs, AWholeTextDrawsTheSamePixelsAsItsCodePoints) {
+  ASSERT_TRUE(gui_harness::Start());
+  platform::DeviceContext dc;
+  dc.SelectFont({-24, 500, L"微軟正黑體"});
+  // Code points of several blocks, a blank and a control character.
+  const std::u32string text = U"Tarvel 3D 量測 v3.0\t平滑 12.5 mm";
+  const float byCodePoint = DrawAt(dc, text, 100, 200);
+  const QImage one = ReadBack();
+  const float whole = DrawAt(dc, text, 100, 200, true);
+  const QImage all = ReadBack();
+  gui_harness::SaveShot(all, "whole_text");
+  EXPECT_EQ(byCodePoint, whole);
+  EXPECT_TRUE(one == all);
+  EXPECT_GT(Ink(all).pixels, 200);
 }
 
 TEST(Glyphs, ChineseGlyphsAreRealNotMissingBoxes) {
