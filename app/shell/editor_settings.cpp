@@ -60,24 +60,12 @@ const std::array<Setting, 21> kReadOrder = {{
 
 // The saved settings in the order they are put. SmoothTimes and SizeMode
 // take their values from the slider and the size name instead of the field.
-const std::array<Setting, 16> kPutOrder = {{
-    {"Editor.FillHoleSize", &EditorSettings::FillHoleSize},
-    {"Editor.PenSize", &EditorSettings::PenSize},
-    {"Editor.CheckSurface", &EditorSettings::CheckSurface},
-    {"Editor.CheckLine", &EditorSettings::CheckLine},
-    {"Editor.CheckPoint", &EditorSettings::CheckPoint},
-    {"Editor.CheckLight", &EditorSettings::CheckLight},
-    {"Editor.CheckColor", &EditorSettings::CheckColor},
-    {"Editor.CheckWorldPlan", &EditorSettings::CheckWorldPlan},
-    {"Editor.BoundingBox", &EditorSettings::BoundingBox},
-    {"Editor.LanguageIndex", &EditorSettings::LanguageIndex},
-    {"Editor.SmoothTimes", &EditorSettings::SmoothTimes},
-    {"Editor.BuzzerActive", &EditorSettings::BuzzerActive},
-    {"Editor.SizeMode", &EditorSettings::SizeMode},
-    {"Editor.ViewMode", &EditorSettings::ViewMode},
-    {"Editor.DoNotRemindMe", &EditorSettings::DoNotRemindMe},
-    {"Editor.RemindScan", &EditorSettings::RemindScan},
-}};
+const std::array<const char*, 16> kPutOrder = {
+    "Editor.FillHoleSize", "Editor.PenSize",       "Editor.CheckSurface",  "Editor.CheckLine",
+    "Editor.CheckPoint",   "Editor.CheckLight",    "Editor.CheckColor",    "Editor.CheckWorldPlan",
+    "Editor.BoundingBox",  "Editor.LanguageIndex", "Editor.SmoothTimes",   "Editor.BuzzerActive",
+    "Editor.SizeMode",     "Editor.ViewMode",      "Editor.DoNotRemindMe", "Editor.RemindScan",
+};
 
 const std::array<const char*, 4> kSizeModeIndex = {"default", "small", "medium", "large"};
 
@@ -105,13 +93,15 @@ std::array<std::string, 16> SavedTexts(const EditorSettings& settings, int knobX
                                        const std::string& sizeModeName) {
   std::array<std::string, 16> texts;
   for (size_t i = 0; i < kPutOrder.size(); ++i) {
-    const std::string key = kPutOrder[i].key;
+    const std::string key = kPutOrder[i];
     if (key == "Editor.SmoothTimes") {
       texts[i] = TextOf(knobX);
     } else if (key == "Editor.SizeMode") {
       texts[i] = TextOf(SizeModeIndex(sizeModeName));
     } else {
-      texts[i] = std::visit([&](auto member) { return TextOf(settings.*member); }, kPutOrder[i].field);
+      const auto setting =
+          std::find_if(kReadOrder.begin(), kReadOrder.end(), [&](const Setting& s) { return key == s.key; });
+      texts[i] = std::visit([&](auto member) { return TextOf(settings.*member); }, setting->field);
     }
   }
   return texts;
@@ -170,14 +160,14 @@ bool WriteEditorSettings(ulvo::XmlParser3D& parser, const std::string& path, con
   const std::array<std::string, 16> texts = SavedTexts(settings, knobX, sizeModeName);
   bool unchanged = true;
   for (size_t i = 0; i < kPutOrder.size() && unchanged; ++i) {
-    const auto current = tree.get_optional<std::string>(kPutOrder[i].key);
+    const auto current = tree.get_optional<std::string>(kPutOrder[i]);
     unchanged = current && *current == texts[i];
   }
   // The Smooth popup saves in every frame; the file changes far less often.
   if (unchanged) return true;
 
   const ptree before = tree;
-  for (size_t i = 0; i < kPutOrder.size(); ++i) tree.put(kPutOrder[i].key, texts[i]);
+  for (size_t i = 0; i < kPutOrder.size(); ++i) tree.put(kPutOrder[i], texts[i]);
   DropIndentationText(tree);
   std::string error;
   const bool written = ReplaceFileContent(

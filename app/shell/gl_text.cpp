@@ -30,9 +30,7 @@ void DrawGlText(platform::DeviceContext* dc, const OrthoBox& box, std::wstring t
   glColor3ub(rgb[0], rgb[1], rgb[2]);
   glRasterPos3f(pos[0], pos[1], pos[2]);
   const std::wstring shown = L" " + text;
-  if (dc != nullptr) {
-    for (wchar_t character : shown) platform::CallGlyph(*dc, static_cast<char32_t>(character));
-  }
+  if (dc != nullptr) platform::CallGlyphs(*dc, std::u32string(shown.begin(), shown.end()));
   glEnable(GL_DEPTH_TEST);
   EndPixelFrame();
 }

@@ -214,17 +214,19 @@ TEST_F(EditorSettingsFile, SizeNamesSaveAsTheirIndex) {
   }
 }
 
-// Indentation read as text must not pile up: the size settles after the
-// first save whatever the original indentation.
+// Indentation read as text must not pile up: each save after a fresh start
+// (a new parser reading the file the last one wrote) keeps the size of the
+// first save, whatever the original indentation.
 TEST_F(EditorSettingsFile, HundredSavesKeepTheSize) {
   for (const char* indent : {"\n  ", "\r\n\t\t", "\n"}) {
     Write(SettingsXml(kFileElements, indent));
-    EditorSettings s;
-    ASSERT_TRUE(Read(s));
     uintmax_t firstSize = 0;
     for (int save = 0; save < 100; ++save) {
+      ulvo::XmlParser3D started;
+      EditorSettings s;
+      ASSERT_TRUE(ReadEditorSettings(started, path_, s));
       s.LanguageIndex = save % 2;  // a different value each time, so every save writes
-      ASSERT_TRUE(Save(s, 100 + save % 2));
+      ASSERT_TRUE(WriteEditorSettings(started, path_, s, 100 + save % 2, "small"));
       if (save == 0) firstSize = fs::file_size(path_);
       ASSERT_EQ(fs::file_size(path_), firstSize) << "save " << save;
     }

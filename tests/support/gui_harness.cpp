@@ -20,6 +20,7 @@
 #include "shell/startup.h"
 #include "support/work_folder.h"
 #include "tarvel3d.h"
+#include "shell/ui_text_table.h"
 
 namespace gui_harness {
 namespace {
@@ -55,6 +56,9 @@ bool Start() {
   SetDialogAnswers({});
   std::snprintf(workFolder, sizeof(workFolder), "%s", workFolderHolder->Path().c_str());
   cameraDeviceName = "QS10";
+  // What the camera probe makes first of all at start-up.
+  static UiTextTable texts;
+  uiTexts = &texts;
   if (::chdir(workFolder) != 0) {
     ADD_FAILURE() << "cannot enter " << workFolder;
     return false;
