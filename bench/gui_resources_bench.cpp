@@ -7,16 +7,17 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <iostream>
 #include <vector>
 
 #include "editor_settings.h"
 #include "gui_language.h"
 #include "gui_resources.h"
-#include "startup.h"
-#include "support/gl_window.h"
+#include "platform/display.h"
+#include "platform/window.h"
+#include "shell/startup.h"
 #include "ui_text_table.h"
 
 namespace {
@@ -35,10 +36,21 @@ double ProcessCpuMilliseconds() {
   return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
+LRESULT IgnoreMessages(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
 }  // namespace
 
-int main() {
-  if (!EnsureGlWindow()) return 1;
+int main(int argc, char** argv) {
+  if (!platform::OpenDisplay(argc, argv)) {
+    std::fprintf(stderr, "no display: run under xvfb-run -s \"-screen 0 1920x1080x24\"\n");
+    return 1;
+  }
+  platform::WindowFailure failure;
+  const auto window = platform::Window::Create({"GUI resources bench", 1280, 800, &IgnoreMessages}, &failure);
+  if (window == nullptr || !window->MakeCurrent()) {
+    std::fprintf(stderr, "no window with a GL context\n");
+    return 1;
+  }
   std::snprintf(workFolder, sizeof workFolder, "%s", TARVEL_RUN_DIR);
   uiTexts = new UiTextTable;
   Editor.LanguageIndex = 0;

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "platform/png_files.h"
+#include "platform/png_decode.h"
 
 // A decoded picture kept for the life of the process; null until decoded.
 using PictureBitmap = std::shared_ptr<const platform::DecodedPicture>;

@@ -1,7 +1,9 @@
 // Textures of the GUI images under a real OpenGL context: start-up, language
 // switching and the compiled-in pictures.
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <algorithm>
 #include <cstring>
 
@@ -12,11 +14,48 @@
 #include "gui_language.h"
 #include "gui_resources.h"
 #include "platform/embedded_resources.h"
-#include "startup.h"
-#include "support/gl_window.h"
+#include "platform/window.h"
+#include "shell/startup.h"
+#include "support/gui_harness.h"
 #include "ui_text_table.h"
 
 namespace {
+
+struct TextureImage {
+  int width = 0, height = 0;
+  std::vector<unsigned char> bgra;  // row 0 first, as uploaded
+};
+
+// Size and pixels of texture (0 x 0 for the name 0).
+TextureImage ReadTexture(GLuint texture) {
+  TextureImage image;
+  if (texture == 0) return image;
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &image.width);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &image.height);
+  image.bgra.resize(static_cast<size_t>(image.width) * image.height * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, image.bgra.data());
+  return image;
+}
+
+// Texture names alive in 1..4096.
+int LiveTextures() {
+  int live = 0;
+  for (GLuint name = 1; name <= 4096; ++name) live += glIsTexture(name) == GL_TRUE;
+  return live;
+}
+
+// The back buffer's bottom-left width x height pixels, kept as a shot.
+QImage ReadBackBuffer(int width, int height, const std::string& step) {
+  QImage image(width, height, QImage::Format_RGBA8888);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+  image = image.mirrored();
+  gui_harness::SaveShot(image, step);
+  return image;
+}
 
 // InitGuiResources runs once per process, as in the program: these settings
 // and this log are what every test below looks at.
@@ -24,11 +63,12 @@ std::string startUpLog;
 
 void StartGui() {
   static bool started = false;
-  ASSERT_TRUE(EnsureGlWindow());
+  ASSERT_TRUE(gui_harness::Start());
+  ASSERT_TRUE(platform::MainWindow()->MakeCurrent());
   if (started) return;
   started = true;
+  // The packs of this build's run tree.
   std::snprintf(workFolder, sizeof workFolder, "%s", TARVEL_RUN_DIR);
-  uiTexts = new UiTextTable;
   Editor.DoNotRemindMe = true;
   Editor.RemindScan = true;
   Editor.CheckSurface = true;
@@ -105,9 +145,9 @@ TEST_F(GuiResources, SettingsChooseFirstPageDisplayStatesAndKnob) {
 }
 
 std::vector<GLuint> LanguageSlots() {
-  std::vector<GLuint> slots;
-  for (const LanguageImage& image : LanguageImages()) slots.push_back(*LanguageSlot(image));
-  return slots;
+  std::vector<GLuint> textures;
+  for (const LanguageImage& image : LanguageImages()) textures.push_back(*LanguageSlot(image));
+  return textures;
 }
 
 void ApplyLanguage(int language) {
@@ -152,21 +192,19 @@ TEST_F(GuiLanguage, MissingChineseImageDrawsNothing) {
   auto removed = imagePackTw.extract("stop.png");
   ApplyLanguage(1);
   EXPECT_EQ(fixedTextures.stop, 0u);
-  GLint viewport[4] = {};
-  glGetIntegerv(GL_VIEWPORT, viewport);
-  const OrthoBox pixels{0, double(viewport[2]), 0, double(viewport[3]), -10000, 10000};
+  constexpr int kWidth = 900, kHeight = 400;
+  glViewport(0, 0, kWidth, kHeight);
+  const OrthoBox pixels{0, kWidth, 0, kHeight, -10000, 10000};
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   // A white card beside it shows that the frame does show drawn quads.
   DrawTexturedQuad(fixedTextures.remindDialog, pixels, {20, 300, 680, 60}, 255, -4995);
   DrawTexturedQuad(fixedTextures.stop, pixels, {700, 300, 816, 184}, 255, -4995);
-  const TextureImage frame =
-      ReadFrame(TARVEL_GUI_SHOTS_DIR, "GuiLanguage.MissingChineseImageDrawsNothing", "stop_missing");
-  auto at = [&](int x, int y) { return frame.bgra.data() + (static_cast<size_t>(y) * frame.width + x) * 4; };
-  EXPECT_GE(at(350, 180)[0], 250) << "the card is not drawn";
+  const QImage frame = ReadBackBuffer(kWidth, kHeight, "stop_missing");
+  EXPECT_GE(qGray(frame.pixel(350, kHeight - 1 - 180)), 250) << "the card is not drawn";
   int bright = 0;
   for (int y = 184; y < 300; ++y)
-    for (int x = 700; x < 816; ++x) bright += at(x, y)[0] > 10 || at(x, y)[1] > 10 || at(x, y)[2] > 10;
+    for (int x = 700; x < 816; ++x) bright += qGray(frame.pixel(x, kHeight - 1 - y)) > 10;
   EXPECT_EQ(bright, 0);
   imagePackTw.insert(std::move(removed));
   ApplyLanguage(0);

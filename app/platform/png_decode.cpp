@@ -1,11 +1,10 @@
-#include "platform/png_files.h"
+#include "platform/png_decode.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
 #include <climits>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <new>
 #include <vector>
@@ -64,13 +63,6 @@ bool DecodePng(const unsigned char* bytes, std::size_t size, DecodedPicture* out
     std::cerr << "In GetBytesFromHBITMAP(){}, bad_alloc caught: " << error.what() << std::endl;
     return false;
   }
-}
-
-bool WritePngFile(const std::string& path, const unsigned char* bgra, int width, int height) {
-  const QImage bottomUp(bgra, width, height, width * 4, QImage::Format_ARGB32);
-  std::error_code ignored;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
-  return bottomUp.mirrored(false, true).save(QString::fromStdString(path), "PNG");
 }
 
 }  // namespace platform

@@ -1,8 +1,7 @@
-// PNG pictures: decoding the compiled-in ones, writing screenshots.
+// Decoding of the compiled-in PNG pictures.
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <vector>
 
 #include "platform/pixel_buffer.h"
@@ -21,10 +20,5 @@ struct DecodedPicture {
 // decodable picture or its pixels cannot be allocated (then with one line on
 // stderr). Any thread.
 bool DecodePng(const unsigned char* bytes, std::size_t size, DecodedPicture* out);
-
-// Writes width x height B,G,R,A pixels (straight alpha), first row at the
-// bottom as glReadPixels gives them, to a PNG file; creates missing folders.
-// False when it cannot be written.
-bool WritePngFile(const std::string& path, const unsigned char* bgra, int width, int height);
 
 }  // namespace platform
