@@ -1,8 +1,10 @@
 #include "embedded_pictures.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "drawing_2d.h"
+#include "platform/cursors.h"
 #include "platform/embedded_resources.h"
 
 PictureBitmap indexBackgroundBitmap, scanBackgroundBitmap, editBackgroundBitmap;
@@ -23,4 +25,21 @@ void CreateTextureFromBitmap(const PictureBitmap& bitmap, GLuint* texture, int w
     return;
   }
   CreateTextureFromPixels(bitmap->bgra.data(), texture, width, height);
+}
+
+void ApplyBrushCursor() {
+  static const PictureBitmap brush = [] {
+    PictureBitmap picture = LoadPngResource(nullptr, kBrushCursorPicture);
+    if (!picture) return picture;
+    // Cursors take their top row first.
+    auto topDown = std::make_shared<platform::DecodedPicture>(*picture);
+    const std::size_t rowBytes = static_cast<std::size_t>(topDown->width) * 4;
+    for (int y = 0; y < topDown->height; ++y)
+      std::copy_n(picture->bgra.data() + rowBytes * (topDown->height - 1 - y), rowBytes,
+                  topDown->bgra.data() + rowBytes * y);
+    return PictureBitmap(topDown);
+  }();
+  if (brush)
+    platform::SetImageCursor(brush->bgra.data(), brush->width, brush->height, kBrushCursorHotSpot,
+                             kBrushCursorHotSpot);
 }

@@ -22,3 +22,7 @@ PictureBitmap LoadPngResource(PictureBitmap fallback, int id);
 // := 0) and, for a size mismatch, logs one line, so a smaller picture is
 // never read past its end.
 void CreateTextureFromBitmap(const PictureBitmap& bitmap, GLuint* texture, int width, int height);
+
+// Sets the mouse cursor to the brush ring (picture 220, 32 x 32, hot spot at
+// its centre); decoded once. Main thread; nothing happens without a window.
+void ApplyBrushCursor();

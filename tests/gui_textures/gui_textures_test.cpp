@@ -3,7 +3,9 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QImage>
+#include <QWindow>
 #include <algorithm>
 #include <cstring>
 
@@ -258,6 +260,18 @@ TEST_F(EmbeddedPictures, IndexPictureIsOpaqueAndIconAndCursorAreCompiledIn) {
   // The hot spot sits on the ring's centre: the centre pixel is drawn.
   EXPECT_GT(cursor->bgra[(kBrushCursorHotSpot * 32 + kBrushCursorHotSpot) * 4 + 3], 0);
   EXPECT_NE(LoadPngResource(nullptr, kWindowIconPicture), nullptr);
+}
+
+TEST_F(EmbeddedPictures, BrushCursorIsTheRingWithItsHotSpotAtTheCentre) {
+  ApplyBrushCursor();
+  const QCursor cursor = gui_harness::NativeWindow()->cursor();
+  EXPECT_EQ(cursor.shape(), Qt::BitmapCursor);
+  EXPECT_EQ(cursor.hotSpot(), QPoint(16, 16));
+  const QImage ring = cursor.pixmap().toImage();
+  EXPECT_EQ(ring.size(), QSize(32, 32));
+  EXPECT_GT(qAlpha(ring.pixel(16, 16)), 0);  // the centre dot
+  EXPECT_EQ(qAlpha(ring.pixel(0, 0)), 0);
+  gui_harness::SaveShot(ring.scaled(128, 128), "brush_cursor");
 }
 
 }  // namespace
