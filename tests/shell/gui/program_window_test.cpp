@@ -19,8 +19,10 @@ struct FoundWindow {
   int width = 0, height = 0;
 };
 
-FoundWindow FindWindow(const std::string& title) {
-  const ProgramOutcome found = RunProgramToEnd(WINDOW_PROBE, {"find", title, "60000"}, ".", {});
+// The window of process pid with title.
+FoundWindow FindWindow(const std::string& title, pid_t pid) {
+  const ProgramOutcome found =
+      RunProgramToEnd(WINDOW_PROBE, {"find", title, std::to_string(pid), "60000"}, ".", {});
   FoundWindow window;
   std::istringstream line(found.out);
   std::string word;
@@ -40,7 +42,7 @@ TEST(ProgramWindow, ShowsTheGreyFrameAndClosesLikeTheCloseButtonAsks) {
                           {"FAKE_CAMERA_STATUS", "0"},
                           {"TARVEL_DIALOG_SCRIPT", (folder.Path() / "dialog_answers.txt").string()}});
 
-  const FoundWindow window = FindWindow("Tarvel3D v3.0.2.204");
+  const FoundWindow window = FindWindow("Tarvel3D v3.0.2.204", program.Pid());
   ASSERT_NE(window.id, 0u) << program.OutputSoFar();
   EXPECT_EQ(window.width, 1920);
   EXPECT_EQ(window.height, 1000);

@@ -1,5 +1,7 @@
 // Looks at a program's window from outside, as a user's desktop would:
-//   window_probe find <title> <timeout ms>   prints "window <id> <width> <height>"
+//   window_probe find <title> <pid> <timeout ms>
+//                                            prints "window <id> <width> <height>"
+//                                            of the window of process pid
 //   window_probe grab <id> <file.png>        saves the window's pixels
 //   window_probe close <id>                  the window manager's close button
 //                                            (WM_DELETE_WINDOW)
@@ -40,13 +42,14 @@ std::string Property(xcb_connection_t* connection, xcb_window_t window, xcb_atom
   return value;
 }
 
-int Find(const std::string& title, int timeoutMs) {
+int Find(const std::string& title, unsigned pid, int timeoutMs) {
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(connection)) {
     return 1;
   }
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
   const xcb_atom_t netName = Atom(connection, "_NET_WM_NAME");
+  const xcb_atom_t netPid = Atom(connection, "_NET_WM_PID");
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   do {
     xcb_query_tree_reply_t* tree =
@@ -56,6 +59,10 @@ int Find(const std::string& title, int timeoutMs) {
     for (int i = 0; i < count; ++i) {
       if (Property(connection, children[i], netName) != title &&
           Property(connection, children[i], XCB_ATOM_WM_NAME) != title) {
+        continue;
+      }
+      const std::string owner = Property(connection, children[i], netPid);
+      if (owner.size() != sizeof(uint32_t) || *reinterpret_cast<const uint32_t*>(owner.data()) != pid) {
         continue;
       }
       xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
@@ -111,8 +118,8 @@ int Grab(int argc, char** argv, xcb_window_t window, const char* file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::strcmp(argv[1], "find") == 0) {
-    return Find(argv[2], std::atoi(argv[3]));
+  if (argc == 5 && std::strcmp(argv[1], "find") == 0) {
+    return Find(argv[2], static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)), std::atoi(argv[4]));
   }
   if (argc == 4 && std::strcmp(argv[1], "grab") == 0) {
     return Grab(argc, argv, static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 10)), argv[3]);
@@ -120,6 +127,7 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "close") == 0) {
     return Close(static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 10)));
   }
-  std::fprintf(stderr, "usage: window_probe find <title> <timeout ms> | grab <id> <file.png> | close <id>\n");
+  std::fprintf(stderr,
+               "usage: window_probe find <title> <pid> <timeout ms> | grab <id> <file.png> | close <id>\n");
   return 1;
 }
