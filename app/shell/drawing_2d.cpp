@@ -6,7 +6,10 @@
 #include "pixel_frame.h"
 
 std::map<std::string, OrthoBox> orthoBoxes;
-QuadRect* quadRect = nullptr;
+namespace {
+QuadRect quadRectStorage;
+}  // namespace
+QuadRect* quadRect = &quadRectStorage;
 
 namespace {
 
