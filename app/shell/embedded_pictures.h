@@ -26,3 +26,7 @@ void CreateTextureFromBitmap(const PictureBitmap& bitmap, GLuint* texture, int w
 // Sets the mouse cursor to the brush ring (picture 220, 32 x 32, hot spot at
 // its centre); decoded once. Main thread; nothing happens without a window.
 void ApplyBrushCursor();
+
+// Sets the main window's icon to picture 107. Main thread; nothing happens
+// without a window.
+void ApplyWindowIcon();

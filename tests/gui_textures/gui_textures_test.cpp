@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCursor>
+#include <QIcon>
 #include <QImage>
 #include <QWindow>
 #include <algorithm>
@@ -272,6 +273,19 @@ TEST_F(EmbeddedPictures, BrushCursorIsTheRingWithItsHotSpotAtTheCentre) {
   EXPECT_GT(qAlpha(ring.pixel(16, 16)), 0);  // the centre dot
   EXPECT_EQ(qAlpha(ring.pixel(0, 0)), 0);
   gui_harness::SaveShot(ring.scaled(128, 128), "brush_cursor");
+}
+
+TEST_F(EmbeddedPictures, WindowIconIsPicture107) {
+  ApplyWindowIcon();
+  const QIcon icon = gui_harness::NativeWindow()->icon();
+  ASSERT_FALSE(icon.isNull());
+  const QImage image = icon.pixmap(128, 128).toImage().convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(image.size(), QSize(128, 128));
+  EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);         // a disc: clear corners
+  const QColor middle = image.pixelColor(64, 20);  // the accent disc above the glyph
+  EXPECT_GT(middle.blue(), 200);
+  EXPECT_LT(middle.red(), 80);
+  gui_harness::SaveShot(image, "window_icon");
 }
 
 }  // namespace
