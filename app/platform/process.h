@@ -1,0 +1,34 @@
+#pragma once
+
+// Process services: ending at once, detached threads, programs started
+// without a shell, the program's folder and the user's language.
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Flushes the C and C++ standard streams and ends the process with status at
+// once, without destructors or exit handlers (other threads may still run).
+[[noreturn]] void ExitProcessNow(int status);
+
+// Runs routine on a new thread that is never joined. What it reads must
+// outlive static destruction. An exception escaping routine ends the thread
+// with one line on stderr.
+void StartDetachedThread(std::function<void()> routine);
+
+// Runs argv[0] (looked up in PATH) with argv in folder, no shell, and waits
+// up to timeout. Returns its exit status, or -1 when it could not start,
+// died by a signal or was killed at the time limit.
+int RunProgram(const std::vector<std::string>& argv, const std::string& folder,
+               std::chrono::milliseconds timeout);
+
+// The folder of the running program's file.
+std::string ProgramFolder();
+
+// True when the user's language (LC_ALL, else LC_MESSAGES, else LANG) is
+// Traditional Chinese (begins with "zh_TW").
+bool UiLanguageIsTraditionalChinese();
+
+}  // namespace platform

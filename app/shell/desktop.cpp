@@ -1,0 +1,3 @@
+#include "shell_services.h"
+
+platform::Rect GetDesktopRect() { return platform::DesktopRect(); }

@@ -1,0 +1,33 @@
+#include "editor_settings.h"
+
+#include <string>
+
+#include "app_config.h"
+#include "platform/dialogs.h"
+#include "smooth_slider.h"
+#include "startup.h"
+
+EditorSettings Editor;
+ulvo::XmlParser3D* settingsParser = nullptr;
+
+namespace {
+
+constexpr int kConfigurationFailureStatus = 1;
+
+std::string SettingsPath() { return std::string(workFolder) + "/set_edit.xml"; }
+
+}  // namespace
+
+void LoadEditorSettings() {
+  if (!ReadEditorSettings(*settingsParser, SettingsPath(), Editor)) {
+    platform::MessageBox(std::string("Please check set_edit.xml!"), std::string("Configuration error"),
+                         MB_OK);
+    TerminateSelf(kConfigurationFailureStatus);
+  }
+}
+
+void SaveEditorSettings() {
+  if (settingsParser != nullptr) {
+    WriteEditorSettings(*settingsParser, SettingsPath(), Editor, smoothSlider.knobX, sizeModeName);
+  }
+}

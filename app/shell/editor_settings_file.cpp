@@ -1,0 +1,169 @@
+#include <algorithm>
+#include <array>
+#include <boost/property_tree/ptree.hpp>
+#include <cctype>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <locale>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <variant>
+
+#include "camhub.h"
+#include "editor_settings.h"
+#include "file_replace.h"
+
+namespace {
+
+using boost::property_tree::ptree;
+using Field = std::variant<bool EditorSettings::*, int EditorSettings::*, float EditorSettings::*>;
+
+struct Setting {
+  const char* key;
+  Field field;
+};
+
+// The order the keys are read in: a file missing several reports the first.
+const std::array<Setting, 21> kReadOrder = {{
+    {"Editor.ResolutionMode", &EditorSettings::ResolutionMode},
+    {"Editor.FillHoleSize", &EditorSettings::FillHoleSize},
+    {"Editor.PenSize", &EditorSettings::PenSize},
+    {"Editor.CheckSurface", &EditorSettings::CheckSurface},
+    {"Editor.CheckLine", &EditorSettings::CheckLine},
+    {"Editor.CheckPoint", &EditorSettings::CheckPoint},
+    {"Editor.CheckLight", &EditorSettings::CheckLight},
+    {"Editor.CheckColor", &EditorSettings::CheckColor},
+    {"Editor.CheckWorldPlan", &EditorSettings::CheckWorldPlan},
+    {"Editor.BoundingBox", &EditorSettings::BoundingBox},
+    {"Editor.LanguageIndex", &EditorSettings::LanguageIndex},
+    {"Editor.SmoothTimes", &EditorSettings::SmoothTimes},
+    {"Editor.BuzzerActive", &EditorSettings::BuzzerActive},
+    {"Editor.SizeMode", &EditorSettings::SizeMode},
+    {"Editor.ViewMode", &EditorSettings::ViewMode},
+    {"Editor.DoNotRemindMe", &EditorSettings::DoNotRemindMe},
+    {"Editor.RemindScan", &EditorSettings::RemindScan},
+    {"Editor.MeshComparisonICP", &EditorSettings::MeshComparisonICP},
+    {"Editor.MeshComparisonSampling", &EditorSettings::MeshComparisonSampling},
+    {"Editor.ScanPointZNear", &EditorSettings::ScanPointZNear},
+    {"Editor.ScanPointZFar", &EditorSettings::ScanPointZFar},
+}};
+
+// The saved settings in the order they are put. SmoothTimes and SizeMode
+// take their values from the slider and the size name instead of the field.
+const std::array<const char*, 16> kPutOrder = {
+    "Editor.FillHoleSize", "Editor.PenSize",       "Editor.CheckSurface",  "Editor.CheckLine",
+    "Editor.CheckPoint",   "Editor.CheckLight",    "Editor.CheckColor",    "Editor.CheckWorldPlan",
+    "Editor.BoundingBox",  "Editor.LanguageIndex", "Editor.SmoothTimes",   "Editor.BuzzerActive",
+    "Editor.SizeMode",     "Editor.ViewMode",      "Editor.DoNotRemindMe", "Editor.RemindScan",
+};
+
+const std::array<const char*, 4> kSizeModeIndex = {"default", "small", "medium", "large"};
+
+// Numbers are read and written in the "C" locale whatever the program set.
+template <typename T>
+boost::property_tree::stream_translator<char, std::char_traits<char>, std::allocator<char>, T> Translator() {
+  return boost::property_tree::stream_translator<char, std::char_traits<char>, std::allocator<char>, T>(
+      std::locale::classic());
+}
+
+template <typename T>
+std::string TextOf(T value) {
+  ptree node;
+  node.put_value(value, Translator<T>());
+  return node.data();
+}
+
+int SizeModeIndex(const std::string& name) {
+  const auto found = std::find(kSizeModeIndex.begin(), kSizeModeIndex.end(), name);
+  return found == kSizeModeIndex.end() ? 0 : static_cast<int>(found - kSizeModeIndex.begin());
+}
+
+// The 16 texts a save puts, in put order.
+std::array<std::string, 16> SavedTexts(const EditorSettings& settings, int knobX,
+                                       const std::string& sizeModeName) {
+  std::array<std::string, 16> texts;
+  for (size_t i = 0; i < kPutOrder.size(); ++i) {
+    const std::string key = kPutOrder[i];
+    if (key == "Editor.SmoothTimes") {
+      texts[i] = TextOf(knobX);
+    } else if (key == "Editor.SizeMode") {
+      texts[i] = TextOf(SizeModeIndex(sizeModeName));
+    } else {
+      const auto setting =
+          std::find_if(kReadOrder.begin(), kReadOrder.end(), [&](const Setting& s) { return key == s.key; });
+      texts[i] = std::visit([&](auto member) { return TextOf(settings.*member); }, setting->field);
+    }
+  }
+  return texts;
+}
+
+bool IsBlank(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c) != 0; });
+}
+
+// The reader keeps the indentation between elements as their parents' text
+// and the indenting writer adds its own around it: cleared, so the file
+// keeps its size over any number of saves.
+void DropIndentationText(ptree& node) {
+  if (!node.empty() && IsBlank(node.data())) node.data().clear();
+  for (auto& child : node) DropIndentationText(child.second);
+}
+
+bool FileTooLarge(const std::string& path) {
+  std::error_code code;
+  const auto size = std::filesystem::file_size(path, code);
+  return !code && size > static_cast<std::uintmax_t>(kMaxSettingsFileBytes);
+}
+
+}  // namespace
+
+bool ReadEditorSettings(ulvo::XmlParser3D& parser, const std::string& path, EditorSettings& settings) {
+  if (FileTooLarge(path)) {
+    std::cout << path << " is larger than " << kMaxSettingsFileBytes << " bytes" << std::endl;
+    return false;
+  }
+  parser.Read(path);
+  const ptree& tree = parser;  // the parser's own get(std::string) hides get<T>
+  try {
+    for (const Setting& setting : kReadOrder) {
+      std::visit(
+          [&](auto member) {
+            using T = std::remove_reference_t<decltype(settings.*member)>;
+            settings.*member = tree.get<T>(setting.key, Translator<T>());
+          },
+          setting.field);
+    }
+  } catch (const std::exception& e) {
+    std::cout << e.what() << std::endl;
+    return false;
+  }
+  return true;
+}
+
+bool WriteEditorSettings(ulvo::XmlParser3D& parser, const std::string& path, const EditorSettings& settings,
+                         int knobX, const std::string& sizeModeName) {
+  ptree& tree = parser;
+  const std::array<std::string, 16> texts = SavedTexts(settings, knobX, sizeModeName);
+  bool unchanged = true;
+  for (size_t i = 0; i < kPutOrder.size() && unchanged; ++i) {
+    const auto current = tree.get_optional<std::string>(kPutOrder[i]);
+    unchanged = current && *current == texts[i];
+  }
+  // The Smooth popup saves in every frame; the file changes far less often.
+  if (unchanged) return true;
+
+  const ptree before = tree;
+  for (size_t i = 0; i < kPutOrder.size(); ++i) tree.put(kPutOrder[i], texts[i]);
+  DropIndentationText(tree);
+  std::string error;
+  const bool written = ReplaceFileContent(
+      path, [&](const std::string& tempPath) { parser.Write(tempPath, tree); }, error);
+  if (!written) {
+    // Back to the values of the file, so the next save tries again.
+    tree = before;
+    std::cout << "Saving settings to " << path << " failed: " << error << std::endl;
+  }
+  return written;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "drawing_2d.h"
+#include "platform/fonts.h"
+
+// Bitmap texts of the GUI in the font selected into a device context.
+
+// Selects a font of the given GDI height and weight (500 regular, 700 bold)
+// and face into the window's device context; the next DrawGlText uses it.
+void SetGlFont(int height, int weight, std::wstring face);
+
+// Draws text in dc's font with its pen starting at pos (window pixels, origin
+// top left: box's bottom and top are exchanged) and rgb colour, after one
+// leading blank. Leaves the depth test enabled.
+void DrawGlText(platform::DeviceContext* dc, const OrthoBox& box, std::wstring text,
+                const unsigned char rgb[3], float pos[3]);

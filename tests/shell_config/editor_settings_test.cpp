@@ -1,0 +1,276 @@
+#include "editor_settings.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "camera/temp_dir.h"
+#include "camhub.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Elements = std::vector<std::pair<std::string, std::string>>;
+
+// The 21 settings in an order unlike both the read and the put order, with
+// texts a rewrite would change in the five unsaved ones.
+const Elements kFileElements = {
+    {"ScanPointZFar", "+0300"},
+    {"CheckSurface", "false"},
+    {"MeshComparisonICP", "1.0E-5"},
+    {"PenSize", "12"},
+    {"CheckLight", "1"},
+    {"ResolutionMode", "01"},
+    {"CheckColor", "true"},
+    {"FillHoleSize", "500"},
+    {"SizeMode", "1"},
+    {"ViewMode", "1"},
+    {"LanguageIndex", "0"},
+    {"CheckLine", "false"},
+    {"CheckPoint", "false"},
+    {"CheckWorldPlan", "true"},
+    {"BoundingBox", "false"},
+    {"MeshComparisonSampling", "50000 "},
+    {"BuzzerActive", "false"},
+    {"DoNotRemindMe", "false"},
+    {"RemindScan", "true"},
+    {"SmoothTimes", "0"},
+    {"ScanPointZNear", "-0"},
+};
+
+std::string SettingsXml(const Elements& elements, const std::string& indent = "\n  ") {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Editor>";
+  for (const auto& [name, text] : elements) xml += indent + "<" + name + ">" + text + "</" + name + ">";
+  return xml + "\n</Editor>\n";
+}
+
+Elements Without(const std::string& name) {
+  Elements elements;
+  for (const auto& element : kFileElements) {
+    if (element.first != name) elements.push_back(element);
+  }
+  return elements;
+}
+
+// The root tag and its children as Python's own XML reader sees them (Debian's
+// interpreter: it starts fastest).
+Elements ReadWithPython(const std::string& path) {
+  const std::string command =
+      "/usr/bin/python3 -c \"import sys, xml.etree.ElementTree as T\n"
+      "root = T.parse(sys.argv[1]).getroot()\n"
+      "print('root', root.tag)\n"
+      "for e in root: print(e.tag, repr(e.text))\" '" +
+      path + "'";
+  Elements elements;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return elements;
+  char line[512];
+  while (std::fgets(line, sizeof line, pipe) != nullptr) {
+    std::string text(line);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    const size_t space = text.find(' ');
+    elements.emplace_back(text.substr(0, space), text.substr(space + 1));
+  }
+  EXPECT_EQ(pclose(pipe), 0) << command;
+  return elements;
+}
+
+class EditorSettingsFile : public testing::Test {
+ protected:
+  std::string Write(const std::string& xml) { return path_ = dir_.Write("set_edit.xml", xml); }
+
+  bool Read(EditorSettings& settings) { return ReadEditorSettings(parser_, path_, settings); }
+
+  bool Save(const EditorSettings& settings, int knobX = 0, const std::string& sizeMode = "small") {
+    return WriteEditorSettings(parser_, path_, settings, knobX, sizeMode);
+  }
+
+  TempDir dir_;
+  std::string path_;
+  ulvo::XmlParser3D parser_;
+};
+
+TEST_F(EditorSettingsFile, ReadsEveryKeyWithItsType) {
+  Write(SettingsXml(kFileElements));
+  EditorSettings s;
+  ASSERT_TRUE(Read(s));
+  EXPECT_EQ(s.ScanPointZFar, 300);
+  EXPECT_FALSE(s.CheckSurface);
+  EXPECT_FLOAT_EQ(s.MeshComparisonICP, 1e-5f);
+  EXPECT_EQ(s.PenSize, 12);
+  EXPECT_TRUE(s.CheckLight);
+  EXPECT_EQ(s.ResolutionMode, 1);
+  EXPECT_TRUE(s.CheckColor);
+  EXPECT_EQ(s.FillHoleSize, 500);
+  EXPECT_EQ(s.SizeMode, 1);
+  EXPECT_EQ(s.ViewMode, 1);
+  EXPECT_TRUE(s.CheckWorldPlan);
+  EXPECT_EQ(s.MeshComparisonSampling, 50000);
+  EXPECT_TRUE(s.RemindScan);
+  EXPECT_EQ(s.ScanPointZNear, 0);
+}
+
+// Several keys missing: the message names the first in read order, and the
+// settings read before it are stored.
+TEST_F(EditorSettingsFile, MissingKeyNamesTheFirstInReadOrder) {
+  struct Case {
+    std::vector<std::string> missing;
+    std::string named;
+  };
+  const Case cases[] = {
+      {{"ScanPointZFar"}, "Editor.ScanPointZFar"},
+      {{"ScanPointZFar", "ResolutionMode"}, "Editor.ResolutionMode"},
+      {{"SmoothTimes", "PenSize", "RemindScan"}, "Editor.PenSize"},
+  };
+  for (const Case& c : cases) {
+    Elements elements = kFileElements;
+    for (const std::string& name : c.missing) {
+      elements.erase(
+          std::find_if(elements.begin(), elements.end(), [&](auto& e) { return e.first == name; }));
+    }
+    Write(SettingsXml(elements));
+    EditorSettings s;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(Read(s));
+    EXPECT_THAT(testing::internal::GetCapturedStdout(), testing::HasSubstr(c.named));
+  }
+}
+
+TEST_F(EditorSettingsFile, RefusesWrongTypesAndNonXml) {
+  auto replaced = [](const std::string& name, const std::string& text) {
+    Elements elements = Without(name);
+    elements.emplace_back(name, text);
+    return SettingsXml(elements);
+  };
+  const std::string files[] = {replaced("PenSize", "ten"), replaced("CheckLine", "maybe"),
+                               replaced("MeshComparisonICP", "1e-5x"), "not xml at all", ""};
+  for (const std::string& xml : files) {
+    Write(xml);
+    EditorSettings s;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(Read(s)) << xml;
+    EXPECT_NE(testing::internal::GetCapturedStdout(), "");
+  }
+}
+
+// The saved file as another reader sees it: element order kept, 16 values
+// from the settings (SmoothTimes from the knob, SizeMode from the size name),
+// the five unsaved texts untouched.
+TEST_F(EditorSettingsFile, SaveKeepsOrderAndUnsavedTexts) {
+  Write(SettingsXml(kFileElements));
+  EditorSettings s;
+  ASSERT_TRUE(Read(s));
+  s.PenSize = 33;
+  s.CheckSurface = true;
+  s.LanguageIndex = 1;
+  s.SmoothTimes = 99;  // the knob wins
+  s.SizeMode = 0;      // the size name wins
+  s.MeshComparisonICP = 0.5f;
+  s.ResolutionMode = 0;
+  s.ScanPointZFar = 1;
+  ASSERT_TRUE(Save(s, 417, "large"));
+
+  Elements expected = {{"root", "Editor"}};
+  for (const auto& [name, text] : kFileElements) expected.emplace_back(name, "'" + text + "'");
+  auto set = [&](const std::string& name, const std::string& text) {
+    for (auto& element : expected) {
+      if (element.first == name) element.second = "'" + text + "'";
+    }
+  };
+  set("PenSize", "33");
+  set("CheckSurface", "true");
+  set("LanguageIndex", "1");
+  set("SmoothTimes", "417");
+  set("SizeMode", "3");
+  set("CheckLight", "true");
+  set("RemindScan", "true");
+  EXPECT_EQ(ReadWithPython(path_), expected);
+
+  // And the program reads its own file back.
+  ulvo::XmlParser3D again;
+  EditorSettings back;
+  ASSERT_TRUE(ReadEditorSettings(again, path_, back));
+  EXPECT_EQ(back.PenSize, 33);
+  EXPECT_EQ(back.SizeMode, 3);
+  EXPECT_EQ(back.SmoothTimes, 417);
+}
+
+TEST_F(EditorSettingsFile, SizeNamesSaveAsTheirIndex) {
+  const std::pair<const char*, const char*> cases[] = {{"default", "'0'"}, {"small", "'1'"},
+                                                       {"medium", "'2'"},  {"large", "'3'"},
+                                                       {"huge", "'0'"},    {"", "'0'"}};
+  for (const auto& [name, index] : cases) {
+    Write(SettingsXml(kFileElements));
+    EditorSettings s;
+    ASSERT_TRUE(Read(s));
+    ASSERT_TRUE(Save(s, 5, name));
+    const Elements read = ReadWithPython(path_);
+    EXPECT_THAT(read, testing::Contains(std::make_pair(std::string("SizeMode"), std::string(index)))) << name;
+  }
+}
+
+// Indentation read as text must not pile up: each save after a fresh start
+// (a new parser reading the file the last one wrote) keeps the size of the
+// first save, whatever the original indentation.
+TEST_F(EditorSettingsFile, HundredSavesKeepTheSize) {
+  for (const char* indent : {"\n  ", "\r\n\t\t", "\n"}) {
+    Write(SettingsXml(kFileElements, indent));
+    uintmax_t firstSize = 0;
+    for (int save = 0; save < 100; ++save) {
+      ulvo::XmlParser3D started;
+      EditorSettings s;
+      ASSERT_TRUE(ReadEditorSettings(started, path_, s));
+      s.LanguageIndex = save % 2;  // a different value each time, so every save writes
+      ASSERT_TRUE(WriteEditorSettings(started, path_, s, 100 + save % 2, "small"));
+      if (save == 0) firstSize = fs::file_size(path_);
+      ASSERT_EQ(fs::file_size(path_), firstSize) << "save " << save;
+    }
+  }
+}
+
+// A directory under the temporary name makes the write fail (root ignores
+// permissions): the file keeps its bytes, the next save after the way is
+// clear writes the same change.
+TEST_F(EditorSettingsFile, FailedWriteKeepsTheFileAndRetries) {
+  const std::string original = SettingsXml(kFileElements);
+  Write(original);
+  EditorSettings s;
+  ASSERT_TRUE(Read(s));
+  fs::create_directory(path_ + ".tmp");
+  s.PenSize = 77;
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(Save(s));
+  EXPECT_THAT(testing::internal::GetCapturedStdout(), testing::HasSubstr("set_edit.xml"));
+  EXPECT_EQ(ReadFile(path_), original);
+  EXPECT_TRUE(fs::is_directory(path_ + ".tmp"));
+
+  fs::remove(path_ + ".tmp");
+  EXPECT_TRUE(Save(s));
+  EXPECT_THAT(ReadWithPython(path_),
+              testing::Contains(std::make_pair(std::string("PenSize"), std::string("'77'"))));
+  EXPECT_FALSE(fs::exists(path_ + ".tmp"));
+}
+
+// Saving values equal to those in the file writes nothing: with the
+// temporary name blocked the unchanged save still succeeds.
+TEST_F(EditorSettingsFile, UnchangedValuesAreNotWritten) {
+  Write(SettingsXml(kFileElements));
+  EditorSettings s;
+  ASSERT_TRUE(Read(s));
+  ASSERT_TRUE(Save(s, 0, "small"));  // normalises "1" to "true" once
+  const std::string saved = ReadFile(path_);
+  fs::create_directory(path_ + ".tmp");
+  EXPECT_TRUE(Save(s, 0, "small"));
+  EXPECT_EQ(ReadFile(path_), saved);
+  s.BuzzerActive = true;
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(Save(s, 0, "small"));
+  testing::internal::GetCapturedStdout();
+}
+
+}  // namespace

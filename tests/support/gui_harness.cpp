@@ -1,0 +1,145 @@
+#include "gui_harness.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+
+#include "platform/dialogs.h"
+#include "platform/display.h"
+#include "platform/window.h"
+#include "platform/window_impl.h"
+#include "shell/main_loop.h"
+#include "shell/shell_services.h"
+#include "shell/startup.h"
+#include "support/work_folder.h"
+#include "tarvel3d.h"
+#include "shell/ui_text_table.h"
+
+namespace gui_harness {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The harness lives for the whole test program (main thread).
+std::unique_ptr<WorkFolder> workFolderHolder;
+std::vector<MSG> observed;
+fs::path scriptPath;
+
+void ObserveMessage(const MSG& msg) {
+  if (msg.message != WM_PAINT) {
+    observed.push_back(msg);
+  }
+}
+
+}  // namespace
+
+bool Start() {
+  if (platform::MainWindow() != nullptr) {
+    return true;
+  }
+  static int argc = 1;
+  static char name[] = "test_shell_gui";
+  static char* argv[] = {name, nullptr};
+  if (!platform::OpenDisplay(argc, argv)) {
+    ADD_FAILURE() << "no display: run the GUI tests under xvfb-run";
+    return false;
+  }
+  workFolderHolder = std::make_unique<WorkFolder>(FAKE_CAMERA_PLUGIN, TARVEL_RUN_DIR);
+  scriptPath = workFolderHolder->Path() / "dialog_answers.txt";
+  SetDialogAnswers({});
+  std::snprintf(workFolder, sizeof(workFolder), "%s", workFolderHolder->Path().c_str());
+  cameraDeviceName = "QS10";
+  // What the camera probe makes first of all at start-up.
+  static UiTextTable texts;
+  uiTexts = &texts;
+  if (::chdir(workFolder) != 0) {
+    ADD_FAILURE() << "cannot enter " << workFolder;
+    return false;
+  }
+  InitAppConfig();
+  platform::SetMessageObserver(&ObserveMessage);
+  CreateMainWindow();
+  // The window must go before Qt's own statics do.
+  std::atexit(&KillGLWindow);
+  appRunning = 1;
+  RunPassesUntil([] { return NativeWindow()->isExposed(); });
+  Drain();
+  observed.clear();
+  return platform::MainWindow() != nullptr;
+}
+
+QWindow* NativeWindow() { return platform::MainWindow()->impl().window.get(); }
+
+void SetDialogAnswers(const std::vector<std::string>& answers) {
+  std::ofstream script(scriptPath);
+  for (const std::string& answer : answers) {
+    script << answer << '\n';
+  }
+  script.close();
+  ::setenv(platform::kDialogScriptVariable, scriptPath.c_str(), 1);
+  platform::InstallDialogService();
+}
+
+void RunPass() {
+  int quitCode = 0;
+  RunMainLoopPass(&quitCode);
+}
+
+bool RunPassesUntil(const std::function<bool()>& condition, std::chrono::milliseconds bound, int* passes) {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  int count = 0;
+  bool held = condition();
+  while (!held && std::chrono::steady_clock::now() < deadline) {
+    RunPass();
+    ++count;
+    held = condition();
+  }
+  if (passes != nullptr) {
+    *passes = count;
+  }
+  return held;
+}
+
+void Drain() {
+  // A pass whose intake found nothing dispatched only the idle WM_PAINT.
+  std::size_t before;
+  do {
+    before = observed.size();
+    RunPass();
+  } while (observed.size() != before);
+}
+
+std::vector<MSG> TakeMessages() {
+  std::vector<MSG> messages;
+  messages.swap(observed);
+  return messages;
+}
+
+QImage ReadFrame() {
+  RenderFrame();
+  const platform::Rect client = platform::MainWindow()->ClientRect();
+  QImage image(client.Width(), client.Height(), QImage::Format_RGBA8888);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels(0, 0, client.Width(), client.Height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+  platform::MainWindow()->SwapBuffers();
+  return image.mirrored();
+}
+
+void SaveShot(const QImage& image, const std::string& step) {
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  const fs::path folder =
+      fs::path(GUI_SHOTS_DIR) /
+      (test != nullptr ? std::string(test->test_suite_name()) + "." + test->name() : "harness");
+  fs::create_directories(folder);
+  EXPECT_TRUE(image.save(QString::fromStdString((folder / (step + ".png")).string())));
+}
+
+}  // namespace gui_harness

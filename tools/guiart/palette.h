@@ -1,0 +1,23 @@
+// The one palette every GUI image is drawn from.
+#pragma once
+
+#include <QColor>
+
+namespace guiart {
+
+inline const QColor kInk{0x1E, 0x27, 0x33};
+inline const QColor kMuted{0x5B, 0x66, 0x75};
+inline const QColor kLine{0xC3, 0xCB, 0xD6};
+inline const QColor kCard{0xFF, 0xFF, 0xFF};
+inline const QColor kAccent{0x23, 0x50, 0xE6};
+inline const QColor kAccentDark{0x1A, 0x3C, 0xB0};
+inline const QColor kAccentLight{0xDC, 0xE6, 0xFD};
+inline const QColor kOk{0x22, 0xA0, 0x6B};
+inline const QColor kWarn{0xF5, 0xA5, 0x24};
+inline const QColor kDanger{0xE5, 0x48, 0x4D};
+inline const QColor kDangerDark{0xB8, 0x32, 0x37};
+inline const QColor kDisabled{0xAE, 0xB6, 0xC2};
+inline const QColor kBackgroundTop{0xEE, 0xF2, 0xF6};
+inline const QColor kBackgroundBottom{0xC9, 0xD2, 0xDD};
+
+}  // namespace guiart
