@@ -104,6 +104,14 @@ int main(int argc, char** argv) {
            }
          }));
   Report("40 cached glyphs", Measure(300, drawText));
+  platform::DeviceContext chinese;
+  chinese.SelectFont({-20, 500, L"微軟正黑體"});
+  const auto firstUse = Clock::now();
+  glRasterPos2f(-0.9f, 0.5f);
+  platform::CallGlyphs(chinese, U"不用再提醒我請在此相機解析度下延長掃描時間");
+  glFinish();
+  std::printf("first use of a Chinese text   %8.3f ms\n", Ms(Clock::now() - firstUse));
+
   std::vector<double> calls;
   for (int i = 0; i < 300; ++i) {
     glFinish();

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -137,8 +138,9 @@ void EmitGlyph(const FaceKey& face, char32_t codePoint) {
 }
 
 // Glyph lists come in pages of 256 code points, one glGenLists block each:
-// a whole line of one page is then drawn with one glCallLists, which the GL
-// implementation can turn into one textured draw.
+// a line of one page is then drawn with one glCallLists. A glyph's list is
+// compiled when the glyph is first drawn (a whole page of ideographs takes
+// far too long to rasterise at once).
 constexpr char32_t kPageSize = 256;
 
 struct PageKey {
@@ -149,26 +151,32 @@ struct PageKey {
   }
 };
 
-// The first list of each page drawn so far (main thread, the one context).
-std::map<PageKey, GLuint> glyphPages;
+struct GlyphPage {
+  GLuint base = 0;                  // list of the page's first code point
+  std::bitset<kPageSize> compiled;  // lists holding their glyph
+};
 
-GLuint PageBase(const FaceKey& face, char32_t page) {
-  const PageKey key{face, page};
-  const auto found = glyphPages.find(key);
-  if (found != glyphPages.end()) {
-    return found->second;
+// The pages drawn so far (main thread, the one context).
+std::map<PageKey, GlyphPage> glyphPages;
+
+// The page of codePoint with its glyph compiled; null when no lists are left.
+const GlyphPage* PageWithGlyph(const FaceKey& face, char32_t codePoint) {
+  GlyphPage& page = glyphPages[PageKey{face, codePoint / kPageSize}];
+  if (page.base == 0) {
+    page.base = glGenLists(static_cast<GLsizei>(kPageSize));
+    if (page.base == 0) {
+      glyphPages.erase(PageKey{face, codePoint / kPageSize});
+      return nullptr;
+    }
   }
-  const GLuint base = glGenLists(static_cast<GLsizei>(kPageSize));
-  if (base == 0) {
-    return 0;
-  }
-  for (char32_t i = 0; i < kPageSize; ++i) {
-    glNewList(base + i, GL_COMPILE);
-    EmitGlyph(face, page * kPageSize + i);
+  const char32_t index = codePoint % kPageSize;
+  if (!page.compiled[index]) {
+    glNewList(page.base + index, GL_COMPILE);
+    EmitGlyph(face, codePoint);
     glEndList();
+    page.compiled[index] = true;
   }
-  glyphPages.emplace(key, base);
-  return base;
+  return &page;
 }
 
 }  // namespace
@@ -188,9 +196,11 @@ bool UseFontBitmaps(const DeviceContext& dc, char32_t first, int count, unsigned
   const FaceKey face = KeyOf(dc);
   for (int i = 0; i < count; ++i) {
     const char32_t codePoint = first + static_cast<char32_t>(i);
-    const GLuint page = PageBase(face, codePoint / kPageSize);
+    const GlyphPage* page = PageWithGlyph(face, codePoint);
     glNewList(listBase + static_cast<unsigned>(i), GL_COMPILE);
-    glCallList(page + codePoint % kPageSize);
+    if (page != nullptr) {
+      glCallList(page->base + codePoint % kPageSize);
+    }
     glEndList();
   }
   return true;
@@ -207,15 +217,15 @@ void CallGlyphs(const DeviceContext& dc, const std::u32string& text) {
   std::vector<GLubyte> run;
   for (size_t start = 0; start < text.size();) {
     const char32_t page = text[start] / kPageSize;
+    const GlyphPage* glyphs = nullptr;
     run.clear();
     size_t end = start;
-    while (end < text.size() && text[end] / kPageSize == page) {
+    for (; end < text.size() && text[end] / kPageSize == page; ++end) {
+      glyphs = PageWithGlyph(face, text[end]);
       run.push_back(static_cast<GLubyte>(text[end] % kPageSize));
-      ++end;
     }
-    const GLuint base = PageBase(face, page);
-    if (base != 0) {
-      glListBase(base);
+    if (glyphs != nullptr) {
+      glListBase(glyphs->base);
       glCallLists(static_cast<GLsizei>(run.size()), GL_UNSIGNED_BYTE, run.data());
     }
     start = end;
@@ -224,8 +234,8 @@ void CallGlyphs(const DeviceContext& dc, const std::u32string& text) {
 }
 
 void ReleaseGlyphCache() {
-  for (const auto& [key, base] : glyphPages) {
-    glDeleteLists(base, static_cast<GLsizei>(kPageSize));
+  for (const auto& [key, page] : glyphPages) {
+    glDeleteLists(page.base, static_cast<GLsizei>(kPageSize));
   }
   glyphPages.clear();
 }

@@ -40,9 +40,8 @@ std::string MappedFontFamily(const std::wstring& face);
 bool UseFontBitmaps(const DeviceContext& dc, char32_t first, int count, unsigned listBase);
 
 // Draws one code point in dc's font at the current raster position and
-// advances it. The glyph's list is built on first use (with the other code
-// points of its block of 256) and kept per face, size, weight and code point
-// until ReleaseGlyphCache. Not inside glNewList.
+// advances it. The glyph's list is built on first use and kept per face,
+// size, weight and code point until ReleaseGlyphCache. Not inside glNewList.
 void CallGlyph(const DeviceContext& dc, char32_t codePoint);
 // The same for a whole text; much faster than one call per code point.
 void CallGlyphs(const DeviceContext& dc, const std::u32string& text);

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <thread>
@@ -22,7 +23,19 @@ void ExitProcessNow(int status) {
   _exit(status);
 }
 
-void StartDetachedThread(std::function<void()> routine) { std::thread(std::move(routine)).detach(); }
+void StartDetachedThread(std::function<void()> routine) {
+  std::thread([routine = std::move(routine)] {
+    // An exception must not leave a thread (that would end the process
+    // without a word): it ends this thread with one line.
+    try {
+      routine();
+    } catch (const std::exception& error) {
+      std::cerr << "thread ended by an exception: " << error.what() << std::endl;
+    } catch (...) {
+      std::cerr << "thread ended by an exception" << std::endl;
+    }
+  }).detach();
+}
 
 int RunProgram(const std::vector<std::string>& argv, const std::string& folder,
                std::chrono::milliseconds timeout) {

@@ -14,7 +14,8 @@ namespace platform {
 [[noreturn]] void ExitProcessNow(int status);
 
 // Runs routine on a new thread that is never joined. What it reads must
-// outlive static destruction.
+// outlive static destruction. An exception escaping routine ends the thread
+// with one line on stderr.
 void StartDetachedThread(std::function<void()> routine);
 
 // Runs argv[0] (looked up in PATH) with argv in folder, no shell, and waits

@@ -66,8 +66,7 @@ int RunMain(int argc, char** argv) {
   // Qt keeps a reference to the argument count for the life of the process.
   static int argumentCount = argc;
   platform::OpenDisplay(argumentCount, argv);
-  platform::InstallDialogService();
-  SetMessageBoxHandler(&LibraryMessageBox);
+  InstallDialogs();
   try {
     return RunApplication(argc, argv);
   } catch (const std::exception& error) {
@@ -75,6 +74,11 @@ int RunMain(int argc, char** argv) {
     std::getchar();
   }
   return TerminateSelf(kStartupFailureStatus);
+}
+
+void InstallDialogs() {
+  platform::InstallDialogService();
+  SetMessageBoxHandler(&LibraryMessageBox);
 }
 
 int RunApplication(int, char**) {

@@ -16,6 +16,10 @@
 // stderr, one key from stdin, status 1).
 int RunMain(int argc, char** argv);
 
+// Chooses the dialogs (platform/dialogs.h) and routes libtarvel3d's message
+// boxes to them.
+void InstallDialogs();
+
 // The whole run: start-up, then the message loop. Start-up failures end the
 // process with status 1 through TerminateSelf; returns only if the loop ends
 // (the wParam of WM_QUIT).

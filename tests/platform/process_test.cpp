@@ -1,13 +1,19 @@
 #include "platform/process.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
 
 namespace platform {
 namespace {
@@ -69,6 +75,51 @@ TEST_F(RunProgramTest, KillsAProgramThatOutlivesTheTimeLimit) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(RunProgram({"sleep", "600"}, "", std::chrono::milliseconds(100)), -1);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(300));
+}
+
+TEST(StartDetachedThread, RunsTheRoutine) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool ran = false;
+  StartDetachedThread([&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    ran = true;
+    changed.notify_all();
+  });
+  std::unique_lock<std::mutex> lock(mutex);
+  EXPECT_TRUE(changed.wait_for(lock, std::chrono::minutes(5), [&] { return ran; }));
+}
+
+TEST(StartDetachedThread, AnEscapingExceptionEndsTheThreadWithOneLine) {
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(pipeEnds[1], 2);
+    StartDetachedThread([] { throw std::runtime_error("camera gone"); });
+    for (;;) {
+      ::pause();  // the process lives on; the parent ends it
+    }
+  }
+  ::close(pipeEnds[1]);
+  std::string log;
+  pollfd readable{pipeEnds[0], POLLIN, 0};
+  char buffer[256];
+  while (log.find('\n') == std::string::npos && ::poll(&readable, 1, 5 * 60 * 1000) > 0) {
+    const ssize_t got = ::read(pipeEnds[0], buffer, sizeof(buffer));
+    if (got <= 0) {
+      break;
+    }
+    log.append(buffer, static_cast<size_t>(got));
+  }
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(pipeEnds[0]);
+  EXPECT_EQ(log, "thread ended by an exception: camera gone\n");
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGKILL) << "the process outlived the thread";
 }
 
 TEST(UiLanguage, TraditionalChineseWhenTheFirstSetVariableSaysZhTw) {

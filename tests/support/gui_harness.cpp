@@ -84,7 +84,7 @@ void SetDialogAnswers(const std::vector<std::string>& answers) {
   }
   script.close();
   ::setenv(platform::kDialogScriptVariable, scriptPath.c_str(), 1);
-  platform::InstallDialogService();
+  InstallDialogs();
 }
 
 void RunPass() {
