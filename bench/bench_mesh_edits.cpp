@@ -217,15 +217,15 @@ constexpr int kExtractedSurfaceGrid = 58;  // 12 * 58^2 = 40,368 triangles
 
 std::unique_ptr<TriangleMesh> InExtractionArrays(const MeshData& data) {
   auto mesh = std::make_unique<TriangleMesh>();
-  std::copy(data.points.begin(), data.points.end(), mesh->NewVertexBuffer(kExtractionVertexRoom));
+  std::copy(data.vertices.begin(), data.vertices.end(), mesh->NewVertexBuffer(kExtractionVertexRoom));
   std::copy(data.triangles.begin(), data.triangles.end(), mesh->NewTriangleBuffer(kExtractionTriangleRoom));
-  mesh->SetVertexNumber(static_cast<int>(data.points.size()));
+  mesh->SetVertexNumber(static_cast<int>(data.vertices.size()));
   mesh->SetTriangleNumber(static_cast<int>(data.triangles.size()));
   return mesh;
 }
 
 void BM_FindAbnormalTrianglesInExtractionArrays(benchmark::State& state) {
-  static const MeshData surface = mesh_builders::BumpyCubeSphere(kExtractedSurfaceGrid, 17);
+  static const MeshData surface = test_support::BumpyCubeSphere(kExtractedSurfaceGrid, 17);
   std::vector<int> flagged(surface.triangles.size());
   for (auto _ : state) {
     state.PauseTiming();

@@ -250,7 +250,7 @@ TEST(PropertyTreeWrappers, DeepNestingFailsAsAReadErrorNotACrash) {
 // settings files: JSON reading throws the documented json_parser_error,
 // XML reading prints it and keeps the tree. A child, so a hang fails.
 TEST(PropertyTreeWrappers, FoldersAndFifosCannotBeOpened) {
-  TempDir dir;
+  test_support::TempFolder dir;
   std::filesystem::create_directory(dir.Path() / "folder");
   ASSERT_EQ(mkfifo((dir.Path() / "fifo").c_str(), 0600), 0);
   for (const char* name : {"folder", "fifo"}) {

@@ -393,7 +393,7 @@ TEST(VirtualScene, ValueOfTheWrongTypeRefusesTheSceneNamingItsKey) {
 // A scene file, or the mesh file it names, that is a FIFO nobody writes
 // would hang the start; both are refused at once.
 TEST(VirtualScene, FifosAreRefusedWithoutWaiting) {
-  TempDir dir;
+  test_support::TempFolder dir;
   const std::string fifo = (dir.Path() / "fifo.stl").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   SceneFile namesFifo(R"({"turn-seconds": 0, "object": ")" + fifo + R"("})");

@@ -11,13 +11,13 @@
 
 #include "comparison/cc_generic_mesh.h"
 #include "comparison/comparison_loading.h"
+#include "support/temp_folder.h"
 #include "tarvel3d/mesh_comparison.h"
 
 namespace {
 
 using comparison_test::LoadedComparison;
 using comparison_test::MeshData;
-using comparison_test::TempFile;
 
 // The data turned so that its z axis becomes the given axis (a cyclic change
 // of coordinates keeps the orientation), with the triangles' order reversed
@@ -119,7 +119,8 @@ TEST(FailedDistances, StopTheExportAndTheColouring) {
   comparison.AddColorScale("RedBlue");
   comparison.AddColorStep("RedBlue", 0, 255, 0, 0);
   comparison.AddColorStep("RedBlue", 1, 0, 0, 255);
-  TempFile csv(".csv");
+  test_support::TempFolder folder;
+  const std::string csv = folder.Path("histogram.csv");
   // What the computation, the export and the colouring report, and print.
   struct Outcome {
     bool computed, exported, coloured;
@@ -142,7 +143,7 @@ TEST(FailedDistances, StopTheExportAndTheColouring) {
     EXPECT_FALSE(o.coloured) << o.out;
   }
 
-  TempFile plate(".tgl");
+  const std::string plate = folder.Path("plate.tgl");
   ASSERT_TRUE(comparison_test::WriteMeshFile(Plate(-0.5f), plate.c_str()));
   ASSERT_TRUE(comparison.loadRefMesh(plate.c_str()));
   const Outcome o = computeAndShow(true);

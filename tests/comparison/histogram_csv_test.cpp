@@ -10,6 +10,7 @@
 #include "comparison/comparison_fixtures.h"
 #include "comparison/histogram.h"
 #include "support/file_size_limit.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -32,19 +33,20 @@ int NamesBeside(const std::string& path) {
 }
 
 TEST(HistogramCsv, WriteThatFailsPartWayKeepsTheOldFileWhole) {
-  comparison_test::TempFile csv(".csv");
+  test_support::TempFolder folder;
+  const std::string csv = folder.Path("histogram.csv");
   ASSERT_TRUE(ulvo::WriteHistogramCsv(csv.c_str(), {3, 4}, 0, 2));
-  const std::string old = Contents(csv.path());
+  const std::string old = Contents(csv);
   const std::vector<uint32_t> manyBins(2000, 7);  // far more than the limit lets through
   {
     FileSizeLimit limit(4096);
     EXPECT_FALSE(ulvo::WriteHistogramCsv(csv.c_str(), manyBins, 0, 1));
   }
-  EXPECT_TRUE(Contents(csv.path()) == old) << "the old file changed";
-  EXPECT_EQ(NamesBeside(csv.path()), 1);
+  EXPECT_TRUE(Contents(csv) == old) << "the old file changed";
+  EXPECT_EQ(NamesBeside(csv), 1);
   ASSERT_TRUE(ulvo::WriteHistogramCsv(csv.c_str(), manyBins, 0, 1));
-  EXPECT_GT(Contents(csv.path()).size(), 4096u);
-  EXPECT_EQ(NamesBeside(csv.path()), 1);
+  EXPECT_GT(Contents(csv).size(), 4096u);
+  EXPECT_EQ(NamesBeside(csv), 1);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "camera/temp_dir.h"
+#include "support/temp_folder.h"
 #include "drawing_2d.h"
 #include "editor_settings.h"
 #include "mesh_history.h"
@@ -54,7 +54,7 @@ std::string SettingsXml(int sizeMode, int resolutionMode, int languageIndex) {
 // The whole configuration step on a work folder like the run tree's.
 TEST(AppConfig, InitReadsSettingsScanTableAndSetsTheStartView) {
   platform::InstallDialogService(platform::MakeLogOnlyDialogs());
-  TempDir dir;
+  test_support::TempFolder dir;
   dir.Write("set_edit.xml", SettingsXml(0, 1, 1));
   dir.Write("Config_files/QS10/640x480/scan3d_config.txt", "small s.json\nmedium m.json\nlarge l.json\n");
   dir.Write("Config_files/tmp/3.tgl", "snapshot");

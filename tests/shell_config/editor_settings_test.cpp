@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "camera/temp_dir.h"
+#include "support/temp_folder.h"
 #include "camhub.h"
 
 namespace {
@@ -90,7 +90,7 @@ class EditorSettingsFile : public testing::Test {
     return WriteEditorSettings(parser_, path_, settings, knobX, sizeMode);
   }
 
-  TempDir dir_;
+  test_support::TempFolder dir_;
   std::string path_;
   ulvo::XmlParser3D parser_;
 };
@@ -246,7 +246,7 @@ TEST_F(EditorSettingsFile, FailedWriteKeepsTheFileAndRetries) {
   testing::internal::CaptureStdout();
   EXPECT_FALSE(Save(s));
   EXPECT_THAT(testing::internal::GetCapturedStdout(), testing::HasSubstr("set_edit.xml"));
-  EXPECT_EQ(ReadFile(path_), original);
+  EXPECT_EQ(test_support::ReadFile(path_), original);
   EXPECT_TRUE(fs::is_directory(path_ + ".tmp"));
 
   fs::remove(path_ + ".tmp");
@@ -263,10 +263,10 @@ TEST_F(EditorSettingsFile, UnchangedValuesAreNotWritten) {
   EditorSettings s;
   ASSERT_TRUE(Read(s));
   ASSERT_TRUE(Save(s, 0, "small"));  // normalises "1" to "true" once
-  const std::string saved = ReadFile(path_);
+  const std::string saved = test_support::ReadFile(path_);
   fs::create_directory(path_ + ".tmp");
   EXPECT_TRUE(Save(s, 0, "small"));
-  EXPECT_EQ(ReadFile(path_), saved);
+  EXPECT_EQ(test_support::ReadFile(path_), saved);
   s.BuzzerActive = true;
   testing::internal::CaptureStdout();
   EXPECT_FALSE(Save(s, 0, "small"));

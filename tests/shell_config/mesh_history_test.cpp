@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "camera/temp_dir.h"
+#include "support/temp_folder.h"
 #include "shell_services.h"
 
 namespace {
@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 // A work folder whose name a shell would read as commands: the files go
 // without any shell involved.
 TEST(MeshHistory, ClearDeletesFilesOnlyAndResetsTheCounters) {
-  TempDir dir;
+  test_support::TempFolder dir;
   const fs::path config = dir.Path() / "work \"$(touch pwned)\"; folder" / "Config_files";
   std::snprintf(configFolder, sizeof configFolder, "%s", config.c_str());
   const fs::path tmp = config / "tmp";
@@ -47,7 +47,7 @@ TEST(MeshHistory, ClearDeletesFilesOnlyAndResetsTheCounters) {
 }
 
 TEST(MeshHistory, MissingFolderOnlyLogs) {
-  TempDir dir;
+  test_support::TempFolder dir;
   std::snprintf(configFolder, sizeof configFolder, "%s", (dir.Path() / "absent").c_str());
   testing::internal::CaptureStdout();
   ClearMeshHistoryFiles();

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "camera/temp_dir.h"
+#include "support/temp_folder.h"
 #include "platform/dialog_log.h"
 #include "platform/dialogs.h"
 #include "scan_config.h"
@@ -30,7 +30,7 @@ class ScanConfigFile : public testing::Test {
     return table;
   }
 
-  TempDir dir_;
+  test_support::TempFolder dir_;
   std::string log_;
 };
 

@@ -228,7 +228,7 @@ inline MeshData Torus(int n, int m, double ringRadius, double tubeRadius) {
     for (int i = 0; i < n; ++i) {
       const double u = kTwoPi * i / n, v = kTwoPi * j / m;
       const double r = ringRadius + tubeRadius * std::cos(v);
-      t.points.push_back({float(r * std::cos(u)), float(r * std::sin(u)), float(tubeRadius * std::sin(v))});
+      t.vertices.push_back({float(r * std::cos(u)), float(r * std::sin(u)), float(tubeRadius * std::sin(v))});
     }
   auto id = [n, m](int i, int j) { return ((j % m + m) % m) * n + (i % n + n) % n; };
   for (int j = 0; j < m; ++j)

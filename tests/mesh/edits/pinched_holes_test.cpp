@@ -34,8 +34,8 @@ struct CutMesh {
 };
 
 CutMesh Cut(std::string name, const MeshData& closed, const std::set<int>& cut) {
-  CutMesh m{std::move(name), MeshData{closed.points, {}}, test_support::SignedVolume(closed), 0, 0, 0};
-  MeshData removed{closed.points, {}};
+  CutMesh m{std::move(name), MeshData{closed.vertices, {}}, test_support::SignedVolume(closed), 0, 0, 0};
+  MeshData removed{closed.vertices, {}};
   for (int t = 0; t < static_cast<int>(closed.triangles.size()); ++t)
     (cut.count(t) != 0 ? removed : m.kept).triangles.push_back(closed.triangles[t]);
   m.cutArea = test_support::SurfaceArea(removed);
@@ -109,7 +109,7 @@ std::vector<CutMesh> CutMeshes() {
   cases.push_back(CutTorusSquares("TorusCheckerboard", checkerboard));
 
   MeshData sphere = test_support::Icosphere(2);
-  for (Point3f& p : sphere.points) p = {20 * p.x, 20 * p.y, 20 * p.z};
+  for (Point3f& p : sphere.vertices) p = {20 * p.x, 20 * p.y, 20 * p.z};
   // Vertex 40 was made by subdivision: six triangles around it. Two pairs of
   // them, one triangle apart on either side, make two holes meeting there.
   const std::vector<int> fan = Fan(sphere, 40);
@@ -135,7 +135,7 @@ std::vector<CutMesh> CutMeshes() {
   // The checkerboard on one face of a cube projected on a sphere.
   const int k = 10;
   MeshData cubeSphere = test_support::OpenCube(k, {});
-  for (Point3f& p : cubeSphere.points) {
+  for (Point3f& p : cubeSphere.vertices) {
     const double x = 2.0 * p.x - 1, y = 2.0 * p.y - 1, z = 2.0 * p.z - 1;
     const double r = 20 / std::sqrt(x * x + y * y + z * z);
     p = {float(x * r), float(y * r), float(z * r)};

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "support/child_process.h"
-#include "mesh_io/mesh_io_support.h"
+#include "mesh/files/mesh_io_support.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ bool IsFifo(const std::string& path) {
 // comes, one that nobody reads blocks an open for writing: both must be
 // refused at once like any file that is not a regular file.
 TEST(HostileFiles, FifosAreRefusedWithoutWaiting) {
-  meshio_test::TempDir dir;
+  test_support::TempFolder dir;
   const char* names[] = {"p.stl", "p.ply", "p.obj", "p.tgl"};
   for (const char* name : names) ASSERT_EQ(mkfifo(dir.Path(name).c_str(), 0600), 0);
   const char* exportNames[] = {"p.stl", "p.stl", "p.ply", "p.ply", "p.ply", "p.obj", "p.tgl"};
@@ -38,7 +38,7 @@ TEST(HostileFiles, FifosAreRefusedWithoutWaiting) {
           int kind = -1;
           read += meshio_test::MeshPtr(ImportFile(dir.Path(name).c_str(), &kind)) ? "1" : "0";
         }
-        const meshio_test::MeshPtr square = meshio_test::MakeMesh(meshio_test::ColouredSquare());
+        const auto square = test_support::MakeMesh(meshio_test::ColouredSquare());
         std::string written;
         for (unsigned type = 0; type <= kExportTgl; ++type) {
           written += ExportFile(dir.Path(exportNames[type]).c_str(), square.get(), type) ? "1" : "0";
@@ -79,10 +79,10 @@ std::string BinaryStlHead(uint32_t count, int facets) {
 }
 
 std::string TglOfASquare() {
-  meshio_test::TempDir dir;
+  test_support::TempFolder dir;
   const std::string path = dir.Path("square.tgl");
-  ExportFile(path.c_str(), meshio_test::MakeMesh(meshio_test::ColouredSquare()).get(), kExportTgl);
-  return meshio_test::ReadFile(path);
+  ExportFile(path.c_str(), test_support::MakeMesh(meshio_test::ColouredSquare()).get(), kExportTgl);
+  return test_support::ReadFile(path);
 }
 
 // The header decides: it refuses the file, or it says how little of it
@@ -96,11 +96,11 @@ TEST(HostileFiles, HugeFilesAreJudgedByTheirHeaderAlone) {
       {"zeros.tgl", "", false},
       {"square.tgl", TglOfASquare(), true},
   };
-  meshio_test::TempDir dir;
+  test_support::TempFolder dir;
   for (const HugeFileCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.Path(c.name);
-    meshio_test::WriteFile(path, c.head);
+    test_support::WriteFile(path, c.head);
     std::filesystem::resize_file(path, kHugeBytes);
     const ChildOutcome outcome = RunInChild(
         [&] {

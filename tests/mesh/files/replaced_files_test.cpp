@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "mesh_io/mesh_io_support.h"
+#include "mesh/files/mesh_io_support.h"
 #include "support/file_size_limit.h"
 
 namespace {
@@ -36,33 +36,33 @@ const ExportCase kEveryType[] = {{"ascii.stl", kExportStlAscii},
 constexpr uint64_t kWritableBytes = 4096;
 
 TEST(ReplacedFiles, ExportThatFailsPartWayKeepsTheOldFileWhole) {
-  meshio_test::TempDir dir;
-  const meshio_test::MeshPtr square = meshio_test::MakeMesh(meshio_test::ColouredSquare());
-  const meshio_test::MeshPtr sphere = meshio_test::MakeMesh(meshio_test::Sphere(24, 40, 31.7f, true));
+  test_support::TempFolder dir;
+  const auto square = test_support::MakeMesh(meshio_test::ColouredSquare());
+  const auto sphere = test_support::MakeMesh(meshio_test::Sphere(24, 40, 31.7f, true));
   std::set<std::string> names;
   for (const ExportCase& c : kEveryType) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.Path(c.name);
     names.insert(c.name);
     ASSERT_TRUE(ExportFile(path.c_str(), square.get(), c.type));
-    const std::string old = meshio_test::ReadFile(path);
+    const std::string old = test_support::ReadFile(path);
     {
       FileSizeLimit limit(kWritableBytes);
       EXPECT_FALSE(ExportFile(path.c_str(), sphere.get(), c.type));
     }
-    EXPECT_TRUE(meshio_test::ReadFile(path) == old) << "the old file changed";
+    EXPECT_TRUE(test_support::ReadFile(path) == old) << "the old file changed";
     EXPECT_EQ(FolderEntries(dir.Path("")), names);
 
     // Without the limit the same export replaces the file.
     ASSERT_TRUE(ExportFile(path.c_str(), sphere.get(), c.type));
-    EXPECT_GT(meshio_test::ReadFile(path).size(), kWritableBytes);
+    EXPECT_GT(test_support::ReadFile(path).size(), kWritableBytes);
     EXPECT_EQ(FolderEntries(dir.Path("")), names);
   }
 }
 
 TEST(ReplacedFiles, DestinationThatIsAFolderStaysAndNothingIsLeft) {
-  meshio_test::TempDir dir;
-  const meshio_test::MeshPtr square = meshio_test::MakeMesh(meshio_test::ColouredSquare());
+  test_support::TempFolder dir;
+  const auto square = test_support::MakeMesh(meshio_test::ColouredSquare());
   for (const ExportCase& c : kEveryType) {
     SCOPED_TRACE(c.name);
     std::filesystem::create_directory(dir.Path(c.name));
@@ -75,9 +75,9 @@ TEST(ReplacedFiles, DestinationThatIsAFolderStaysAndNothingIsLeft) {
 // A link to a mesh file stays a link: the file behind it gets the mesh, as a
 // write in place would have given it.
 TEST(ReplacedFiles, ExportThroughALinkReplacesTheFileBehindIt) {
-  meshio_test::TempDir dir;
-  const meshio_test::MeshPtr square = meshio_test::MakeMesh(meshio_test::ColouredSquare());
-  const meshio_test::MeshPtr sphere = meshio_test::MakeMesh(meshio_test::Sphere(8, 8, 1.0f, false));
+  test_support::TempFolder dir;
+  const auto square = test_support::MakeMesh(meshio_test::ColouredSquare());
+  const auto sphere = test_support::MakeMesh(meshio_test::Sphere(8, 8, 1.0f, false));
   std::filesystem::create_directory(dir.Path("store"));
   const std::string target = dir.Path("store/mesh.tgl");
   const std::string link = dir.Path("link.tgl");
@@ -87,7 +87,7 @@ TEST(ReplacedFiles, ExportThroughALinkReplacesTheFileBehindIt) {
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   const meshio_test::MeshPtr back(ImportFile(target.c_str(), nullptr));
   ASSERT_NE(back, nullptr);
-  EXPECT_EQ(meshio_test::Contents(back.get()).vertices.size(),
+  EXPECT_EQ(test_support::Contents(back.get()).vertices.size(),
             meshio_test::Sphere(8, 8, 1.0f, false).vertices.size());
   EXPECT_EQ(FolderEntries(dir.Path("store")), std::set<std::string>{"mesh.tgl"});
 }
