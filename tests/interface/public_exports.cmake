@@ -1,7 +1,8 @@
 cmake_minimum_required(VERSION 3.20)
 # Fails when LIBRARY (read with NM) exports a name that the public headers
 # below HEADERS do not declare. Each defined dynamic symbol is demangled; after
-# its vtable/typeinfo prefix, return type and the ulvo:: namespace, its first
+# its vtable/typeinfo prefix (or AddressSanitizer's __odr_asan. marker of an
+# exported variable), return type and the ulvo:: namespace, its first
 # name must be an identifier that the public headers use outside comments.
 # Library internals (GrainVolumeT, meshio::, ply::) fail; instantiations from
 # the standard library pass as std::, and CCCoreLib's inline classes (its
@@ -32,6 +33,7 @@ foreach(line ${lines})
   math(EXPR count "${count} + 1")
   string(REGEX REPLACE "^(construction vtable for|vtable for|typeinfo name for|typeinfo for|VTT for|guard variable for|non-virtual thunk to|virtual thunk to) "
                        "" name "${symbol}")
+  string(REGEX REPLACE "^__odr_asan\\." "" name "${name}")
   # A return type (template functions): words not followed by a scope.
   while(name MATCHES "^[A-Za-z_][A-Za-z0-9_]* (.+)$")
     set(name ${CMAKE_MATCH_1})
