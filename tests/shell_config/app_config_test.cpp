@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <string>
 
-#include "support/temp_folder.h"
 #include "drawing_2d.h"
 #include "editor_settings.h"
 #include "mesh_history.h"
@@ -14,6 +13,7 @@
 #include "platform/dialogs.h"
 #include "scan_config.h"
 #include "startup.h"
+#include "support/temp_folder.h"
 #include "tarvel3d.h"
 #include "ui_text_table.h"
 #include "view_presets.h"

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "support/temp_folder.h"
 #include "camhub.h"
+#include "support/temp_folder.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "support/temp_folder.h"
 #include "shell_services.h"
+#include "support/temp_folder.h"
 
 namespace {
 

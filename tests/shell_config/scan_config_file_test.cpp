@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <string>
 
-#include "support/temp_folder.h"
 #include "platform/dialog_log.h"
 #include "platform/dialogs.h"
 #include "scan_config.h"
+#include "support/temp_folder.h"
 
 namespace {
 

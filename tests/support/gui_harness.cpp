@@ -18,9 +18,9 @@
 #include "shell/main_loop.h"
 #include "shell/shell_services.h"
 #include "shell/startup.h"
+#include "shell/ui_text_table.h"
 #include "support/work_folder.h"
 #include "tarvel3d.h"
-#include "shell/ui_text_table.h"
 
 namespace gui_harness {
 namespace {

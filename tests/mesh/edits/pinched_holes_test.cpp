@@ -18,8 +18,8 @@
 namespace {
 
 using test_support::Contents;
-using test_support::MeshData;
 using test_support::MakeMesh;
+using test_support::MeshData;
 
 struct CutMesh {
   std::string name;

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "support/child_process.h"
 #include "mesh/files/mesh_io_support.h"
+#include "support/child_process.h"
 
 namespace {
 
