@@ -69,15 +69,15 @@ struct FaceKey {
 // the answers are kept (main thread, like all drawing).
 FaceKey KeyOf(const DeviceContext& dc) {
   static std::map<std::tuple<std::wstring, int, bool>, FaceKey> resolved;
-  const FontSpec& spec = dc.SelectedFont();
-  const bool bold = spec.weight >= 600;
-  const auto request = std::make_tuple(spec.face, spec.height, bold);
+  const FontSpec& selected = dc.SelectedFont();
+  const bool bold = selected.weight >= 600;
+  const auto request = std::make_tuple(selected.face, selected.height, bold);
   const auto found = resolved.find(request);
   if (found != resolved.end()) {
     return found->second;
   }
-  const std::string family = MappedFontFamily(spec.face);
-  const FaceKey key{family, EmPixels(family, spec.height, bold), bold};
+  const std::string family = MappedFontFamily(selected.face);
+  const FaceKey key{family, EmPixels(family, selected.height, bold), bold};
   resolved.emplace(request, key);
   return key;
 }

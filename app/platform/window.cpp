@@ -135,12 +135,12 @@ void GlWindow::keyReleaseEvent(QKeyEvent* event) {
 Window::Window(WNDPROC procedure, std::unique_ptr<Impl> impl)
     : procedure_(procedure), impl_(std::move(impl)) {}
 
-std::unique_ptr<Window> Window::Create(const WindowSpec& spec, WindowFailure* failure) {
+std::unique_ptr<Window> Window::Create(const WindowSpec& params, WindowFailure* failure) {
   *failure = WindowFailure::kCreateWindow;
   if (!HasDisplay() || mainWindow != nullptr) {
     return nullptr;
   }
-  std::unique_ptr<Window> result(new Window(spec.procedure, std::make_unique<Impl>()));
+  std::unique_ptr<Window> result(new Window(params.procedure, std::make_unique<Impl>()));
   Impl& impl = *result->impl_;
 
   QSurfaceFormat format;
@@ -155,8 +155,8 @@ std::unique_ptr<Window> Window::Create(const WindowSpec& spec, WindowFailure* fa
   impl.window = std::make_unique<GlWindow>(result.get());
   impl.window->setSurfaceType(QSurface::OpenGLSurface);
   impl.window->setFormat(format);
-  impl.window->setTitle(QString::fromStdString(spec.title));
-  impl.window->resize(spec.clientWidth, spec.clientHeight);
+  impl.window->setTitle(QString::fromStdString(params.title));
+  impl.window->resize(params.clientWidth, params.clientHeight);
   impl.window->setPosition(0, 0);
   impl.window->create();
   if (impl.window->handle() == nullptr) {

@@ -33,7 +33,7 @@ class Window {
   // (double-buffered, depth >= 16 bits) current on the calling thread, then
   // sends WM_CREATE. Null with *failure set when a step fails; only one
   // window exists at a time. Needs OpenDisplay's application.
-  static std::unique_ptr<Window> Create(const WindowSpec& spec, WindowFailure* failure);
+  static std::unique_ptr<Window> Create(const WindowSpec& params, WindowFailure* failure);
   // Releases the context and the window.
   ~Window();
   Window(const Window&) = delete;

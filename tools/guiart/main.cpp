@@ -76,11 +76,11 @@ void Run(const Options& options) {
                                {107, Icon, 128, 128},
                                {220, Cursor, 32, 32}};
   std::vector<EmbeddedPicture> pictures;
-  for (const PictureSpec& spec : specs) {
-    EmbeddedPicture picture{spec.id, EncodePng(spec.draw(spec.width, spec.height))};
-    WriteFileAtomically(options["generated"] + "/picture_" + std::to_string(spec.id) + ".png",
-                        std::string(picture.png.begin(), picture.png.end()));
-    pictures.push_back(std::move(picture));
+  for (const PictureSpec& picture : specs) {
+    EmbeddedPicture embedded{picture.id, EncodePng(picture.draw(picture.width, picture.height))};
+    WriteFileAtomically(options["generated"] + "/picture_" + std::to_string(picture.id) + ".png",
+                        std::string(embedded.png.begin(), embedded.png.end()));
+    pictures.push_back(std::move(embedded));
   }
   WriteEmbeddedSource(options["generated"] + "/embedded_pictures.cpp", pictures);
 }
