@@ -3,6 +3,8 @@
 // opens no window and ends with status 1.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,7 +28,24 @@ const std::string kWindowBox =
     "[dialog] MessageBox | ERROR | Window Creation Error. | MB_OK|MB_ICONWARNING | IDOK\n";
 const std::string kWorkFolderLine = "CurrentWorkDirectory: ";
 
+const std::string kSettingsBox =
+    "[dialog] MessageBox | Configuration error | Please check set_edit.xml! | MB_OK | IDOK\n";
+const std::string kScanConfigBox =
+    "[dialog] MessageBox | Error of configurations | Please create scan3d_config.txt in device name folder | "
+    "MB_OK | IDOK\n";
+
 void KeepAsMade(const WorkFolder&) {}
+
+// Rewrites the work folder's set_edit.xml with its first `from` replaced.
+void EditSettings(const WorkFolder& folder, const std::string& from, const std::string& to) {
+  std::ifstream in(folder.Path() / "set_edit.xml");
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string settings = text.str();
+  const std::size_t at = settings.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  folder.Write("set_edit.xml", settings.replace(at, from.size(), to));
+}
 
 TEST(Startup, FailuresShowTheirBoxOpenNoWindowAndExitWithOne) {
   const std::vector<StartupCase> cases = {
@@ -60,6 +79,38 @@ TEST(Startup, FailuresShowTheirBoxOpenNoWindowAndExitWithOne) {
        {},
        {"[dialog]", kWorkFolderLine},
        "camera.json"},
+      {"set_edit.xml without a key",
+       [](const WorkFolder& f) { EditSettings(f, "<PenSize>10</PenSize>", ""); },
+       {},
+       {"No such node (Editor.PenSize)", kSettingsBox},
+       {kWindowBox},
+       ""},
+      {"set_edit.xml with a value of the wrong type",
+       [](const WorkFolder& f) { EditSettings(f, "<PenSize>10</PenSize>", "<PenSize>ten</PenSize>"); },
+       {},
+       {"conversion of data", kSettingsBox},
+       {kWindowBox},
+       ""},
+      {"no scan3d_config.txt",
+       [](const WorkFolder& f) { f.Remove("Config_files/QS10/1280x720/scan3d_config.txt"); },
+       {},
+       {kScanConfigBox},
+       {kWindowBox},
+       ""},
+      {"SizeMode 0 starts small",
+       [](const WorkFolder& f) { EditSettings(f, "<SizeMode>2</SizeMode>", "<SizeMode>0</SizeMode>"); },
+       {},
+       {"Editor.SizeMode 0 (default) has no scan set-up; starting with small", kWindowBox},
+       {},
+       ""},
+      {"ResolutionMode 1 reads the 640x480 folder",
+       [](const WorkFolder& f) {
+         EditSettings(f, "<ResolutionMode>0</ResolutionMode>", "<ResolutionMode>1</ResolutionMode>");
+       },
+       {},
+       {"Read Scan3D config file : ", "QS10/640x480/scan3d_config.txt", kWindowBox},
+       {"1280x720/scan3d_config.txt"},
+       ""},
       {"camera found, no display",
        &KeepAsMade,
        {},
