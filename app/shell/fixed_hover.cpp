@@ -1,0 +1,3 @@
+#include "shell/fixed_hover.h"
+
+FixedHover fixedHover;

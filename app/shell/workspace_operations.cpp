@@ -1,0 +1,3 @@
+#include "shell/workspace_operations.h"
+
+WorkspaceOperations workspaceOperations;
