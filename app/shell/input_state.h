@@ -1,0 +1,60 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+// What the mouse, the keys and the edit tools left behind. The window
+// procedure writes these on the main thread; the cells read by another
+// thread are atomics and say which.
+
+// A window position, x and y as float (mouse positions arrive as unsigned
+// 16-bit words: exact in a float).
+struct PointF {
+  float x = 0.0f;
+  float y = 0.0f;
+};
+
+// A window position in whole pixels, origin at the top left.
+struct PixelPoint {
+  int x = 0;
+  int y = 0;
+};
+
+// Mouse position of the last move or press, both halves in one atomic: the
+// main thread writes it, the layout thread reads it every round.
+class AtomicPointF {
+ public:
+  void store(PointF p);
+  PointF load() const;
+
+ private:
+  std::atomic<std::uint64_t> bits_{0};
+};
+extern AtomicPointF mousePosition;
+
+// Mouse position processed last: origin of drag deltas and of the brush.
+extern PointF dragPosition;
+// Press position, current drag end of the split and measure tools, release
+// position.
+extern PixelPoint dragStart, dragEnd, releasePoint;
+
+// A left press not yet consumed by a page button: written by the window
+// procedure and the page buttons, read by the layout thread.
+extern std::atomic<bool> clickPending;
+extern bool leftDown;
+extern bool ctrlDown, altDown, panMode;
+
+// The current edit tool: 5 smooth brush, 16 split, 17 measure; -1 while a
+// view drag runs, -2 after it (the start value).
+extern int editMode;
+// The tool whose button stays pushed (5, 16 or 17), or -1.
+extern int activeTool;
+
+// Set on release of the S key by the window procedure; consumed by the
+// scanner thread, which records the next frame.
+extern std::atomic<bool> recordFrameRequested;
+
+// Whether slot 0's mesh is on disk as shown: cleared by a finished scan (the
+// scanner thread), an offline scan and every edit; set by a successful
+// export. Read by the edit page's home button.
+extern std::atomic<bool> isMeshSaved;
