@@ -1,0 +1,301 @@
+#include "workspace/comparison_commands.h"
+
+#include <GL/gl.h>
+
+#include <chrono>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/dialogs.h"
+#include "shell/comparison_menu.h"
+#include "shell/comparison_state.h"
+#include "shell/drawing_2d.h"
+#include "shell/editor_settings.h"
+#include "shell/gui_resources.h"
+#include "shell/mesh_slots.h"
+#include "shell/startup.h"
+#include "tarvel3d/view_state.h"
+#include "workspace/comparison_loading.h"
+#include "workspace/render_buffer.h"
+
+namespace {
+
+constexpr const char* kCaption = "MeshComparison";
+// How far around the mean, in deviations, the colours of a scale reach.
+constexpr float kColourDeviations = 2.0f;
+
+void Box(const std::string& text, const char* caption = kCaption) {
+  platform::MessageBox(text, caption, MB_OK);
+}
+
+bool BothMeshesLoaded() { return comparison.getCompMesh() != nullptr && comparison.getRefMesh() != nullptr; }
+
+// Shows the comparison's compared mesh in slot 0 afresh: a copy of it that an
+// edit left in the slot goes, and the display is rebuilt from the mesh the
+// comparison moved or coloured.
+void ShowComparedMesh() {
+  auto* compared = static_cast<TriangleMesh*>(comparison.getCompMesh());
+  if (pObj[0] != compared) {
+    ReleaseSlotMesh(0);
+    pObj[0] = compared;
+  }
+  FreeRenderBuffer(&renderBuffers[0]);
+  BuildRenderBuffer(compared, &renderBuffers[0]);
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  return static_cast<double>(ms) / 1000.0;
+}
+
+void ToggleVisibility(int slot, const char* caption) {
+  Box(slotVisible[slot] ? "Turn Off" : "Turn On", caption);
+  slotVisible[slot] = !slotVisible[slot];
+}
+
+void StartPicking(bool onCompared) {
+  Box(onCompared ? "Pick feature points on comp mesh model" : "Pick feature points on reference mesh model");
+  slotVisible[0] = onCompared;
+  slotVisible[1] = !onCompared;
+  comparisonPhase = 3;
+}
+
+// Back to phase 1 only when there is a pair to work on; without both
+// meshes the later steps would read meshes that are not there.
+void ClearAnchors(bool onCompared) {
+  if (onCompared) {
+    comparison.clearAlignedPoints();
+    Box("Clear feature points of aligned mesh.");
+  } else {
+    comparison.clearRefPoints();
+    Box("Clear feature points of referenced mesh.");
+  }
+  if (BothMeshesLoaded()) {
+    comparisonPhase = 1;
+  }
+}
+
+void MatchPointPairs() {
+  if (IsSameCloud(&comparison)) {
+    Box("2 meshes are the same.");
+    comparisonPhase = 4;
+    return;
+  }
+  Box("Start point pairs matching.");
+  // A failed alignment has shown its own box; the picture and the phase
+  // stay as they were.
+  if (!comparison.Align()) {
+    return;
+  }
+  Box("Complete point pairs matching!");
+  ShowComparedMesh();
+  slotVisible[0] = true;
+  slotVisible[1] = true;
+  comparisonPhase = 4;
+}
+
+void Register() {
+  if (IsSameCloud(&comparison)) {
+    Box("2 meshes are the same.");
+    comparisonPhase = 5;
+    return;
+  }
+  std::cout << "Mesh Comparison ICP criteria = " << Editor.MeshComparisonICP << std::endl;
+  std::cout << "Mesh Comparison smapling point number = " << Editor.MeshComparisonSampling << std::endl;
+  Box("Start fine-registration.");
+  SetWaitCursor();
+  const auto start = std::chrono::steady_clock::now();
+  const bool registered = comparison.Register(Editor.MeshComparisonICP, Editor.MeshComparisonSampling, true);
+  SetCursorResource(IDC_ARROW);
+  std::cout << "ULVO_MeshComparison::Register(), " << SecondsSince(start) << "(s)" << std::endl;
+  if (!registered) {
+    return;
+  }
+  Box("Complete finregistration!");
+  ShowComparedMesh();
+  comparisonPhase = 5;
+}
+
+// The scales every distance computation registers, in this order.
+void RegisterColourScales() {
+  const std::vector<std::vector<std::pair<float, ulvo::COLOR3UC>>> steps{
+      {{0.0f, {255, 0, 0}},
+       {0.2f, {255, 140, 0}},
+       {0.4f, {127, 127, 0}},
+       {0.5f, {0, 255, 0}},
+       {0.6f, {0, 127, 127}},
+       {0.8f, {0, 0, 255}},
+       {1.0f, {223, 115, 255}}},
+      {{0.0f, {255, 0, 0}}, {1.0f, {0, 0, 255}}},
+      {{0.0f, {255, 0, 0}}, {0.5f, {0, 255, 0}}, {1.0f, {0, 0, 255}}},
+      {{0.0f, {255, 0, 0}},
+       {0.25f, {255, 255, 0}},
+       {0.5f, {0, 255, 0}},
+       {0.75f, {0, 0, 255}},
+       {1.0f, {128, 0, 128}}},
+  };
+  comparison.ClearColorScale();
+  for (size_t i = 0; i < scaleNames.size(); ++i) {
+    comparison.AddColorScale(scaleNames[i]);
+    for (const auto& [position, colour] : steps[i]) {
+      comparison.AddColorStep(scaleNames[i], position, colour.r, colour.g, colour.b);
+    }
+  }
+}
+
+// Colours the compared mesh by the scale in use and shows it; false when the
+// colouring failed.
+bool ShowDistanceColours() {
+  const std::string& name = scaleNames[scaleIndex];
+  if (!comparison.GenCompMeshDistanceColors(name, kColourDeviations)) {
+    return false;
+  }
+  ShowComparedMesh();
+  std::cout << "Generate distance colors of compared mesh : " << name << std::endl;
+  return true;
+}
+
+// The colour bar image of the scale in use and its texture, replacing the
+// previous ones.
+void MakeColourBar() {
+  int width = 0;
+  int height = 0;
+  unsigned char* pixels = comparison.GenColorbarBuf(scaleNames[scaleIndex], width, height);
+  if (colorbarTexture != 0) {
+    glDeleteTextures(1, &colorbarTexture);
+    colorbarTexture = 0;
+  }
+  colorbarPixels.clear();
+  colorbarWidth = 0;
+  colorbarHeight = 0;
+  if (pixels == nullptr) {
+    return;
+  }
+  colorbarPixels.assign(pixels, pixels + static_cast<size_t>(width) * height * 4);
+  delete[] pixels;
+  colorbarWidth = width;
+  colorbarHeight = height;
+  CreateTextureFromPixels(colorbarPixels.data(), &colorbarTexture, colorbarWidth, colorbarHeight);
+}
+
+// The five value labels beside the bar and their textures.
+void MakeColourBarLabels() {
+  if (labelCount > 0) {
+    glDeleteTextures(labelCount, labelTextures);
+  }
+  labelImages.clear();
+  labelCount = kColorbarLabelCount;
+  unsigned char** images =
+      comparison.GenColorbarText(kColourDeviations, kColorbarLabelCount, labelSizes, false);
+  for (int i = 0; i < kColorbarLabelCount; ++i) {
+    const size_t bytes = images == nullptr ? 0 : static_cast<size_t>(labelSizes[i].cx) * labelSizes[i].cy * 4;
+    labelImages.emplace_back(images == nullptr ? nullptr : images[i],
+                             images == nullptr ? nullptr : images[i] + bytes);
+    if (images != nullptr) {
+      delete[] images[i];
+    }
+    CreateTextureFromPixels(labelImages[i].data(), &labelTextures[i], labelSizes[i].cx, labelSizes[i].cy);
+  }
+  delete[] images;
+}
+
+void ComputeDistances() {
+  Box("Start mesh distances computation.");
+  SetWaitCursor();
+  const auto start = std::chrono::steady_clock::now();
+  const bool computed = comparison.ComputeMeshDistances(true);
+  SetCursorResource(IDC_ARROW);
+  std::cout << "ULVO_MeshComparison::ComputeMeshDistances(), " << SecondsSince(start) << "(s)" << std::endl;
+  Box("Complete mesh distances computation!");
+  if (!computed) {
+    std::cout << "Compute mesh distances occurred failure!" << std::endl;
+    Box("Compute mesh distances occurred failure!");
+    return;
+  }
+  std::cout << "Compute compared mesh to reference mesh distances finish!" << std::endl;
+  comparison.GenHistogram(256);
+  RegisterColourScales();
+  if (ShowDistanceColours()) {
+    slotVisible[0] = true;
+    slotVisible[1] = false;
+    Editor.CheckSurface = true;
+    Editor.CheckLine = false;
+    Editor.CheckColor = true;
+  } else {
+    std::cout << "Failure of generate distance colors!!" << std::endl;
+  }
+  MakeColourBar();
+  MakeColourBarLabels();
+  comparisonPhase = 6;
+}
+
+void NextColourScale() {
+  scaleIndex = static_cast<unsigned>((scaleIndex + 1) % scaleNames.size());
+  if (!ShowDistanceColours()) {
+    std::cout << "Failure of generate distance colors!! " << scaleNames[scaleIndex] << std::endl;
+    return;
+  }
+  MakeColourBar();
+  slotVisible[1] = false;
+}
+
+// Empties the work flow. A slot that holds an edited copy of a comparison
+// mesh owns it: it goes before the comparison drops its own meshes, after
+// which the slot's pointer could no longer be told from a lent one.
+void Reset() {
+  if (comparisonPhase == 0) {
+    return;
+  }
+  ReleaseSlotMesh(0);
+  ReleaseSlotMesh(1);
+  comparison.Reset();
+  FreeRenderBuffer(&renderBuffers[0]);
+  FreeRenderBuffer(&renderBuffers[1]);
+  slotVisible[0] = false;
+  slotVisible[1] = false;
+  MeshNum = 0;
+  comparisonPhase = 0;
+  currentPage = 1;
+  Box("Reset work phase.");
+}
+
+}  // namespace
+
+bool RunComparisonCommand(unsigned id) {
+  switch (id) {
+    case kComparisonShowCompared:
+      ToggleVisibility(0, "Compared Mesh Visibility");
+      return true;
+    case kComparisonShowReference:
+      ToggleVisibility(1, "Referenced Mesh Visibility");
+      return true;
+    case kComparisonPickCompared:
+    case kComparisonPickReference:
+      StartPicking(id == kComparisonPickCompared);
+      return true;
+    case kComparisonClearCompared:
+    case kComparisonClearReference:
+      ClearAnchors(id == kComparisonClearCompared);
+      return true;
+    case kComparisonMatchPairs:
+      MatchPointPairs();
+      return true;
+    case kComparisonRegister:
+      Register();
+      return true;
+    case kComparisonDistances:
+      ComputeDistances();
+      return true;
+    case kComparisonReset:
+      Reset();
+      return true;
+    case kComparisonNextColorScale:
+      NextColourScale();
+      return true;
+    default:
+      return false;
+  }
+}

@@ -1,0 +1,305 @@
+// The comparison menu's commands with the real comparison on meshes of known
+// geometry: what each shows, which phase follows, and what the slots hold.
+#include "workspace/comparison_commands.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "comparison/comparison_fixtures.h"
+#include "platform/dialogs.h"
+#include "platform/window.h"
+#include "shell/comparison_menu.h"
+#include "shell/comparison_state.h"
+#include "shell/gui_resources.h"
+#include "shell/mesh_slots.h"
+#include "support/gui_harness.h"
+#include "support/message_box_capture.h"
+#include "support/temp_folder.h"
+#include "support/view_state_guard.h"
+#include "tarvel3d/mesh_files.h"
+#include "workspace/render_buffer.h"
+
+namespace {
+
+using test_support::MeshData;
+
+struct Box {
+  std::string caption, text;
+  bool operator==(const Box& other) const { return caption == other.caption && text == other.text; }
+};
+
+// Keeps every box the application shows and answers OK.
+class BoxRecorder : public platform::DialogService {
+ public:
+  explicit BoxRecorder(std::vector<Box>* boxes) : boxes_(boxes) {}
+  int MessageBox(const std::string& text, const std::string& caption, UINT) override {
+    boxes_->push_back({caption, text});
+    return IDOK;
+  }
+  std::string OpenFile(platform::FileDialogRequest&) override { return {}; }
+  std::string SaveFile(platform::FileDialogRequest&) override { return {}; }
+  unsigned PopupMenu(const std::vector<platform::MenuItem>&) override { return 0; }
+
+ private:
+  std::vector<Box>* boxes_;
+};
+
+bool HasBox(const std::vector<Box>& boxes, const std::string& text) {
+  for (const Box& box : boxes) {
+    if (box.text == text) return true;
+  }
+  return false;
+}
+
+class ComparisonWorkflow : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(gui_harness::Start()); }
+
+  void SetUp() override {
+    ASSERT_TRUE(platform::MainWindow()->MakeCurrent());
+    platform::InstallDialogService(std::make_unique<BoxRecorder>(&boxes));
+    for (int k = 0; k < kMeshSlots; ++k) pObj[k] = nullptr;
+    MeshNum = 0;
+    comparisonPhase = 0;
+    scaleIndex = 0;
+  }
+
+  void TearDown() override {
+    ReleaseSlotMesh(0);
+    ReleaseSlotMesh(1);
+    FreeRenderBuffer(&renderBuffers[0]);
+    FreeRenderBuffer(&renderBuffers[1]);
+    comparison.Reset();
+    MeshNum = 0;
+    comparisonPhase = 0;
+  }
+
+  // Loads both meshes into the comparison and shows them in slots 0 and 1,
+  // as the loaders leave them: phase 1.
+  void Load(const MeshData& reference, const MeshData& compared) {
+    const std::string referenceFile = folder.Path("reference.tgl");
+    const std::string comparedFile = folder.Path("compared.tgl");
+    constexpr unsigned kTglExport = 6;
+    ASSERT_TRUE(ExportFile(referenceFile.c_str(), test_support::MakeMesh(reference).get(), kTglExport));
+    ASSERT_TRUE(ExportFile(comparedFile.c_str(), test_support::MakeMesh(compared).get(), kTglExport));
+    ASSERT_TRUE(comparison.loadRefMesh(referenceFile.c_str()));
+    ASSERT_TRUE(comparison.loadCompMesh(comparedFile.c_str()));
+    pObj[0] = static_cast<TriangleMesh*>(comparison.getCompMesh());
+    pObj[1] = static_cast<TriangleMesh*>(comparison.getRefMesh());
+    MeshNum = 2;
+    for (int k : {0, 1}) {
+      BuildRenderBuffer(pObj[k], &renderBuffers[k]);
+      slotVisible[k] = true;
+    }
+    comparisonPhase = 1;
+  }
+
+  // The histogram export read back: every line's count summed, and the
+  // smallest low and largest high edge.
+  struct Histogram {
+    long total = 0;
+    double lo = INFINITY, hi = -INFINITY;
+  };
+  Histogram ReadHistogram() {
+    const std::string csv = folder.Path("histogram.csv");
+    EXPECT_TRUE(comparison.ExportToCSV(csv.c_str()));
+    Histogram histogram;
+    std::ifstream in(csv);
+    std::string line;
+    while (std::getline(in, line)) {
+      std::stringstream fields(line);
+      std::string bin, count, lo, hi;
+      std::getline(fields, bin, ',');
+      std::getline(fields, count, ',');
+      std::getline(fields, lo, ',');
+      std::getline(fields, hi, ',');
+      histogram.total += std::stol(count);
+      histogram.lo = std::min(histogram.lo, std::stod(lo));
+      histogram.hi = std::max(histogram.hi, std::stod(hi));
+    }
+    return histogram;
+  }
+
+  std::vector<Box> boxes;
+  test_support::TempFolder folder;
+  ViewStateGuard view;
+};
+
+TEST_F(ComparisonWorkflow, DisplayAndPickItemsSwitchTheSlotsThatAreDrawn) {
+  Load(comparison_test::Plane(4, 10, 0), comparison_test::Plane(4, 10, 1));
+  struct Step {
+    unsigned id;
+    Box box;
+    bool compared, reference;
+    int phase;
+  } steps[] = {
+      {kComparisonShowCompared, {"Compared Mesh Visibility", "Turn Off"}, false, true, 1},
+      {kComparisonShowCompared, {"Compared Mesh Visibility", "Turn On"}, true, true, 1},
+      {kComparisonShowReference, {"Referenced Mesh Visibility", "Turn Off"}, true, false, 1},
+      {kComparisonPickReference,
+       {"MeshComparison", "Pick feature points on reference mesh model"},
+       false,
+       true,
+       3},
+      {kComparisonPickCompared, {"MeshComparison", "Pick feature points on comp mesh model"}, true, false, 3},
+  };
+  for (const Step& step : steps) {
+    boxes.clear();
+    ASSERT_TRUE(RunComparisonCommand(step.id));
+    EXPECT_EQ(boxes, std::vector<Box>{step.box}) << step.id;
+    EXPECT_EQ(slotVisible[0], step.compared) << step.id;
+    EXPECT_EQ(slotVisible[1], step.reference) << step.id;
+    EXPECT_EQ(comparisonPhase, step.phase) << step.id;
+  }
+  EXPECT_FALSE(RunComparisonCommand(40157));
+}
+
+TEST_F(ComparisonWorkflow, ClearReturnsToPhaseOneOnlyWithBothMeshes) {
+  for (unsigned id : {kComparisonClearCompared, kComparisonClearReference}) {
+    comparisonPhase = 0;
+    ASSERT_TRUE(RunComparisonCommand(id));
+    EXPECT_EQ(comparisonPhase, 0) << "no meshes, " << id;
+  }
+  EXPECT_EQ(boxes, (std::vector<Box>{{"MeshComparison", "Clear feature points of aligned mesh."},
+                                     {"MeshComparison", "Clear feature points of referenced mesh."}}));
+  Load(comparison_test::Plane(4, 10, 0), comparison_test::Plane(4, 10, 1));
+  comparisonPhase = 3;
+  ASSERT_TRUE(RunComparisonCommand(kComparisonClearCompared));
+  EXPECT_EQ(comparisonPhase, 1);
+}
+
+TEST_F(ComparisonWorkflow, FailedMatchingReportsNoSuccessAndKeepsThePhase) {
+  Load(comparison_test::BumpySurface(10, 10), comparison_test::Plane(10, 10, 2));
+  comparisonPhase = 3;
+  const float* positionsBefore = renderBuffers[0].positions;
+  test_support::MessageBoxCapture libraryBoxes;
+  // No anchors picked: the alignment has nothing to work with.
+  ASSERT_TRUE(RunComparisonCommand(kComparisonMatchPairs));
+  EXPECT_TRUE(HasBox(boxes, "Start point pairs matching."));
+  EXPECT_FALSE(HasBox(boxes, "Complete point pairs matching!"));
+  EXPECT_EQ(comparisonPhase, 3);
+  EXPECT_EQ(renderBuffers[0].positions, positionsBefore);
+}
+
+TEST_F(ComparisonWorkflow, MatchingRegistrationAndDistancesBringTheTurnedCopyHome) {
+  const MeshData reference = comparison_test::RippledSurface(24, 10);
+  const auto turn = comparison_test::Rotation(0, 0, 1, M_PI / 2);
+  const double shift[3] = {5, -3, 2};
+  const MeshData compared = comparison_test::Moved(reference, turn, shift);
+  Load(reference, compared);
+  // Anchors at the centroids of three triangles far apart, on each mesh.
+  for (int t : {0, 230, 1100}) {
+    const Index3i& tri = reference.triangles[t];
+    auto centroid = [&](const MeshData& data) {
+      const Point3f& a = data.vertices[tri.a];
+      const Point3f& b = data.vertices[tri.b];
+      const Point3f& c = data.vertices[tri.c];
+      return Point3f{(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, (a.z + b.z + c.z) / 3};
+    };
+    const Point3f r = centroid(reference), m = centroid(compared);
+    comparison.addReferencePoint(r.x, r.y, r.z);
+    comparison.addAlignedPoint(m.x, m.y, m.z);
+  }
+  comparisonPhase = 3;
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(RunComparisonCommand(kComparisonMatchPairs));
+  EXPECT_EQ(comparisonPhase, 4);
+  EXPECT_TRUE(HasBox(boxes, "Complete point pairs matching!"));
+  EXPECT_EQ(pObj[0], comparison.getCompMesh());
+  EXPECT_TRUE(slotVisible[0] && slotVisible[1]);
+  // The display shows the moved mesh: its first corner sits on the
+  // reference's.
+  const Point3f first = reference.vertices[reference.triangles[0].a];
+  EXPECT_NEAR(renderBuffers[0].positions[0], first.x, 1e-3);
+  EXPECT_NEAR(renderBuffers[0].positions[1], first.y, 1e-3);
+  EXPECT_NEAR(renderBuffers[0].positions[2], first.z, 1e-3);
+
+  ASSERT_TRUE(RunComparisonCommand(kComparisonRegister));
+  EXPECT_EQ(comparisonPhase, 5);
+  EXPECT_TRUE(HasBox(boxes, "Complete finregistration!"));
+  ASSERT_TRUE(RunComparisonCommand(kComparisonDistances));
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(comparisonPhase, 6);
+  EXPECT_NE(out.find("Mesh Comparison smapling point number = "), std::string::npos) << out;
+  EXPECT_NE(out.find("ULVO_MeshComparison::Register(), "), std::string::npos) << out;
+  EXPECT_NE(out.find("Generate distance colors of compared mesh : Default"), std::string::npos) << out;
+  const Histogram histogram = ReadHistogram();
+  EXPECT_EQ(histogram.total, static_cast<long>(compared.vertices.size()));
+  EXPECT_LT(std::fabs(histogram.lo), 0.01);
+  EXPECT_LT(std::fabs(histogram.hi), 0.01);
+}
+
+TEST_F(ComparisonWorkflow, DistancesFromPhaseOneGiveTheOffsetAtEveryVertex) {
+  const float offset = 0.75f;
+  Load(comparison_test::Plane(8, 10, 0), comparison_test::Plane(8, 10, offset));
+  ASSERT_TRUE(RunComparisonCommand(kComparisonDistances));
+  EXPECT_EQ(comparisonPhase, 6);
+  EXPECT_EQ(boxes, (std::vector<Box>{{"MeshComparison", "Start mesh distances computation."},
+                                     {"MeshComparison", "Complete mesh distances computation!"}}));
+  // The export's range is the distances' range: a single value.
+  const Histogram histogram = ReadHistogram();
+  EXPECT_NEAR(histogram.lo, offset, 1e-5);
+  EXPECT_NEAR(histogram.hi, offset, 1e-5);
+}
+
+TEST_F(ComparisonWorkflow, ColourScalesCycleBackToDefaultAndHideTheReference) {
+  Load(comparison_test::Plane(12, 10, 0), comparison_test::BumpySurface(12, 10));
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(RunComparisonCommand(kComparisonDistances));
+  ASSERT_EQ(comparisonPhase, 6);
+  EXPECT_FALSE(slotVisible[1]);
+  EXPECT_TRUE(glIsTexture(colorbarTexture));
+  EXPECT_GT(colorbarWidth * colorbarHeight, 0);
+  EXPECT_EQ(labelCount, kColorbarLabelCount);
+  for (int i = 0; i < kColorbarLabelCount; ++i) EXPECT_TRUE(glIsTexture(labelTextures[i])) << i;
+  for (const char* name : {"Small", "Medium", "Large", "Default"}) {
+    ASSERT_TRUE(RunComparisonCommand(kComparisonShowReference));
+    EXPECT_TRUE(slotVisible[1]);
+    const GLuint oldBar = colorbarTexture;
+    ASSERT_TRUE(RunComparisonCommand(kComparisonNextColorScale));
+    EXPECT_EQ(scaleNames[scaleIndex], name);
+    EXPECT_FALSE(slotVisible[1]) << name;
+    EXPECT_TRUE(glIsTexture(colorbarTexture)) << name;
+    EXPECT_FALSE(oldBar != colorbarTexture && glIsTexture(oldBar)) << "the replaced bar stays, " << name;
+  }
+  const std::string out = testing::internal::GetCapturedStdout();
+  size_t at = 0;
+  for (const char* name : {"Default", "Small", "Medium", "Large", "Default"}) {
+    at = out.find(std::string("Generate distance colors of compared mesh : ") + name, at);
+    ASSERT_NE(at, std::string::npos) << name << "\n" << out;
+    ++at;
+  }
+  EXPECT_EQ(comparisonPhase, 6);
+}
+
+TEST_F(ComparisonWorkflow, ResetReleasesAnEditedCopyOnceAndKeepsTheScale) {
+  Load(comparison_test::Plane(4, 10, 0), comparison_test::Plane(4, 10, 1));
+  // A delete edit leaves slot 0 with a copy of its own.
+  pObj[0] = test_support::MakeMesh(comparison_test::Plane(3, 10, 1)).release();
+  comparisonPhase = 6;
+  scaleIndex = 2;
+  ASSERT_TRUE(RunComparisonCommand(kComparisonReset));
+  EXPECT_EQ(pObj[0], nullptr);
+  EXPECT_EQ(pObj[1], nullptr);
+  EXPECT_EQ(comparison.getCompMesh(), nullptr);
+  EXPECT_EQ(MeshNum, 0);
+  EXPECT_EQ(comparisonPhase, 0);
+  EXPECT_EQ(currentPage, 1);
+  EXPECT_EQ(scaleIndex, 2u);
+  EXPECT_EQ(renderBuffers[0].triangleCount, 0);
+  EXPECT_FALSE(slotVisible[0] || slotVisible[1]);
+  EXPECT_EQ(boxes, (std::vector<Box>{{"MeshComparison", "Reset work phase."}}));
+  // Nothing to reset in phase 0.
+  boxes.clear();
+  ASSERT_TRUE(RunComparisonCommand(kComparisonReset));
+  EXPECT_TRUE(boxes.empty());
+}
+
+}  // namespace
