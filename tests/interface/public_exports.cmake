@@ -5,7 +5,8 @@ cmake_minimum_required(VERSION 3.20)
 # exported variable), return type and the ulvo:: namespace, its first
 # name must be an identifier that the public headers use outside comments.
 # Library internals (GrainVolumeT, meshio::, ply::) fail; instantiations from
-# the standard library pass as std::, and CCCoreLib's inline classes (its
+# the standard library pass as std:: (or as __gnu_cxx::, the return type of
+# some of libstdc++'s algorithms), and CCCoreLib's inline classes (its
 # headers mark them for export) as CCLib::. The linker's own markers pass.
 file(GLOB_RECURSE headers ${HEADERS}/*.h)
 set(declared)
@@ -15,7 +16,7 @@ foreach(header ${headers})
   string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*" identifiers "${text}")
   list(APPEND declared ${identifiers})
 endforeach()
-list(APPEND declared CCLib __bss_start _edata _end)
+list(APPEND declared CCLib __gnu_cxx __bss_start _edata _end)
 list(REMOVE_DUPLICATES declared)
 
 execute_process(COMMAND ${NM} -DC --defined-only ${LIBRARY} OUTPUT_VARIABLE listing RESULT_VARIABLE status)
