@@ -7,6 +7,7 @@
 #include <GL/gl.h>
 
 #include "shell/comparison_state.h"
+#include "shell/drawing_2d.h"
 #include "shell/editor_settings.h"
 #include "tarvel3d.h"
 #include "workspace/render_buffer.h"
