@@ -16,11 +16,11 @@ struct ViewSides {
   double left, right, bottom, top;
 };
 
-ViewSides CurrentSides() {
+ViewSides CurrentSides(double zoom = ScaleObj) {
   const int hw = iWidth / 2;
   const int hh = iHeight / 2;
-  return {(-hw + CameraTrans[0]) / ScaleObj, (hw + CameraTrans[0]) / ScaleObj,
-          (-hh + CameraTrans[1]) / ScaleObj, (hh + CameraTrans[1]) / ScaleObj};
+  return {(-hw + CameraTrans[0]) / zoom, (hw + CameraTrans[0]) / zoom, (-hh + CameraTrans[1]) / zoom,
+          (hh + CameraTrans[1]) / zoom};
 }
 
 int WindowCoordinate(float scale, double view, float origin) {
@@ -41,6 +41,11 @@ OrthoBox DefaultViewBox() {
   return {s.left, s.right, s.bottom, s.top, CameraTrans[2] + Vz1, CameraTrans[2] + Vz2};
 }
 
+double ViewUnitsPerPixel(double zoom) {
+  const ViewSides s = CurrentSides(zoom);
+  return iWidth > 0 ? (s.right - s.left) / iWidth : 0.0;
+}
+
 WindowProjection::WindowProjection() {
   const ViewSides s = CurrentSides();
   const int hw = iWidth / 2;
@@ -49,7 +54,6 @@ WindowProjection::WindowProjection() {
   scaleY_ = static_cast<float>(-iHeight / (s.top - s.bottom));
   originX_ = static_cast<float>(hw - (s.right + s.left) * scaleX_ / 2);
   originY_ = static_cast<float>(hh - (s.top + s.bottom) * scaleY_ / 2);
-  unitsPerPixel_ = iWidth > 0 ? (s.right - s.left) / iWidth : 0.0;
 
   const double* r = Roate[0];
   const float* scale = Scale[0];

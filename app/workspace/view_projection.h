@@ -11,6 +11,10 @@
 // current zoom, moved by the pan; depth Vz1 .. Vz2 moved by the pan's z.
 OrthoBox DefaultViewBox();
 
+// Model units (millimetres) one window pixel spans across the view's box at
+// zoom (the current pan and window width).
+double ViewUnitsPerPixel(double zoom);
+
 // A window position in pixels, origin top left, y down.
 struct ScreenPoint {
   int x;
@@ -32,15 +36,12 @@ class WindowProjection {
   // Where the view's origin lies in the window (x, y).
   float OriginX() const { return originX_; }
   float OriginY() const { return originY_; }
-  // Millimetres (model units) one window pixel spans horizontally.
-  double UnitsPerPixel() const { return unitsPerPixel_; }
 
  private:
   double ViewCoordinate(const Point3f& v, int row) const;
 
   float scaleX_, scaleY_;
   float originX_, originY_;
-  double unitsPerPixel_;
   double matrix_[9];  // CameraRotate * Roate[0] * diag(Scale[0])
   double anchor_[3];  // model point that lands on the view's origin
 };
