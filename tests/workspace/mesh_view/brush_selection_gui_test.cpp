@@ -48,6 +48,7 @@ class BrushSelection : public MeshViewTest {
 };
 
 TEST_F(BrushSelection, PressSelectsOnlyTheFrontPlaneUnlessThroughAll) {
+  Editor.CheckColor = false;  // white planes on the grey background
   // 30 mm apart: the hidden tolerance is 0.001 of the 10 m depth range.
   Load(0, Plane(20, 0, 0, 30));       // front: larger depth is nearer the viewer
   Load(1, Plane(30, 2.5f, 2.5f, 0));  // behind it, vertices between the front's

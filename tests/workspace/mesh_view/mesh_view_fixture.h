@@ -24,8 +24,8 @@ class MeshViewTest : public testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Puts a mesh made of data into slot (the slots below it are filled
-  // first), sets up its view as a new mesh and builds its render buffer.
+  // Puts a mesh made of data into slot, sets up its view as a new mesh (with
+  // MeshNum := slot while it does) and builds its render buffer.
   void Load(int slot, const test_support::MeshData& data);
   // Clears and draws the slots as the frame does (channel as given).
   void Draw(int channel = 0);
