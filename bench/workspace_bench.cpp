@@ -3,7 +3,9 @@
 // of the target machine): one frame of a 1M-triangle mesh drawn from the
 // render buffer's arrays against the same frame sent corner by corner in
 // immediate mode, side by side, at the zoom a new mesh gets and filling the
-// view. Prints medians and 95th percentiles in milliseconds.
+// view; then the edit tools on that mesh filling the view: the split
+// tool's rectangle over the whole view and one brush step of radius 20
+// pixels. Prints medians and 95th percentiles in milliseconds.
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include "support/immediate_mesh_drawing.h"
 #include "support/mesh_shapes.h"
 #include "tarvel3d.h"
+#include "workspace/brush_selection.h"
 #include "workspace/mesh_drawing.h"
 #include "workspace/mesh_views.h"
 #include "workspace/render_buffer.h"
@@ -127,6 +130,31 @@ int main(int argc, char** argv) {
     Report(name, immediate);
     std::printf("%-44s %8.2f\n", "arrays / immediate (medians)", Median(arrays) / Median(immediate));
   }
+
+  // The edit tools with the mesh filling the view.
+  ScaleObj = 10;
+  const OrthoBox box = DefaultViewBox();
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  RenderMeshes(renderBuffers, box, 0, kMeshSlots, slotVisible);
+  glFinish();
+  std::vector<double> rectangle;
+  for (int i = 0; i < 9; ++i) {
+    std::fill_n(renderBuffers[0].selected, renderBuffers[0].triangleCount, 0);
+    const auto start = Clock::now();
+    SelectTrianglesInRect({0, 0}, {iWidth, iHeight});
+    rectangle.push_back(Ms(Clock::now() - start));
+  }
+  Report("split rectangle over the whole view", rectangle);
+  std::vector<double> brush;
+  int node = 0;
+  int triangle = 0;
+  for (int i = 0; i < 21; ++i) {
+    const auto start = Clock::now();
+    BrushSelect(iWidth / 2 + 7 * (i - 10), iHeight / 2 + 3 * (i - 10), 20, pObj, renderBuffers, MeshNum,
+                &node, &triangle, false, 1);
+    brush.push_back(Ms(Clock::now() - start));
+  }
+  Report("brush step, radius 20 pixels", brush);
   window->SwapBuffers();
   return 0;
 }
