@@ -16,6 +16,7 @@
 
 #include "platform/display.h"
 #include "platform/window.h"
+#include "shell/input_state.h"
 #include "shell/main_wnd_proc.h"
 #include "shell/mesh_slots.h"
 #include "shell/shell_services.h"
@@ -28,6 +29,7 @@
 #include "workspace/mesh_drawing.h"
 #include "workspace/mesh_views.h"
 #include "workspace/render_buffer.h"
+#include "workspace/view_depth.h"
 #include "workspace/view_projection.h"
 
 namespace {
@@ -131,12 +133,16 @@ int main(int argc, char** argv) {
     std::printf("%-44s %8.2f\n", "arrays / immediate (medians)", Median(arrays) / Median(immediate));
   }
 
-  // The edit tools with the mesh filling the view.
+  // The edit tools with the mesh filling the view, the brush tool active (its
+  // frames keep the view's depths).
   ScaleObj = 10;
+  editMode = kSmoothBrushMode;
   const OrthoBox box = DefaultViewBox();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   RenderMeshes(renderBuffers, box, 0, kMeshSlots, slotVisible);
   glFinish();
+  Report("keeping the view's depths (per frame)", Measure(9, [] { KeepViewDepth(); }));
+  RenderMeshes(renderBuffers, box, 0, kMeshSlots, slotVisible);
   std::vector<double> rectangle;
   for (int i = 0; i < 9; ++i) {
     std::fill_n(renderBuffers[0].selected, renderBuffers[0].triangleCount, 0);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tarvel3d.h"
+#include "workspace/view_depth.h"
 #include "workspace/view_projection.h"
 
 namespace {
@@ -28,7 +29,7 @@ bool InsideBrush(int x, int y, double radius, ScreenPoint p) {
   return std::sqrt(dx * dx + dy * dy) <= radius;
 }
 
-// The depth buffer over the brush's square, read once per stroke step.
+// The view's depths over the brush's square, read once per stroke step.
 // Pixels outside the window have no depth: a vertex there counts as hidden
 // (glReadPixels writes nothing for them).
 class BrushDepth {
@@ -47,9 +48,8 @@ class BrushDepth {
     const int width = right_ - left_ + 1;
     const int height = bottom_ - top_ + 1;
     depths_.resize(static_cast<std::size_t>(width) * height);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
     // Rows of the window picture count from the bottom.
-    glReadPixels(left_, iHeight - 1 - bottom_, width, height, GL_DEPTH_COMPONENT, GL_FLOAT, depths_.data());
+    ReadViewDepth(left_, iHeight - 1 - bottom_, width, height, depths_.data());
   }
 
   bool Hidden(ScreenPoint p, double depth) const {

@@ -10,6 +10,7 @@
 #include "shell/editor_settings.h"
 #include "shell/startup.h"
 #include "tarvel3d.h"
+#include "workspace/view_depth.h"
 
 namespace {
 
@@ -199,6 +200,7 @@ void RenderMeshes(RenderBuffer* buffers, const OrthoBox& box, int channel, int c
     }
   }
   EndView();
+  KeepViewDepth();
 }
 
 void DrawAxisGizmo(const RotationMatrix& rotation, const OrthoBox& box) {

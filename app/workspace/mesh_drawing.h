@@ -16,7 +16,8 @@ using RotationMatrix = double[9];
 // blue only) with Editor.CheckColor, else white), the wireframe
 // (Editor.CheckLine; grey, or the corner colours over no surface) and the
 // comparison's anchor points (slot 0 red, slot 1 green). Light as
-// Editor.CheckLight says. Nothing when count is 0.
+// Editor.CheckLight says. Nothing when count is 0. While the brush tool is
+// active the view's depths are kept for the brush (view_depth.h).
 void RenderMeshes(RenderBuffer* buffers, const OrthoBox& box, int channel, int count, const bool* visible);
 
 // Draws the x (red), y (green) and z (blue) axes with cones and letters,

@@ -5,10 +5,12 @@
 #include <set>
 
 #include "mesh_view_fixture.h"
+#include "shell/input_state.h"
 #include "support/mesh_shapes.h"
 #include "tarvel3d.h"
 #include "workspace/brush_selection.h"
 #include "workspace/render_buffer.h"
+#include "workspace/view_depth.h"
 
 namespace {
 
@@ -74,6 +76,32 @@ TEST_F(BrushSelection, PressSelectsOnlyTheFrontPlaneUnlessThroughAll) {
   // A value of 0 unselects.
   BrushSelect(x, y, 20, pObj, renderBuffers, MeshNum, &node, &triangle, true, 0);
   EXPECT_TRUE(Selected(0).empty());
+}
+
+TEST_F(BrushSelection, WithTheBrushToolTheDepthsOfTheDrawnViewSurviveTheSwap) {
+  Load(0, Plane(20, 0, 0, 30));
+  Load(1, Plane(30, 2.5f, 2.5f, 0));
+  const int x = kWidth / 2, y = kHeight / 2;
+  auto inBrush = [&](ScreenPoint p) { return std::hypot(p.x - x, p.y - y) <= 20; };
+  const int mode = editMode;
+  int node, triangle;
+  for (bool brushTool : {true, false}) {
+    editMode = brushTool ? kSmoothBrushMode : 16;
+    ClearSelections();
+    Draw();
+    // What a swap may leave: a depth buffer that no longer holds the view.
+    glClearDepth(0.0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glClearDepth(1.0);
+    BrushSelect(x, y, 20, pObj, renderBuffers, MeshNum, &node, &triangle, false, 1);
+    if (brushTool) {
+      EXPECT_EQ(Selected(0), TrianglesAround(0, inBrush));
+      EXPECT_TRUE(Selected(1).empty());
+    } else {
+      EXPECT_TRUE(Selected(0).empty());  // the live buffer says everything is hidden
+    }
+  }
+  editMode = mode;
 }
 
 TEST_F(BrushSelection, VerticesOutsideTheWindowCountAsHidden) {
