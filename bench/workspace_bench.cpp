@@ -121,16 +121,22 @@ int main(int argc, char** argv) {
   for (double zoom : {0.8, 8.0}) {
     ScaleObj = zoom;
     const OrthoBox box = DefaultViewBox();
+    // Side by side: the two drawings take turns, so a busy machine slows
+    // both alike; the ratio is taken per pair.
+    std::vector<double> arrays, immediate, ratios;
+    for (int i = 0; i < 11; ++i) {
+      arrays.push_back(Measure(1, [&] { RenderMeshes(renderBuffers, box, 0, kMeshSlots, slotVisible); })[0]);
+      immediate.push_back(Measure(1, [&] {
+        test_support::RenderMeshesImmediate(renderBuffers, box, 0, kMeshSlots, slotVisible);
+      })[0]);
+      ratios.push_back(arrays.back() / immediate.back());
+    }
     char name[96];
     std::snprintf(name, sizeof(name), "RenderMeshes, arrays, zoom %.1f", zoom);
-    const std::vector<double> arrays =
-        Measure(9, [&] { RenderMeshes(renderBuffers, box, 0, kMeshSlots, slotVisible); });
     Report(name, arrays);
     std::snprintf(name, sizeof(name), "same frame, immediate mode, zoom %.1f", zoom);
-    const std::vector<double> immediate = Measure(
-        9, [&] { test_support::RenderMeshesImmediate(renderBuffers, box, 0, kMeshSlots, slotVisible); });
     Report(name, immediate);
-    std::printf("%-44s %8.2f\n", "arrays / immediate (medians)", Median(arrays) / Median(immediate));
+    std::printf("%-44s median %8.2f\n", "arrays / immediate (per pair)", Median(ratios));
   }
 
   // The edit tools with the mesh filling the view, the brush tool active (its
