@@ -82,6 +82,16 @@ void LoadMillionTriangles() {
   BuildRenderBuffer(pObj[0], &renderBuffers[0]);
   std::printf("render buffer of %d triangles built in %.1f ms\n", renderBuffers[0].triangleCount,
               Ms(Clock::now() - start));
+  Report("render buffer rebuilt, same triangle count",
+         Measure(5, [] { BuildRenderBuffer(pObj[0], &renderBuffers[0]); }));
+  // After an edit that removed a tenth of the triangles, and back.
+  test_support::MeshData fewer = test_support::Contents(pObj[0]);
+  fewer.triangles.resize(fewer.triangles.size() * 9 / 10);
+  auto edited = test_support::MakeMesh(fewer);
+  Report("render buffer rebuilt, 10 % fewer and back", Measure(5, [&] {
+           BuildRenderBuffer(edited.get(), &renderBuffers[0]);
+           BuildRenderBuffer(pObj[0], &renderBuffers[0]);
+         }));
   for (int t = 0; t < renderBuffers[0].triangleCount / 10; ++t) {
     renderBuffers[0].selected[t] = 1;
   }
