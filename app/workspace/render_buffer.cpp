@@ -1,8 +1,8 @@
 // Render buffers: the per-corner display copy of the mesh slots.
 #include "workspace/render_buffer.h"
 
+#include <cstdlib>
 #include <iostream>
-#include <new>
 
 #include "tarvel3d.h"
 
@@ -13,22 +13,32 @@ namespace {
 // Corner colour of a mesh without colours.
 constexpr unsigned char kPlainGrey = 128;
 
+// The arrays live in malloc'ed blocks, resized with realloc: a rebuild after
+// an edit keeps the pages the buffer already has (touching fresh memory costs
+// far more than the copy into it).
 template <typename T>
 void FreeArray(T*& array) {
-  delete[] array;
+  std::free(array);
   array = nullptr;
 }
 
-// Allocates the five arrays for n triangles; false (with nothing allocated)
+template <typename T>
+bool ResizeArray(T*& array, std::size_t count) {
+  T* resized = static_cast<T*>(std::realloc(array, count * sizeof(T)));
+  if (resized == nullptr) {
+    return false;
+  }
+  array = resized;
+  return true;
+}
+
+// Sizes the five arrays for n > 0 triangles; false (with the buffer emptied)
 // when memory is short.
-bool AllocateArrays(RenderBuffer* rb, int n) {
+bool ResizeArrays(RenderBuffer* rb, int n) {
   const std::size_t triangles = static_cast<std::size_t>(n);
-  rb->indices = new (std::nothrow) int[3 * triangles];
-  rb->positions = new (std::nothrow) float[9 * triangles];
-  rb->normals = new (std::nothrow) float[9 * triangles];
-  rb->colours = new (std::nothrow) unsigned char[9 * triangles];
-  rb->selected = new (std::nothrow) unsigned char[triangles];
-  if (rb->indices && rb->positions && rb->normals && rb->colours && rb->selected) {
+  if (ResizeArray(rb->indices, 3 * triangles) && ResizeArray(rb->positions, 9 * triangles) &&
+      ResizeArray(rb->normals, 9 * triangles) && ResizeArray(rb->colours, 9 * triangles) &&
+      ResizeArray(rb->selected, triangles)) {
     return true;
   }
   FreeRenderBuffer(rb);
@@ -57,33 +67,45 @@ void FreeRenderBuffer(RenderBuffer* rb) {
   rb->triangleCount = 0;
 }
 
-void BuildRenderBuffer(TriangleMesh* mesh, RenderBuffer* out) {
-  FreeRenderBuffer(out);
-  int n = 0;
-  int vertexCount = 0;
-  Index3i* triangles = GetTriangleBuffer(mesh, &n);
-  Point3f* vertices = GetVertexBuffer(mesh, &vertexCount);
-  if (triangles == nullptr || vertices == nullptr || n <= 0 || vertexCount <= 0) {
-    return;
-  }
-  Point3f* normals = GetNormalBuffer(mesh);
-  if (normals == nullptr) {
-    normals = GenerateNormal(mesh);
-  }
-  const ColorRGB* colours = GetColorBuffer(mesh);
+namespace {
+
+// True when every corner of the n triangles names one of vertexCount vertices.
+bool CornersInMesh(const Index3i* triangles, int n, int vertexCount) {
   for (int t = 0; t < n; ++t) {
     const Index3i& f = triangles[t];
     if (f.a < 0 || f.b < 0 || f.c < 0 || f.a >= vertexCount || f.b >= vertexCount || f.c >= vertexCount) {
       std::cout << "Render buffer: triangle " << t << " names a vertex outside the mesh, slot not drawn"
                 << std::endl;
-      return;
+      return false;
     }
   }
-  if (normals == nullptr || !AllocateArrays(out, n)) {
+  return true;
+}
+
+}  // namespace
+
+void BuildRenderBuffer(TriangleMesh* mesh, RenderBuffer* out) {
+  int n = 0;
+  int vertexCount = 0;
+  Index3i* triangles = GetTriangleBuffer(mesh, &n);
+  Point3f* vertices = GetVertexBuffer(mesh, &vertexCount);
+  Point3f* normals = nullptr;
+  if (triangles != nullptr && vertices != nullptr && n > 0 && vertexCount > 0) {
+    normals = GetNormalBuffer(mesh);
+    if (normals == nullptr) {
+      normals = GenerateNormal(mesh);
+    }
+  }
+  if (normals == nullptr || !CornersInMesh(triangles, n, vertexCount)) {
+    FreeRenderBuffer(out);
+    return;
+  }
+  if (out->triangleCount != n && !ResizeArrays(out, n)) {
     std::cout << "Render buffer of " << n << " triangles: out of memory, slot not drawn" << std::endl;
     return;
   }
   out->triangleCount = n;
+  const ColorRGB* colours = GetColorBuffer(mesh);
   for (int t = 0; t < n; ++t) {
     int corners[3];
     GetIndex3iComp(triangles, t, &corners[0], &corners[1], &corners[2]);

@@ -111,6 +111,17 @@ TEST(RenderBuffer, RebuildReplacesAndEmptyMeshesLeaveNoArrays) {
   EXPECT_EQ(rb.triangleCount, 2);
   EXPECT_EQ(rb.selected[1], 0);
 
+  // The same count refills: new corners, nothing selected.
+  MeshData moved = PlainSquare();
+  moved.vertices[2] = {20, 30, 5};
+  auto movedSquare = MakeMesh(moved);
+  rb.selected[0] = 3;
+  BuildRenderBuffer(movedSquare.get(), &rb);
+  ASSERT_EQ(rb.triangleCount, 2);
+  EXPECT_EQ(rb.selected[0], 0);
+  EXPECT_EQ(rb.positions[6], 20);
+  EXPECT_EQ(rb.positions[9 + 3 + 1], 30);
+
   auto empty = MakeMesh({});
   auto pointsOnly = MakeMesh({{{0, 0, 0}, {1, 1, 1}}});
   auto badIndex = MakeMesh({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 3}}});
