@@ -20,6 +20,13 @@ namespace {
 
 const unsigned char kBlack[3] = {0, 0, 0};
 
+// Calls a member of workspaceOperations as it stands at the call; nothing
+// while the workspace has not set it.
+template <auto Member, typename... Args>
+void CallWorkspace(Args... args) {
+  if (const auto operation = workspaceOperations.*Member) operation(args...);
+}
+
 void SendToWindowProcedure(UINT message, WPARAM wParam, LPARAM lParam) {
   MainWndProc(mainWindow, message, wParam, lParam);
 }
@@ -56,21 +63,11 @@ void DrawText(const std::wstring& text, int fontHeight, int fontWeight, float x,
 
 void InstallPageActions() {
   PageActions& a = pageActions;
-  a.runOfflineScan = [] {
-    if (workspaceOperations.runOfflineScan) workspaceOperations.runOfflineScan();
-  };
-  a.startScannerThread = [] {
-    if (workspaceOperations.startScannerThread) workspaceOperations.startScannerThread();
-  };
-  a.switchSizeMode = [](const std::string& sizeMode) {
-    if (workspaceOperations.switchSizeMode) workspaceOperations.switchSizeMode(sizeMode);
-  };
-  a.switchResolution = [](const std::string& resolution) {
-    if (workspaceOperations.switchResolution) workspaceOperations.switchResolution(resolution);
-  };
-  a.stopScanning = [] {
-    if (workspaceOperations.stopScanning) workspaceOperations.stopScanning();
-  };
+  a.runOfflineScan = &CallWorkspace<&WorkspaceOperations::runOfflineScan>;
+  a.startScannerThread = &CallWorkspace<&WorkspaceOperations::startScannerThread>;
+  a.switchSizeMode = &CallWorkspace<&WorkspaceOperations::switchSizeMode, const std::string&>;
+  a.switchResolution = &CallWorkspace<&WorkspaceOperations::switchResolution, const std::string&>;
+  a.stopScanning = &CallWorkspace<&WorkspaceOperations::stopScanning>;
   a.deleteAllMeshes = &DeleteAllMeshes;
   a.clearMeshHistoryFiles = &ClearMeshHistoryFiles;
   a.saveEditorSettings = &SaveEditorSettings;
