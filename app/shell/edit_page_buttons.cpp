@@ -18,14 +18,15 @@ constexpr float kToolRingRadius = 27;
 constexpr WPARAM kRedoKey = 'Y';
 
 // The unsaved-mesh question in the user's language; any other language
-// asks nothing and leaves.
+// asks nothing and leaves. A box that cannot be shown keeps the mesh.
 bool ConfirmLeavingUnsavedMesh() {
   if (isMeshSaved || (Editor.LanguageIndex != 0 && Editor.LanguageIndex != 1)) return true;
   const bool english = Editor.LanguageIndex == 0;
   const std::wstring& text =
       (english ? uiTexts->unsavedTextsEn : uiTexts->unsavedTextsTw).at(L"save not yet");
   const std::wstring& caption = (english ? uiTexts->captionTextsEn : uiTexts->captionTextsTw).at(L"Notice");
-  return Ask("MessageBox", pageActions.messageBox, int{IDOK}, text, caption, UINT{MB_OKCANCEL}) != IDCANCEL;
+  return Ask("MessageBox", pageActions.messageBox, int{IDCANCEL}, text, caption, UINT{MB_OKCANCEL}) !=
+         IDCANCEL;
 }
 
 // Back to the index page once the slots, the comparison and the history

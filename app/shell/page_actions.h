@@ -26,7 +26,6 @@ struct PageActions {
   void (*switchResolution)(const std::string& resolution) = nullptr;
   void (*stopScanning)() = nullptr;
   // Cells of the scan device and the scanner thread.
-  bool (*isScanning)() = nullptr;
   void (*setScanning)(bool scanning) = nullptr;
   bool (*isCameraReady)() = nullptr;
   void (*setDistanceIndicatorState)(int state) = nullptr;

@@ -235,9 +235,13 @@ TEST_F(EditPageButtons, HomeAsksAboutAnUnsavedMeshAndClearsTheWorkspace) {
                               platform::ToUtf8(uiTexts->captionTextsTw.at(L"Notice")) + " | " +
                               std::to_string(MB_OKCANCEL);
   const HomeCase cases[] = {
-      {"unsaved, OK", 0, false, IDOK, true, true}, {"unsaved, Cancel", 0, false, IDCANCEL, true, false},
-      {"Chinese, OK", 1, false, IDOK, true, true}, {"language 2", 2, false, IDCANCEL, false, true},
+      {"unsaved, OK", 0, false, IDOK, true, true},
+      {"unsaved, Cancel", 0, false, IDCANCEL, true, false},
+      {"Chinese, OK", 1, false, IDOK, true, true},
+      {"language 2", 2, false, IDCANCEL, false, true},
       {"saved", 0, true, IDCANCEL, false, true},
+      // A box that cannot be shown keeps the mesh.
+      {"box fails", 0, false, kBoxFails, true, false},
   };
   for (const HomeCase& c : cases) {
     SetUp();

@@ -112,7 +112,6 @@ PageActions Recorder() {
     Log("StopScanning");
     pageWorld.scanning = pageWorld.cameraReady = false;
   };
-  a.isScanning = [] { return pageWorld.scanning; };
   a.setScanning = [](bool scanning) {
     Log(std::string("isScanning := ") + (scanning ? "true" : "false"));
     pageWorld.scanning = scanning;
@@ -154,6 +153,7 @@ PageActions Recorder() {
     if (pageWorld.boxAnswers.empty()) return int{IDOK};
     const int answer = pageWorld.boxAnswers.front();
     pageWorld.boxAnswers.pop_front();
+    if (answer == kBoxFails) throw std::runtime_error("no display for the box");
     return answer;
   };
   a.setCursorResource = [](unsigned id) { Log("cursor " + std::to_string(id)); };

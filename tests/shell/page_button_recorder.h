@@ -12,6 +12,8 @@
 
 #include "drawing_2d.h"
 
+constexpr int kBoxFails = -1;
+
 // The recorder's view of the world outside the page logic.
 struct PageWorld {
   std::vector<std::string> log;  // one line per call, oldest first
@@ -19,7 +21,7 @@ struct PageWorld {
   bool cameraReady = false;
   int frameWidth = 0;
   int distanceIndicatorState = -1;
-  std::deque<int> boxAnswers;  // answers of the message boxes, in order (then IDOK)
+  std::deque<int> boxAnswers;  // answers of the message boxes, in order (then IDOK); kBoxFails throws
   bool saveThrows = false;     // the settings save throws std::runtime_error
 };
 extern PageWorld pageWorld;
