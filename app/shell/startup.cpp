@@ -9,11 +9,14 @@
 #include <memory>
 
 #include "camhub.h"
+#include "embedded_pictures.h"
 #include "main_loop.h"
 #include "main_wnd_proc.h"
+#include "page_actions.h"
 #include "platform/cursors.h"
 #include "platform/dialogs.h"
 #include "platform/display.h"
+#include "platform/embedded_resources.h"
 #include "platform/process.h"
 #include "platform/window.h"
 #include "shell_services.h"
@@ -84,6 +87,7 @@ void InstallDialogs() {
 int RunApplication(int, char**) {
   ProbeCamera();
   InitAppConfig();
+  InstallPageActions();
   CreateMainWindow();
   return RunMessageLoop();
 }
@@ -183,6 +187,9 @@ void SetCursorResource(unsigned cursorId) {
       break;
     case IDC_WAIT:
       platform::SetCursorShape(platform::CursorShape::kWait);
+      break;
+    case kBrushCursorPicture:
+      ApplyBrushCursor();
       break;
     default:
       platform::SetCursorShape(platform::CursorShape::kArrow);
