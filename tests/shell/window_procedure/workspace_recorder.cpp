@@ -18,20 +18,18 @@ namespace {
 WorkspaceRecorder* active = nullptr;
 
 // The keys and tools set cursors, which Qt makes only inside an application;
-// the offscreen platform needs no display.
+// the offscreen platform needs no display. The application stays for the
+// whole run: its offscreen screen objects outlive a deleted application.
 class OffscreenApplication : public testing::Environment {
  public:
   void SetUp() override {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    application_ = std::make_unique<QGuiApplication>(argc_, argv_);
+    static int argc = 1;
+    static char name[] = "test";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* application = new QGuiApplication(argc, argv);
+    (void)application;
   }
-  void TearDown() override { application_.reset(); }
-
- private:
-  int argc_ = 1;
-  char name_[16] = "test";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QGuiApplication> application_;
 };
 const testing::Environment* const offscreenApplication =
     testing::AddGlobalTestEnvironment(new OffscreenApplication);
