@@ -21,6 +21,16 @@ struct KeyCase {
   Calls expected;
 };
 
+// Each case's keys from the start values; exactly the expected calls.
+template <size_t N>
+void ExpectCalls(const KeyCase (&cases)[N]) {
+  for (const KeyCase& c : cases) {
+    WorkspaceRecorder recorder;
+    c.keys();
+    EXPECT_EQ(recorder.Take(), c.expected) << c.name;
+  }
+}
+
 TEST(Keys, ShortcutsCallTheirEditCommandsOnce) {
   const KeyCase cases[] = {
       {"F fills holes", [] { KeyDown('F'); }, {"executeEditCommand 13"}},
@@ -30,20 +40,31 @@ TEST(Keys, ShortcutsCallTheirEditCommandsOnce) {
       {"Ctrl+B splits", [] { KeyDown(VK_CONTROL), KeyDown('B'); }, {"executeEditCommand 16"}},
       {"B alone does nothing", [] { KeyDown('B'); }, {}},
       {"Delete deletes", [] { KeyDown(VK_DELETE); }, {"executeEditCommand 10"}},
-      {"the next-step button's four messages redo once",
-       [] { KeyDown(VK_CONTROL), KeyDown('Y'), KeyUp('Y'), KeyUp(VK_CONTROL); },
-       {"redoEditStep"}},
-      {"Y alone does nothing", [] { KeyDown('Y'); }, {}},
-      {"Y after Ctrl went up does nothing", [] { KeyDown(VK_CONTROL), KeyUp(VK_CONTROL), KeyDown('Y'); }, {}},
       {"key-ups and other keys do nothing",
        [] { KeyUp('F'), KeyUp(VK_DELETE), KeyDown('A'), KeyDown(VK_NUMPAD5), KeyDown(VK_F1); },
        {}},
   };
-  for (const KeyCase& c : cases) {
-    WorkspaceRecorder recorder;
-    c.keys();
-    EXPECT_EQ(recorder.Take(), c.expected) << c.name;
-  }
+  ExpectCalls(cases);
+}
+
+TEST(Redo, CtrlYAndTheNextStepButtonsFourMessagesAreOneRedoEach) {
+  const KeyCase cases[] = {
+      {"the next-step button's four messages",
+       [] { KeyDown(VK_CONTROL), KeyDown('Y'), KeyUp('Y'), KeyUp(VK_CONTROL); },
+       {"redoEditStep"}},
+      {"the button pressed twice",
+       [] {
+         for (int i = 0; i < 2; ++i) KeyDown(VK_CONTROL), KeyDown('Y'), KeyUp('Y'), KeyUp(VK_CONTROL);
+       },
+       {"redoEditStep", "redoEditStep"}},
+      {"Y auto-repeating under Ctrl",
+       [] { KeyDown(VK_CONTROL), KeyDown('Y'), KeyDown('Y'); },
+       {"redoEditStep", "redoEditStep"}},
+      {"Y alone", [] { KeyDown('Y'); }, {}},
+      {"Y after Ctrl went up", [] { KeyDown(VK_CONTROL), KeyUp(VK_CONTROL), KeyDown('Y'); }, {}},
+      {"Y going up under Ctrl", [] { KeyDown(VK_CONTROL), KeyUp('Y'); }, {}},
+  };
+  ExpectCalls(cases);
 }
 
 TEST(Keys, ModifierFlagsFollowTheirKeysAndCtrlUpAlsoDropsAlt) {
