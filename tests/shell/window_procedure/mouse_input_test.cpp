@@ -189,6 +189,16 @@ TEST_F(Brush, NothingHappensWithoutMeshes) {
   EXPECT_EQ(editMode, kEditModeBrush);
 }
 
+TEST_F(Brush, AnEmptiedSlotZeroIsLeftAlone) {
+  // A failed step back leaves slot 0 empty while other slots still count.
+  pObj[0] = nullptr;
+  smoothSlider.knobOffset = 30;
+  Press(3, 0);
+  Release(3, 0);
+  WheelNotch(+1);
+  EXPECT_EQ(recorder_.Take(), (Calls{"brushSelect 3 0 " + std::to_string(Editor.PenSize) + " front 1 pick"}));
+}
+
 TEST(BrushSmoothing, PassCountFollowsTheKnob) {
   EXPECT_EQ(SmoothingPasses(0), 0);
   EXPECT_EQ(SmoothingPasses(1), 1);
