@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "shell/shell_services.h"
+#include "shell/startup.h"
 #include "shell/workspace_operations.h"
 #include "support/child_process.h"
 #include "support/temp_folder.h"
@@ -91,15 +92,21 @@ CloseRun RunClose(bool cameraOpen, bool threadRuns, bool stalled) {
   CloseRun run;
   run.outcome = RunInChild(
       [&]() -> std::string {
-        WorkspaceRecorder recorder;
-        recorder.echo = true;
-        recorder.cameraOpen = cameraOpen;
+        // Both live until the process ends, as the program's scanner thread
+        // does: started once, never joined.
+        auto* recorder = new WorkspaceRecorder;
+        recorder->echo = true;
+        recorder->cameraOpen = cameraOpen;
         if (!threadRuns) {
           workspaceOperations.requestScannerStop = nullptr;
           workspaceOperations.scannerStopped = nullptr;
         }
-        recorder.scannerAcknowledged.store(false);
-        FakeScannerThread thread(&recorder, 20ms, stalled);
+        recorder->scannerAcknowledged.store(false);
+        StartThread([recorder, stalled] {
+          while (!recorder->stopRequested.load() || stalled) std::this_thread::sleep_for(1ms);
+          std::this_thread::sleep_for(20ms);
+          recorder->scannerAcknowledged.store(true);
+        });
         Send(WM_CLOSE);
         return "the close returned";
       },
