@@ -47,6 +47,14 @@ extern bool ctrlDown, altDown, panMode;
 // The current edit tool: 5 smooth brush, 16 split, 17 measure; -1 while a
 // view drag runs, -2 after it (the start value).
 extern int editMode;
+enum EditMode : int {
+  kEditModeAfterDrag = -2,
+  kEditModeViewDrag = -1,
+  kEditModeNone = 0,
+  kEditModeBrush = 5,
+  kEditModeSplit = 16,
+  kEditModeMeasure = 17,
+};
 // The tool whose button stays pushed (5, 16 or 17), or -1.
 extern int activeTool;
 

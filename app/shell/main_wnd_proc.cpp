@@ -2,9 +2,13 @@
 
 #include <map>
 
+#include "key_commands.h"
+#include "mouse_input.h"
 #include "shell_services.h"
 #include "startup.h"
 #include "tarvel3d.h"
+#include "wheel_zoom.h"
+#include "window_close.h"
 
 namespace {
 
@@ -19,18 +23,24 @@ void OnSize(WPARAM, LPARAM lParam) {
 // The cursor of the window is whatever was set last.
 void OnSetCursor(WPARAM, LPARAM) { SetCursorResource(currentCursor); }
 
-// Closing ends the program: the undo history goes, then the process.
-void OnClose(WPARAM, LPARAM) {
-  ClearMeshHistoryFiles();
-  TerminateSelf(0);
-}
-
 void Ignore(WPARAM, LPARAM) {}
 
 // WM_PAINT needs nothing: the main loop draws every pass.
 const std::map<UINT, MessageHandler> kHandlers = {
-    {WM_CREATE, &Ignore}, {WM_ACTIVATE, &Ignore}, {WM_SIZE, &OnSize},
-    {WM_PAINT, &Ignore},  {WM_CLOSE, &OnClose},   {WM_SETCURSOR, &OnSetCursor},
+    {WM_CREATE, &Ignore},
+    {WM_ACTIVATE, &Ignore},
+    {WM_SIZE, &OnSize},
+    {WM_PAINT, &Ignore},
+    {WM_CLOSE, &OnClose},
+    {WM_SETCURSOR, &OnSetCursor},
+    {WM_KEYDOWN, &OnKeyDown},
+    {WM_KEYUP, &OnKeyUp},
+    {WM_COMMAND, &OnCommand},
+    {WM_MOUSEMOVE, &OnMouseMove},
+    {WM_LBUTTONDOWN, &OnLeftButtonDown},
+    {WM_LBUTTONUP, &OnLeftButtonUp},
+    {WM_MOUSEWHEEL, &OnMouseWheel},
+    {WM_RBUTTONUP, &OnRightButtonUp},
 };
 
 }  // namespace

@@ -7,6 +7,10 @@
 // workspace to the shell and never back, so the workspace fills this table
 // at start (InstallWorkspaceOperations, called by main) and tests may fill
 // it with recorders. Cells both sides share live in the shell.
+#include "shell/input_state.h"
+
+class TriangleMesh;
+
 struct WorkspaceOperations {
   // Releases what the display holds for a mesh slot (its render buffer);
   // DeleteAllMeshes calls it for every slot it empties.
@@ -23,6 +27,37 @@ struct WorkspaceOperations {
   void (*switchResolution)(const std::string& resolution) = nullptr;
   // The stop sequence: ends the scan and closes the device.
   void (*stopScanning)() = nullptr;
+
+  // Window procedure: edit commands, tools, history, comparison, close.
+  // Runs an edit command on slot 0 (the codes of command_ids.h: import, export, undo, tools, delete, fill).
+  void (*executeEditCommand)(int command) = nullptr;
+  // One step forward in slot 0's history (Ctrl+Y and the next-step button); nothing past the newest step.
+  void (*redoEditStep)() = nullptr;
+  // Writes a history snapshot of mesh before the smoothing brush changes it.
+  void (*recordMeshHistory)(TriangleMesh* mesh) = nullptr;
+  // Leaves the current edit tool (editMode 0, no tool button, slot 0 unselected).
+  void (*exitEditTool)() = nullptr;
+  // Brush: sets the selection of the triangles around window point (x, y) to value; true on a hit.
+  bool (*brushSelect)(int x, int y, double radius, int* node, int* triangle, bool throughAll,
+                      unsigned char value) = nullptr;
+  // Selects (value 1, through all) the triangles inside the window rectangle p1, p2.
+  void (*selectTrianglesInRect)(PixelPoint p1, PixelPoint p2) = nullptr;
+  // Pans the view by a mouse drag of (dx, dy) window pixels.
+  void (*panView)(float dx, float dy) = nullptr;
+  // The selection bytes of slot's render buffer (one per triangle) and their count; null when empty.
+  unsigned char* (*slotSelection)(int slot, int* triangleCount) = nullptr;
+  // Rebuilds slot's render buffer from pObj[slot] after its vertices moved.
+  void (*rebuildSlotDisplay)(int slot) = nullptr;
+  // Runs the comparison menu's command id (32771 .. 32790).
+  void (*runComparisonCommand)(unsigned id) = nullptr;
+  // Picks an anchor point of the comparison at window point (x, y).
+  void (*pickComparisonAnchor)(int x, int y) = nullptr;
+  // Whether a scan device is open (isCameraReady).
+  bool (*cameraReady)() = nullptr;
+  // Asks the scanner thread to stop touching the scan device (window close).
+  void (*requestScannerStop)() = nullptr;
+  // True once the scanner thread acknowledged that request, has ended or never started.
+  bool (*scannerStopped)() = nullptr;
 };
 
 extern WorkspaceOperations workspaceOperations;

@@ -1,0 +1,38 @@
+#include "window_close.h"
+
+#include <iostream>
+#include <thread>
+
+#include "mesh_history.h"
+#include "startup.h"
+#include "workspace_calls.h"
+
+namespace {
+
+constexpr std::chrono::milliseconds kStopPollInterval{1};
+
+}  // namespace
+
+bool StopScannerThread(std::chrono::milliseconds bound) {
+  if (workspaceOperations.scannerStopped == nullptr) return true;  // no scanner thread to ask
+  CallWorkspace(workspaceOperations.requestScannerStop);
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  while (!workspaceOperations.scannerStopped()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kStopPollInterval);
+  }
+  return true;
+}
+
+void OnClose(WPARAM, LPARAM) {
+  ClearMeshHistoryFiles();
+  if (!StopScannerThread(kScannerStopBound)) {
+    std::cout << "Scanner thread did not stop within " << kScannerStopBound.count()
+              << " ms; closing without releasing the scan device" << std::endl;
+    TerminateSelf(0);
+  }
+  if (CallWorkspace(workspaceOperations.cameraReady)) {
+    CallWorkspace(workspaceOperations.stopScanning);
+  }
+  TerminateSelf(0);
+}

@@ -1,0 +1,167 @@
+// The editor's keys and the page buttons' command ids, as the window
+// procedure turns them into workspace calls and cell changes.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "shell/startup.h"
+#include "support/mesh_shapes.h"
+#include "tarvel3d.h"
+#include "workspace_recorder.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+struct KeyCase {
+  const char* name;
+  std::function<void()> keys;
+  Calls expected;
+};
+
+// Each case's keys from the start values; exactly the expected calls.
+template <size_t N>
+void ExpectCalls(const KeyCase (&cases)[N]) {
+  for (const KeyCase& c : cases) {
+    WorkspaceRecorder recorder;
+    c.keys();
+    EXPECT_EQ(recorder.Take(), c.expected) << c.name;
+  }
+}
+
+TEST(Keys, ShortcutsCallTheirEditCommandsOnce) {
+  const KeyCase cases[] = {
+      {"F fills holes", [] { KeyDown('F'); }, {"executeEditCommand 13"}},
+      {"keypad 6 fills holes", [] { KeyDown(VK_NUMPAD6); }, {"executeEditCommand 13"}},
+      {"Ctrl+G fills holes", [] { KeyDown(VK_CONTROL), KeyDown('G'); }, {"executeEditCommand 13"}},
+      {"G alone does nothing", [] { KeyDown('G'); }, {}},
+      {"Ctrl+B splits", [] { KeyDown(VK_CONTROL), KeyDown('B'); }, {"executeEditCommand 16"}},
+      {"B alone does nothing", [] { KeyDown('B'); }, {}},
+      {"Delete deletes", [] { KeyDown(VK_DELETE); }, {"executeEditCommand 10"}},
+      {"key-ups and other keys do nothing",
+       [] { KeyUp('F'), KeyUp(VK_DELETE), KeyDown('A'), KeyDown(VK_NUMPAD5), KeyDown(VK_F1); },
+       {}},
+  };
+  ExpectCalls(cases);
+}
+
+TEST(Redo, CtrlYAndTheNextStepButtonsFourMessagesAreOneRedoEach) {
+  const KeyCase cases[] = {
+      {"the next-step button's four messages",
+       [] { KeyDown(VK_CONTROL), KeyDown('Y'), KeyUp('Y'), KeyUp(VK_CONTROL); },
+       {"redoEditStep"}},
+      {"the button pressed twice",
+       [] {
+         for (int i = 0; i < 2; ++i) KeyDown(VK_CONTROL), KeyDown('Y'), KeyUp('Y'), KeyUp(VK_CONTROL);
+       },
+       {"redoEditStep", "redoEditStep"}},
+      {"Y auto-repeating under Ctrl",
+       [] { KeyDown(VK_CONTROL), KeyDown('Y'), KeyDown('Y'); },
+       {"redoEditStep", "redoEditStep"}},
+      {"Y alone", [] { KeyDown('Y'); }, {}},
+      {"Y after Ctrl went up", [] { KeyDown(VK_CONTROL), KeyUp(VK_CONTROL), KeyDown('Y'); }, {}},
+      {"Y going up under Ctrl", [] { KeyDown(VK_CONTROL), KeyUp('Y'); }, {}},
+  };
+  ExpectCalls(cases);
+}
+
+TEST(Keys, ModifierFlagsFollowTheirKeysAndCtrlUpAlsoDropsAlt) {
+  WorkspaceRecorder recorder;
+  KeyDown(VK_CONTROL);
+  KeyDown(VK_MENU);
+  EXPECT_TRUE(ctrlDown);
+  EXPECT_TRUE(altDown);
+  KeyUp(VK_CONTROL);
+  EXPECT_FALSE(ctrlDown);
+  EXPECT_FALSE(altDown);
+  KeyDown(VK_MENU);
+  KeyUp(VK_MENU);
+  EXPECT_FALSE(altDown);
+  EXPECT_TRUE(recorder.Take().empty());
+}
+
+TEST(Keys, HoldingSWithAutoRepeatRecordsOneFrame) {
+  WorkspaceRecorder recorder;
+  // Auto-repeat: several downs, one up. The scanner thread takes the request.
+  int recorded = 0;
+  for (int i = 0; i < 5; ++i) {
+    KeyDown('S');
+    recorded += recordFrameRequested.exchange(false) ? 1 : 0;
+  }
+  KeyUp('S');
+  recorded += recordFrameRequested.exchange(false) ? 1 : 0;
+  EXPECT_EQ(recorded, 1);
+}
+
+TEST(Keys, ShiftAndUpEnterPanModeUntilShiftGoesUp) {
+  WorkspaceRecorder recorder;
+  SlotZeroMesh slot(test_support::Grid(1, 1));
+  const float centre0[3] = {1.5f, -2.0f, 7.25f};
+  std::copy(centre0, centre0 + 3, Center[0]);
+  std::fill(Center[1], Center[1] + 3, 9.0f);
+
+  KeyDown(VK_UP);
+  EXPECT_TRUE(panMode);
+  EXPECT_EQ(currentCursor, static_cast<unsigned>(IDC_SIZEALL));
+  EXPECT_EQ(std::vector<float>(Center[1], Center[1] + 3), std::vector<float>(centre0, centre0 + 3));
+  KeyUp(VK_UP);
+  EXPECT_TRUE(panMode) << "only Shift's release leaves pan mode";
+
+  editMode = kEditModeBrush;
+  KeyUp(VK_SHIFT);
+  EXPECT_FALSE(panMode);
+  EXPECT_EQ(currentCursor, static_cast<unsigned>(IDC_ARROW));
+  EXPECT_EQ(editMode, kEditModeNone);
+
+  KeyDown(VK_SHIFT);
+  EXPECT_TRUE(panMode);
+  EXPECT_EQ(Center[1][0], centre0[0]);
+}
+
+struct CommandCase {
+  unsigned id;
+  bool withMesh;
+  Calls expected;
+};
+
+TEST(Keys, CommandIdsOfThePageButtonsAndTheComparisonMenu) {
+  const CommandCase cases[] = {
+      {40082, true, {"executeEditCommand 5"}},
+      {40098, false, {"executeEditCommand 0"}},
+      {40134, true, {"executeEditCommand 2"}},
+      {40185, true, {"executeEditCommand 16"}},
+      {40190, true, {"executeEditCommand 1"}},
+      {40192, true, {"executeEditCommand 17"}},
+      {40192, false, {}},
+      {40157, true, {"exitEditTool"}},
+      {40157, false, {}},
+      {32771, false, {"runComparisonCommand 32771"}},
+      {32788, true, {"runComparisonCommand 32788"}},
+      {32790, false, {"runComparisonCommand 32790"}},
+      {32770, false, {}},
+      {32791, false, {}},
+      {40000, true, {}},
+  };
+  for (const CommandCase& c : cases) {
+    WorkspaceRecorder recorder;
+    ViewStateGuard guard;
+    const auto mesh = test_support::MakeMesh(test_support::Grid(1, 1));
+    if (c.withMesh) {
+      pObj[0] = mesh.get();
+      MeshNum = 1;
+    } else {
+      MeshNum = 0;
+    }
+    dragStart = dragEnd = PixelPoint{5, 6};
+    // The high word (the sender's notification code) does not matter.
+    Send(WM_COMMAND, MAKEWPARAM(c.id, 1), 0);
+    EXPECT_EQ(recorder.Take(), c.expected) << c.id << (c.withMesh ? " with a mesh" : " without");
+    if (c.id == 40157) {
+      EXPECT_EQ(dragStart.x + dragStart.y + dragEnd.x + dragEnd.y, 0) << "the drag points go, mesh or not";
+    }
+  }
+}
+
+}  // namespace

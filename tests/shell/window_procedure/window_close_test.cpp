@@ -1,0 +1,159 @@
+// Closing the window: the history folder is emptied, the scanner thread lets
+// go of the scan device before the device is freed, and a scanner thread
+// that never answers cannot hold the close past its bound. The close ends
+// the process, so each close runs in a child process.
+#include "shell/window_close.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "shell/shell_services.h"
+#include "shell/startup.h"
+#include "shell/workspace_operations.h"
+#include "support/child_process.h"
+#include "support/temp_folder.h"
+#include "workspace_recorder.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// A scanner thread as the close sees it: it runs cycles until asked to stop,
+// then acknowledges after delay; a stalled one never does.
+class FakeScannerThread {
+ public:
+  FakeScannerThread(WorkspaceRecorder* recorder, std::chrono::milliseconds delay, bool stalled)
+      : thread_([=] {
+          while (!recorder->stopRequested.load() && !quit_.load()) std::this_thread::sleep_for(1ms);
+          if (stalled) return;
+          std::this_thread::sleep_for(delay);
+          recorder->scannerAcknowledged.store(true);
+        }) {}
+  ~FakeScannerThread() {
+    quit_.store(true);
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> quit_{false};
+  std::thread thread_;
+};
+
+TEST(Close, StopScannerThreadWaitsForTheAcknowledgement) {
+  WorkspaceRecorder recorder;
+  recorder.scannerAcknowledged.store(false);
+  {
+    FakeScannerThread thread(&recorder, 30ms, false);
+    EXPECT_TRUE(StopScannerThread(60s));
+    EXPECT_TRUE(recorder.scannerAcknowledged.load());
+  }
+  EXPECT_EQ(recorder.Take(), (std::vector<std::string>{"requestScannerStop"}));
+}
+
+TEST(Close, StopScannerThreadGivesUpAtItsBound) {
+  WorkspaceRecorder recorder;
+  recorder.scannerAcknowledged.store(false);
+  FakeScannerThread thread(&recorder, 0ms, true);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(StopScannerThread(50ms));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 50ms);
+}
+
+TEST(Close, WithoutAScannerThreadNothingIsAsked) {
+  workspaceOperations = WorkspaceOperations{};
+  EXPECT_TRUE(StopScannerThread(1ms));
+}
+
+struct CloseRun {
+  ChildOutcome outcome;
+  std::chrono::milliseconds took;
+  bool historyEmptied;
+};
+
+// Sends WM_CLOSE in a child with a history folder holding two snapshots (one
+// read-only) and a subfolder; the recorder echoes its calls.
+CloseRun RunClose(bool cameraOpen, bool threadRuns, bool stalled) {
+  test_support::TempFolder folder;
+  const fs::path tmp = folder.Path() / "tmp";
+  fs::create_directories(tmp / "keep");
+  std::ofstream(tmp / "0.tgl") << "x";
+  std::ofstream(tmp / "last.tgl") << "x";
+  fs::permissions(tmp / "last.tgl", fs::perms::owner_read);
+  std::snprintf(configFolder, sizeof configFolder, "%s", folder.Path().c_str());
+
+  const auto start = std::chrono::steady_clock::now();
+  CloseRun run;
+  run.outcome = RunInChild(
+      [&]() -> std::string {
+        // Both live until the process ends, as the program's scanner thread
+        // does: started once, never joined.
+        auto* recorder = new WorkspaceRecorder;
+        recorder->echo = true;
+        recorder->cameraOpen = cameraOpen;
+        if (!threadRuns) {
+          workspaceOperations.requestScannerStop = nullptr;
+          workspaceOperations.scannerStopped = nullptr;
+        }
+        recorder->scannerAcknowledged.store(false);
+        StartThread([recorder, stalled] {
+          while (!recorder->stopRequested.load() || stalled) std::this_thread::sleep_for(1ms);
+          std::this_thread::sleep_for(20ms);
+          recorder->scannerAcknowledged.store(true);
+        });
+        Send(WM_CLOSE);
+        return "the close returned";
+      },
+      60s, false);
+  run.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  run.historyEmptied =
+      fs::exists(tmp / "keep") && !fs::exists(tmp / "0.tgl") && !fs::exists(tmp / "last.tgl");
+  return run;
+}
+
+TEST(Close, TheScanDeviceIsFreedOnlyAfterTheScannerThreadLetGo) {
+  const CloseRun run = RunClose(true, true, false);
+  ASSERT_TRUE(run.outcome.finished) << Describe(run.outcome);
+  EXPECT_EQ(run.outcome.exitCode, 0) << Describe(run.outcome);
+  EXPECT_TRUE(run.outcome.result.empty()) << "the process ends inside the close";
+  const std::string& log = run.outcome.log;
+  const size_t asked = log.find("[workspace] requestScannerStop");
+  const size_t freed = log.find("[workspace] stopScanning");
+  ASSERT_NE(asked, std::string::npos) << log;
+  ASSERT_NE(freed, std::string::npos) << log;
+  EXPECT_LT(asked, freed);
+  EXPECT_LT(log.find("Clear backup files of mesh history"), asked);
+  EXPECT_TRUE(run.historyEmptied);
+}
+
+TEST(Close, AStalledScannerThreadCannotHoldTheCloseAndKeepsTheDevice) {
+  const CloseRun run = RunClose(true, true, true);
+  ASSERT_TRUE(run.outcome.finished) << Describe(run.outcome);
+  EXPECT_EQ(run.outcome.exitCode, 0) << Describe(run.outcome);
+  EXPECT_NE(run.outcome.log.find("[workspace] requestScannerStop"), std::string::npos);
+  EXPECT_EQ(run.outcome.log.find("stopScanning"), std::string::npos)
+      << "the device the thread may be in stays";
+  EXPECT_NE(run.outcome.log.find("Scanner thread did not stop within 2000 ms"), std::string::npos);
+  EXPECT_GE(run.took, kScannerStopBound);
+  EXPECT_TRUE(run.historyEmptied);
+  std::cout << "close with a stalled scanner thread took " << run.took.count() << " ms" << std::endl;
+}
+
+TEST(Close, WithoutAnOpenDeviceOrAThreadTheCloseOnlyEmptiesTheHistory) {
+  for (bool threadRuns : {false, true}) {
+    const CloseRun run = RunClose(false, threadRuns, false);
+    ASSERT_TRUE(run.outcome.finished) << Describe(run.outcome);
+    EXPECT_EQ(run.outcome.exitCode, 0) << Describe(run.outcome);
+    EXPECT_EQ(run.outcome.log.find("stopScanning"), std::string::npos);
+    EXPECT_EQ(run.outcome.log.find("requestScannerStop") != std::string::npos, threadRuns);
+    EXPECT_TRUE(run.historyEmptied);
+  }
+}
+
+}  // namespace
