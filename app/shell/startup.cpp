@@ -9,11 +9,15 @@
 #include <memory>
 
 #include "camhub.h"
+#include "embedded_pictures.h"
+#include "gui_language.h"
+#include "gui_resources.h"
 #include "main_loop.h"
 #include "main_wnd_proc.h"
 #include "platform/cursors.h"
 #include "platform/dialogs.h"
 #include "platform/display.h"
+#include "platform/embedded_resources.h"
 #include "platform/process.h"
 #include "platform/window.h"
 #include "shell_services.h"
@@ -118,7 +122,12 @@ void CreateMainWindow() {
   }
   mainWindow = window.get();
   deviceContext = &window->Dc();
+  ApplyWindowIcon();
   ResizeViewport(iWidth, iHeight);
+  // The first frame already finds every page map and shows the chosen
+  // language.
+  InitGuiResources();
+  ApplyGuiLanguage();
   if (InitGL() == 0) {
     FailStartup("Initialization Failed.");
   }
@@ -183,6 +192,9 @@ void SetCursorResource(unsigned cursorId) {
       break;
     case IDC_WAIT:
       platform::SetCursorShape(platform::CursorShape::kWait);
+      break;
+    case kBrushCursorPicture:
+      ApplyBrushCursor();
       break;
     default:
       platform::SetCursorShape(platform::CursorShape::kArrow);

@@ -60,27 +60,21 @@ QImage ReadBackBuffer(int width, int height, const std::string& step) {
   return image;
 }
 
-// InitGuiResources runs once per process, as in the program: these settings
-// and this log are what every test below looks at.
-std::string startUpLog;
-
+// The window's start-up runs InitGuiResources and ApplyGuiLanguage once per
+// process, as in the program, from the packs of the harness's work folder
+// (copies of this build's run tree): these settings and its log are what
+// every test below looks at.
 void StartGui() {
-  static bool started = false;
-  ASSERT_TRUE(gui_harness::Start());
+  ASSERT_TRUE(gui_harness::Start([] {
+    Editor.DoNotRemindMe = true;
+    Editor.RemindScan = true;
+    Editor.CheckSurface = true;
+    Editor.CheckLine = false;
+    Editor.CheckColor = false;
+    Editor.SmoothTimes = 300;
+    Editor.LanguageIndex = 0;
+  }));
   ASSERT_TRUE(platform::MainWindow()->MakeCurrent());
-  if (started) return;
-  started = true;
-  // The packs of this build's run tree.
-  std::snprintf(workFolder, sizeof workFolder, "%s", TARVEL_RUN_DIR);
-  Editor.DoNotRemindMe = true;
-  Editor.RemindScan = true;
-  Editor.CheckSurface = true;
-  Editor.CheckLine = false;
-  Editor.CheckColor = false;
-  Editor.SmoothTimes = 300;
-  ::testing::internal::CaptureStdout();
-  InitGuiResources();
-  startUpLog = ::testing::internal::GetCapturedStdout();
 }
 
 class GuiResources : public ::testing::Test {
@@ -99,11 +93,11 @@ void ExpectTextureOfEntry(GLuint texture, const GuiImageEntry& entry, const std:
 }
 
 TEST_F(GuiResources, StartUpReadsTheEnglishPackFirst) {
-  const std::string en =
-      std::string("Import GUI english version resource file : ") + TARVEL_RUN_DIR "/resource_en.bin\n";
-  const std::string tw =
-      std::string("Import GUI chinese version resource file : ") + TARVEL_RUN_DIR "/resource_tw.bin\n";
-  EXPECT_EQ(startUpLog, en + tw);
+  const std::string folder = workFolder;
+  ASSERT_NE(folder, TARVEL_RUN_DIR);
+  const std::string en = "Import GUI english version resource file : " + folder + "/resource_en.bin\n";
+  const std::string tw = "Import GUI chinese version resource file : " + folder + "/resource_tw.bin\n";
+  EXPECT_EQ(gui_harness::StartUpLog(), en + tw);
   EXPECT_EQ(imagePackEn.size(), 101u);
   EXPECT_EQ(imagePackTw.size(), 39u);
 }
@@ -263,8 +257,10 @@ TEST_F(EmbeddedPictures, IndexPictureIsOpaqueAndIconAndCursorAreCompiledIn) {
   EXPECT_NE(LoadPngResource(nullptr, kWindowIconPicture), nullptr);
 }
 
+// The smoothing brush asks for cursor resource 220 like any cursor.
 TEST_F(EmbeddedPictures, BrushCursorIsTheRingWithItsHotSpotAtTheCentre) {
-  ApplyBrushCursor();
+  SetCursorResource(kBrushCursorPicture);
+  EXPECT_EQ(currentCursor, static_cast<unsigned>(kBrushCursorPicture));
   const QCursor cursor = gui_harness::NativeWindow()->cursor();
   EXPECT_EQ(cursor.shape(), Qt::BitmapCursor);
   EXPECT_EQ(cursor.hotSpot(), QPoint(16, 16));
@@ -273,10 +269,12 @@ TEST_F(EmbeddedPictures, BrushCursorIsTheRingWithItsHotSpotAtTheCentre) {
   EXPECT_GT(qAlpha(ring.pixel(16, 16)), 0);  // the centre dot
   EXPECT_EQ(qAlpha(ring.pixel(0, 0)), 0);
   gui_harness::SaveShot(ring.scaled(128, 128), "brush_cursor");
+  SetCursorResource(IDC_ARROW);
+  EXPECT_EQ(gui_harness::NativeWindow()->cursor().shape(), Qt::ArrowCursor);
 }
 
+// Set by the window's start-up.
 TEST_F(EmbeddedPictures, WindowIconIsPicture107) {
-  ApplyWindowIcon();
   const QIcon icon = gui_harness::NativeWindow()->icon();
   ASSERT_FALSE(icon.isNull());
   const QImage image = icon.pixmap(128, 128).toImage().convertToFormat(QImage::Format_ARGB32);

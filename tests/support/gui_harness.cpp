@@ -31,6 +31,7 @@ namespace fs = std::filesystem;
 std::unique_ptr<WorkFolder> workFolderHolder;
 std::vector<MSG> observed;
 fs::path scriptPath;
+std::string startUpLog;
 
 void ObserveMessage(const MSG& msg) {
   if (msg.message != WM_PAINT) {
@@ -40,7 +41,7 @@ void ObserveMessage(const MSG& msg) {
 
 }  // namespace
 
-bool Start() {
+bool Start(const std::function<void()>& beforeWindow) {
   if (platform::MainWindow() != nullptr) {
     return true;
   }
@@ -64,8 +65,13 @@ bool Start() {
     return false;
   }
   InitAppConfig();
+  if (beforeWindow) {
+    beforeWindow();
+  }
   platform::SetMessageObserver(&ObserveMessage);
+  testing::internal::CaptureStdout();
   CreateMainWindow();
+  startUpLog = testing::internal::GetCapturedStdout();
   // The window must go before Qt's own statics do.
   std::atexit(&KillGLWindow);
   appRunning = 1;
@@ -74,6 +80,8 @@ bool Start() {
   observed.clear();
   return platform::MainWindow() != nullptr;
 }
+
+const std::string& StartUpLog() { return startUpLog; }
 
 QWindow* NativeWindow() { return platform::MainWindow()->impl().window.get(); }
 
