@@ -12,6 +12,7 @@
 #include "embedded_pictures.h"
 #include "gui_language.h"
 #include "gui_resources.h"
+#include "gui_state_thread.h"
 #include "main_loop.h"
 #include "main_wnd_proc.h"
 #include "platform/cursors.h"
@@ -130,6 +131,12 @@ void CreateMainWindow() {
   ApplyGuiLanguage();
   if (InitGL() == 0) {
     FailStartup("Initialization Failed.");
+  }
+  // A page map without a key the layout thread uses is a defect of the
+  // build: its name is logged and the program does not start.
+  if (!StartGuiStateThread()) {
+    KillGLWindow();
+    TerminateSelf(kStartupFailureStatus);
   }
   SetCursorResource(IDC_ARROW);
   window->Show(true);

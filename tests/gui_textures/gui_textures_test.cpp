@@ -137,8 +137,6 @@ TEST_F(GuiResources, SettingsChooseFirstPageDisplayStatesAndKnob) {
   EXPECT_EQ(farWarningTextures.size(), 3u);
   EXPECT_EQ(remindScanImage.width, 660);
   EXPECT_EQ(remindScanImage.height, 240);
-  for (const std::string& key : editHover.Keys()) EXPECT_FALSE(ReadFlag(editHover, key)) << key;
-  for (const std::string& key : indexPositions.Keys()) EXPECT_EQ(ReadCentre(indexPositions, key).x, 0) << key;
 }
 
 std::vector<GLuint> LanguageSlots() {

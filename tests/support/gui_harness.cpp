@@ -15,6 +15,7 @@
 #include "platform/display.h"
 #include "platform/window.h"
 #include "platform/window_impl.h"
+#include "shell/gui_state_thread.h"
 #include "shell/main_loop.h"
 #include "shell/shell_services.h"
 #include "shell/startup.h"
@@ -32,6 +33,13 @@ std::unique_ptr<WorkFolder> workFolderHolder;
 std::vector<MSG> observed;
 fs::path scriptPath;
 std::string startUpLog;
+
+// At exit the layout thread stops before the cells it writes go, then the
+// window goes before Qt's own statics do.
+void StopGui() {
+  StopGuiStateThread();
+  KillGLWindow();
+}
 
 void ObserveMessage(const MSG& msg) {
   if (msg.message != WM_PAINT) {
@@ -72,8 +80,7 @@ bool Start(const std::function<void()>& beforeWindow) {
   testing::internal::CaptureStdout();
   CreateMainWindow();
   startUpLog = testing::internal::GetCapturedStdout();
-  // The window must go before Qt's own statics do.
-  std::atexit(&KillGLWindow);
+  std::atexit(&StopGui);
   appRunning = 1;
   RunPassesUntil([] { return NativeWindow()->isExposed(); });
   Drain();
@@ -82,6 +89,11 @@ bool Start(const std::function<void()>& beforeWindow) {
 }
 
 const std::string& StartUpLog() { return startUpLog; }
+
+bool ResizeClient(int width, int height) {
+  NativeWindow()->resize(width, height);
+  return RunPassesUntil([&] { return iWidth == width && iHeight == height; });
+}
 
 QWindow* NativeWindow() { return platform::MainWindow()->impl().window.get(); }
 
