@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "device_frame.h"
+#include "drawing_2d.h"
 #include "editor_settings.h"
 #include "gui_language.h"
 #include "gui_page_maps.h"
@@ -82,25 +83,43 @@ void MeasureRounds() {
   Report("round (index page, popup open)", perRound, "us");
 }
 
-// The real thread for 10 s on the edit page while this thread sleeps.
+// The process's share of one core over 10 s while this thread sleeps.
+double ProcessShare() {
+  const double cpu = ProcessCpuMs();
+  const auto start = Clock::now();
+  std::this_thread::sleep_for(std::chrono::seconds(10));
+  return (ProcessCpuMs() - cpu) / Ms(Clock::now() - start);
+}
+
+// The real thread for 10 s on the edit page while this thread sleeps, less
+// what the process spends without it (Qt's and the GL driver's threads).
 void MeasureThreadShare() {
+  const double idle = ProcessShare();
   currentPage = 4;
   WriteFlag(editPopupOpen, "view_button.png", true);
   mousePosition.store({190, 468});
   if (!StartGuiStateThread()) return;
   const std::uint64_t rounds = guiStateRounds.load();
-  const double cpu = ProcessCpuMs();
-  const auto start = Clock::now();
-  std::this_thread::sleep_for(std::chrono::seconds(10));
-  const double share = (ProcessCpuMs() - cpu) / Ms(Clock::now() - start);
+  const double share = ProcessShare() - idle;
   const std::uint64_t done = guiStateRounds.load() - rounds;
   StopGuiStateThread();
-  std::printf("layout thread over 10 s: %.2f %% of one core, %.0f rounds per second\n", share * 100,
-              static_cast<double>(done) / 10);
+  std::printf("layout thread over 10 s: %.2f %% of one core (process without it %.2f %%), %.0f rounds per second\n",
+              share * 100, idle * 100, static_cast<double>(done) / 10);
+  // What the thread's pause alone costs here: a loop of 1 ms sleeps.
+  std::atomic<bool> stop{false};
+  std::thread sleeper([&] {
+    while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  const double sleeping = ProcessShare() - idle;
+  stop = true;
+  sleeper.join();
+  std::printf("a bare loop of 1 ms sleeps:      %.2f %% of one core\n", sleeping * 100);
 }
 
 void MeasurePages(platform::Window& window) {
+  // The layers as the compositor and start-up set them for this window.
   orthoBoxes["image"] = {0, kWidth, 0, kHeight, -15000, 15000};
+  orthoBoxes["text"] = orthoBoxes["image"];
   glViewport(0, 0, kWidth, kHeight);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -113,6 +132,17 @@ void MeasurePages(platform::Window& window) {
                         {"index page", 1, 0, false},    {"scan set-up page", 2, 0, false},
                         {"scanning page", 3, 0, false}, {"scanning page, remind dialog", 3, 0, true},
                         {"edit page", 4, 0, false}};
+  std::vector<double> background;
+  for (int i = 0; i < 120; ++i) {
+    const auto start = Clock::now();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    *quadRect = {0, kHeight, kWidth, 0};
+    DrawTexturedQuad(fixedTextures.editBackground, orthoBoxes["image"], *quadRect, 255, -4995);
+    window.SwapBuffers();
+    glFinish();
+    if (i >= 20) background.push_back(Ms(Clock::now() - start));
+  }
+  Report("frame: a 3840 x 2000 background", background);
   for (const Page& page : pages) {
     currentPage = page.page;
     guideSubPage = page.subPage;
