@@ -24,23 +24,8 @@
 
 namespace {
 
-struct TextureImage {
-  int width = 0, height = 0;
-  std::vector<unsigned char> bgra;  // row 0 first, as uploaded
-};
-
-// Size and pixels of texture (0 x 0 for the name 0).
-TextureImage ReadTexture(GLuint texture) {
-  TextureImage image;
-  if (texture == 0) return image;
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &image.width);
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &image.height);
-  image.bgra.resize(static_cast<size_t>(image.width) * image.height * 4);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, image.bgra.data());
-  return image;
-}
+using gui_harness::ReadTexture;
+using gui_harness::TextureImage;
 
 // Texture names alive in 1..4096.
 int LiveTextures() {
@@ -51,11 +36,7 @@ int LiveTextures() {
 
 // The back buffer's bottom-left width x height pixels, kept as a shot.
 QImage ReadBackBuffer(int width, int height, const std::string& step) {
-  QImage image(width, height, QImage::Format_RGBA8888);
-  glReadBuffer(GL_BACK);
-  glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
-  image = image.mirrored();
+  const QImage image = gui_harness::ReadBackBuffer(width, height);
   gui_harness::SaveShot(image, step);
   return image;
 }

@@ -38,26 +38,13 @@ struct Texel {
   int r, g, b, a;
 };
 
-// A texture's pixels, row 0 first as uploaded (B, G, R, A).
-struct TextureImage {
-  int width = 0, height = 0;
-  std::vector<unsigned char> bgra;
-  Texel At(int x, int y) const {
-    const unsigned char* p = &bgra[(static_cast<size_t>(y) * width + x) * 4];
-    return {p[2], p[1], p[0], p[3]};
-  }
-};
+using gui_harness::ReadTexture;
+using gui_harness::TextureImage;
 
-TextureImage ReadTexture(GLuint texture) {
-  TextureImage image;
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &image.width);
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &image.height);
-  image.bgra.resize(static_cast<size_t>(image.width) * image.height * 4);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, image.bgra.data());
-  glBindTexture(GL_TEXTURE_2D, 0);
-  return image;
+// The texel (x, y) of image.
+Texel TexelAt(const TextureImage& image, int x, int y) {
+  const unsigned char* p = &image.bgra[(static_cast<size_t>(y) * image.width + x) * 4];
+  return {p[2], p[1], p[0], p[3]};
 }
 
 class PageDrawing : public testing::Test {
@@ -110,12 +97,8 @@ class PageDrawing : public testing::Test {
     DrawEditToolbar();
     DrawScanPages();
     if (deviceFrameWidth == 1280 && Editor.RemindScan) DrawRemindScanDialog();
-    QImage image(iWidth, iHeight, QImage::Format_RGBA8888);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, iWidth, iHeight, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+    const QImage image = gui_harness::ReadBackBuffer(iWidth, iHeight);
     platform::MainWindow()->SwapBuffers();
-    image = image.mirrored();
     if (!step.empty()) gui_harness::SaveShot(image, step);
     return image;
   }
@@ -136,11 +119,11 @@ std::pair<int, int> SampledTexel(const DrawRecord& quad, const TextureImage& ima
 // near (a quad larger than its image blends neighbours).
 bool OpaqueAt(const TextureImage& image, int u, int v, std::vector<Texel>* near) {
   near->clear();
-  if (image.At(u, v).a < 255) return false;
+  if (TexelAt(image, u, v).a < 255) return false;
   for (int dv = -1; dv <= 1; ++dv)
     for (int du = -1; du <= 1; ++du) {
       const Texel t =
-          image.At(std::clamp(u + du, 0, image.width - 1), std::clamp(v + dv, 0, image.height - 1));
+          TexelAt(image, std::clamp(u + du, 0, image.width - 1), std::clamp(v + dv, 0, image.height - 1));
       if (t.a == 255) near->push_back(t);
     }
   return true;

@@ -145,12 +145,30 @@ std::vector<MSG> TakeMessages() {
 QImage ReadFrame() {
   RenderFrame();
   const platform::Rect client = platform::MainWindow()->ClientRect();
-  QImage image(client.Width(), client.Height(), QImage::Format_RGBA8888);
+  const QImage image = ReadBackBuffer(client.Width(), client.Height());
+  platform::MainWindow()->SwapBuffers();
+  return image;
+}
+
+QImage ReadBackBuffer(int width, int height) {
+  QImage image(width, height, QImage::Format_RGBA8888);
   glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glReadPixels(0, 0, client.Width(), client.Height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
-  platform::MainWindow()->SwapBuffers();
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
   return image.mirrored();
+}
+
+TextureImage ReadTexture(unsigned texture) {
+  TextureImage image;
+  if (texture == 0) return image;
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &image.width);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &image.height);
+  image.bgra.resize(static_cast<size_t>(image.width) * image.height * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, image.bgra.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return image;
 }
 
 void SaveShot(const QImage& image, const std::string& step) {

@@ -55,6 +55,16 @@ std::vector<MSG> TakeMessages();
 
 // Draws one frame, reads it back (top row first) and swaps.
 QImage ReadFrame();
+// The back buffer's bottom-left width x height pixels, top row first.
+QImage ReadBackBuffer(int width, int height);
+
+// A texture's level 0 as uploaded: B, G, R, A, row 0 first; 0 x 0 for the
+// name 0. Leaves no texture bound.
+struct TextureImage {
+  int width = 0, height = 0;
+  std::vector<unsigned char> bgra;
+};
+TextureImage ReadTexture(unsigned texture);
 // Saves image as <build>/gui-shots/<test name>/<step>.png.
 void SaveShot(const QImage& image, const std::string& step);
 
