@@ -103,8 +103,9 @@ void MeasureThreadShare() {
   const double share = ProcessShare() - idle;
   const std::uint64_t done = guiStateRounds.load() - rounds;
   StopGuiStateThread();
-  std::printf("layout thread over 10 s: %.2f %% of one core (process without it %.2f %%), %.0f rounds per second\n",
-              share * 100, idle * 100, static_cast<double>(done) / 10);
+  std::printf(
+      "layout thread over 10 s: %.2f %% of one core (process without it %.2f %%), %.0f rounds per second\n",
+      share * 100, idle * 100, static_cast<double>(done) / 10);
   // What the thread's pause alone costs here: a loop of 1 ms sleeps.
   std::atomic<bool> stop{false};
   std::thread sleeper([&] {
