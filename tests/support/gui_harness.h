@@ -17,13 +17,14 @@ namespace gui_harness {
 
 // Opens the display and makes the window as start-up does (client width =
 // the desktop's right edge, height = iHeight; the GUI resources, the
-// language, the fixed GL state), in a fresh work folder that holds the run
-// tree's configuration and image packs. beforeWindow (optional) runs once,
-// after the settings are read and before the window exists: a test program
-// sets the Editor settings its start-up should see there. Dialogs are
-// scripted: every box is answered from SetDialogAnswers (none: cancelled) and
-// logged on stdout. Idempotent; false (with a test failure) when there is no
-// display.
+// language, the fixed GL state and the running layout thread, which a test
+// that sets hover flags or button states itself stops with
+// StopGuiStateThread), in a fresh work folder that holds the run tree's
+// configuration and image packs. beforeWindow (optional) runs once, after
+// the settings are read and before the window exists: a test program sets
+// the Editor settings its start-up should see there. Dialogs are scripted:
+// every box is answered from SetDialogAnswers (none: cancelled) and logged on
+// stdout. Idempotent; false (with a test failure) when there is no display.
 bool Start(const std::function<void()>& beforeWindow = {});
 
 // What the window's start-up wrote on stdout.
