@@ -13,6 +13,7 @@
 #include "tarvel3d.h"
 #include "ui_text_table.h"
 #include "view_presets.h"
+#include "window_size.h"
 
 std::string resolutionName;
 std::string sizeModeName;
@@ -95,6 +96,7 @@ void InitAppConfig() {
   const platform::Rect desktop = GetDesktopRect();
   iWidth = desktop.Width() - kWindowWidthMargin;
   iHeight = desktop.Height() - kWindowHeightMargin;
+  PublishWindowSize(iWidth, iHeight);
   // Fixed here: a resized window keeps the text layer of the start.
   orthoBoxes["text"] = {
       0, static_cast<double>(iWidth), 0, static_cast<double>(iHeight), -kLayerDepth, kLayerDepth};

@@ -159,6 +159,9 @@ void DrawFilledRect(const OrthoBox& box, const unsigned char rgb[3], float p0[3]
   RecordDrawing(std::move(record));
   BeginPixelFrame(box);
   glDisable(GL_DEPTH_TEST);
+  // A solid colour: the texture last made or bound (start-up leaves
+  // texturing on) must not tint it.
+  glDisable(GL_TEXTURE_2D);
   glColor3ub(rgb[0], rgb[1], rgb[2]);
   glBegin(GL_TRIANGLES);
   const float z = p0[2];

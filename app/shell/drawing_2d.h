@@ -43,5 +43,5 @@ void DrawTexturedQuadWithCursor(GLuint texture, const OrthoBox& box, const QuadR
 // The caller keeps the pixels and the texture.
 void CreateTextureFromPixels(const void* bgra, GLuint* texture, int width, int height);
 // A solid rectangle between the corners p0 (x, y, z) and p1 (x, y) at depth
-// p0[2]. Leaves the depth test disabled.
+// p0[2], untextured. Leaves the depth test and texturing disabled.
 void DrawFilledRect(const OrthoBox& box, const unsigned char rgb[3], float p0[3], float p1[2]);

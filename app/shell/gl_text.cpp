@@ -26,6 +26,9 @@ void DrawGlText(platform::DeviceContext* dc, const OrthoBox& box, std::wstring t
   BeginPixelFrame(box, true);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   glDisable(GL_DEPTH_TEST);
+  // Bitmap glyphs are textured like any fragment: with texturing on (as
+  // start-up leaves it) the last texture would tint or hide the text.
+  glDisable(GL_TEXTURE_2D);
   // The raster position latches the current colour: colour first.
   glColor3ub(rgb[0], rgb[1], rgb[2]);
   glRasterPos3f(pos[0], pos[1], pos[2]);

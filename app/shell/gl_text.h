@@ -13,6 +13,7 @@ void SetGlFont(int height, int weight, std::wstring face);
 
 // Draws text in dc's font with its pen starting at pos (window pixels, origin
 // top left: box's bottom and top are exchanged) and rgb colour, after one
-// leading blank. Leaves the depth test enabled.
+// leading blank, untextured. Leaves the depth test enabled and texturing
+// disabled.
 void DrawGlText(platform::DeviceContext* dc, const OrthoBox& box, std::wstring text,
                 const unsigned char rgb[3], float pos[3]);

@@ -16,10 +16,10 @@ RemindScanImage remindScanImage;
 CheckBoxState* guideCheckBox = nullptr;
 CheckBoxState* remindCheckBox = nullptr;
 int warningCycleCounter = 0;
-bool remindDialogShown = false;
 bool remindCheckLatch = false;
-int guideSubPage = 0;
-int currentPage = 0;
+std::atomic<int> currentPage{0};
+std::atomic<int> guideSubPage{0};
+std::atomic<bool> remindDialogShown{false};
 
 namespace {
 

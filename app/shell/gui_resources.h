@@ -7,6 +7,7 @@
 #include <GL/gl.h>
 
 #include <array>
+#include <atomic>
 #include <vector>
 
 #include "drawing_2d.h"
@@ -46,10 +47,14 @@ extern RemindScanImage remindScanImage;
 extern CheckBoxState* guideCheckBox;
 extern CheckBoxState* remindCheckBox;
 extern int warningCycleCounter;
-extern bool remindDialogShown;
 extern bool remindCheckLatch;
-extern int guideSubPage;
-extern int currentPage;  // 0 user guide, 1 index, 2 scan set-up, 3 scanning, 4 edit
+// The page shown (0 user guide, 1 index, 2 scan set-up, 3 scanning, 4 edit),
+// the user guide's sub-page (0, 1) and whether the remind dialog is up: the
+// main thread writes them (start-up, the page buttons, the workspace's
+// commands), the layout thread reads them every round.
+extern std::atomic<int> currentPage;
+extern std::atomic<int> guideSubPage;
+extern std::atomic<bool> remindDialogShown;
 
 // Builds everything above from the packs in workFolder, the compiled-in
 // pictures and the Editor settings. Once, at start-up, before the layout

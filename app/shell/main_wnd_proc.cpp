@@ -9,6 +9,7 @@
 #include "tarvel3d.h"
 #include "wheel_zoom.h"
 #include "window_close.h"
+#include "window_size.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ using MessageHandler = void (*)(WPARAM wParam, LPARAM lParam);
 void OnSize(WPARAM, LPARAM lParam) {
   iWidth = static_cast<int>(LOWORD(static_cast<std::uintptr_t>(lParam)));
   iHeight = static_cast<int>(HIWORD(static_cast<std::uintptr_t>(lParam)));
+  PublishWindowSize(iWidth, iHeight);
   ResizeViewport(iWidth, iHeight);
 }
 

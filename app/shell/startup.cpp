@@ -10,6 +10,9 @@
 
 #include "camhub.h"
 #include "embedded_pictures.h"
+#include "gui_language.h"
+#include "gui_resources.h"
+#include "gui_state_thread.h"
 #include "main_loop.h"
 #include "main_wnd_proc.h"
 #include "page_actions.h"
@@ -122,9 +125,20 @@ void CreateMainWindow() {
   }
   mainWindow = window.get();
   deviceContext = &window->Dc();
+  ApplyWindowIcon();
   ResizeViewport(iWidth, iHeight);
+  // The first frame already finds every page map and shows the chosen
+  // language.
+  InitGuiResources();
+  ApplyGuiLanguage();
   if (InitGL() == 0) {
     FailStartup("Initialization Failed.");
+  }
+  // A page map without a key the layout thread uses is a defect of the
+  // build: its name is logged and the program does not start.
+  if (!StartGuiStateThread()) {
+    KillGLWindow();
+    TerminateSelf(kStartupFailureStatus);
   }
   SetCursorResource(IDC_ARROW);
   window->Show(true);

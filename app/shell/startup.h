@@ -29,8 +29,9 @@ int RunApplication(int argc, char** argv);
 // shows its box and ends the process with status 1.
 void ProbeCamera();
 // Start-up steps after the configuration: the window (client iWidth x
-// iHeight), its context, the GUI resources, the fixed GL state, the GUI
-// thread, the arrow cursor, the window shown. A failure shows its box and
+// iHeight) with its icon, its context, the GUI resources in the chosen
+// language, the fixed GL state, the GUI thread, the arrow cursor, the window
+// shown. A failure shows its box and
 // ends the process with status 1.
 void CreateMainWindow();
 
@@ -44,7 +45,8 @@ void KillGLWindow();
 int TerminateSelf(int status = 0);
 // Runs routine on a thread of its own that is never joined.
 void StartThread(std::function<void()> routine);
-// The cursor: IDC_ARROW, IDC_SIZEALL or an own cursor id (applied at once).
+// The cursor: IDC_ARROW, IDC_SIZEALL, IDC_WAIT or the brush ring
+// kBrushCursorPicture (applied at once); any other id shows the arrow.
 void SetCursorResource(unsigned cursorId);
 // The busy cursor, for a command that blocks the main thread.
 void SetWaitCursor();

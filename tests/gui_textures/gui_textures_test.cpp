@@ -24,23 +24,8 @@
 
 namespace {
 
-struct TextureImage {
-  int width = 0, height = 0;
-  std::vector<unsigned char> bgra;  // row 0 first, as uploaded
-};
-
-// Size and pixels of texture (0 x 0 for the name 0).
-TextureImage ReadTexture(GLuint texture) {
-  TextureImage image;
-  if (texture == 0) return image;
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &image.width);
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &image.height);
-  image.bgra.resize(static_cast<size_t>(image.width) * image.height * 4);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, image.bgra.data());
-  return image;
-}
+using gui_harness::ReadTexture;
+using gui_harness::TextureImage;
 
 // Texture names alive in 1..4096.
 int LiveTextures() {
@@ -51,36 +36,26 @@ int LiveTextures() {
 
 // The back buffer's bottom-left width x height pixels, kept as a shot.
 QImage ReadBackBuffer(int width, int height, const std::string& step) {
-  QImage image(width, height, QImage::Format_RGBA8888);
-  glReadBuffer(GL_BACK);
-  glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
-  image = image.mirrored();
+  const QImage image = gui_harness::ReadBackBuffer(width, height);
   gui_harness::SaveShot(image, step);
   return image;
 }
 
-// InitGuiResources runs once per process, as in the program: these settings
-// and this log are what every test below looks at.
-std::string startUpLog;
-
+// The window's start-up runs InitGuiResources and ApplyGuiLanguage once per
+// process, as in the program, from the packs of the harness's work folder
+// (copies of this build's run tree): these settings and its log are what
+// every test below looks at.
 void StartGui() {
-  static bool started = false;
-  ASSERT_TRUE(gui_harness::Start());
+  ASSERT_TRUE(gui_harness::Start([] {
+    Editor.DoNotRemindMe = true;
+    Editor.RemindScan = true;
+    Editor.CheckSurface = true;
+    Editor.CheckLine = false;
+    Editor.CheckColor = false;
+    Editor.SmoothTimes = 300;
+    Editor.LanguageIndex = 0;
+  }));
   ASSERT_TRUE(platform::MainWindow()->MakeCurrent());
-  if (started) return;
-  started = true;
-  // The packs of this build's run tree.
-  std::snprintf(workFolder, sizeof workFolder, "%s", TARVEL_RUN_DIR);
-  Editor.DoNotRemindMe = true;
-  Editor.RemindScan = true;
-  Editor.CheckSurface = true;
-  Editor.CheckLine = false;
-  Editor.CheckColor = false;
-  Editor.SmoothTimes = 300;
-  ::testing::internal::CaptureStdout();
-  InitGuiResources();
-  startUpLog = ::testing::internal::GetCapturedStdout();
 }
 
 class GuiResources : public ::testing::Test {
@@ -99,11 +74,11 @@ void ExpectTextureOfEntry(GLuint texture, const GuiImageEntry& entry, const std:
 }
 
 TEST_F(GuiResources, StartUpReadsTheEnglishPackFirst) {
-  const std::string en =
-      std::string("Import GUI english version resource file : ") + TARVEL_RUN_DIR "/resource_en.bin\n";
-  const std::string tw =
-      std::string("Import GUI chinese version resource file : ") + TARVEL_RUN_DIR "/resource_tw.bin\n";
-  EXPECT_EQ(startUpLog, en + tw);
+  const std::string folder = workFolder;
+  ASSERT_NE(folder, TARVEL_RUN_DIR);
+  const std::string en = "Import GUI english version resource file : " + folder + "/resource_en.bin\n";
+  const std::string tw = "Import GUI chinese version resource file : " + folder + "/resource_tw.bin\n";
+  EXPECT_EQ(gui_harness::StartUpLog(), en + tw);
   EXPECT_EQ(imagePackEn.size(), 101u);
   EXPECT_EQ(imagePackTw.size(), 39u);
 }
@@ -143,8 +118,6 @@ TEST_F(GuiResources, SettingsChooseFirstPageDisplayStatesAndKnob) {
   EXPECT_EQ(farWarningTextures.size(), 3u);
   EXPECT_EQ(remindScanImage.width, 660);
   EXPECT_EQ(remindScanImage.height, 240);
-  for (const std::string& key : editHover.Keys()) EXPECT_FALSE(ReadFlag(editHover, key)) << key;
-  for (const std::string& key : indexPositions.Keys()) EXPECT_EQ(ReadCentre(indexPositions, key).x, 0) << key;
 }
 
 std::vector<GLuint> LanguageSlots() {
@@ -263,8 +236,10 @@ TEST_F(EmbeddedPictures, IndexPictureIsOpaqueAndIconAndCursorAreCompiledIn) {
   EXPECT_NE(LoadPngResource(nullptr, kWindowIconPicture), nullptr);
 }
 
+// The smoothing brush asks for cursor resource 220 like any cursor.
 TEST_F(EmbeddedPictures, BrushCursorIsTheRingWithItsHotSpotAtTheCentre) {
-  ApplyBrushCursor();
+  SetCursorResource(kBrushCursorPicture);
+  EXPECT_EQ(currentCursor, static_cast<unsigned>(kBrushCursorPicture));
   const QCursor cursor = gui_harness::NativeWindow()->cursor();
   EXPECT_EQ(cursor.shape(), Qt::BitmapCursor);
   EXPECT_EQ(cursor.hotSpot(), QPoint(16, 16));
@@ -273,10 +248,12 @@ TEST_F(EmbeddedPictures, BrushCursorIsTheRingWithItsHotSpotAtTheCentre) {
   EXPECT_GT(qAlpha(ring.pixel(16, 16)), 0);  // the centre dot
   EXPECT_EQ(qAlpha(ring.pixel(0, 0)), 0);
   gui_harness::SaveShot(ring.scaled(128, 128), "brush_cursor");
+  SetCursorResource(IDC_ARROW);
+  EXPECT_EQ(gui_harness::NativeWindow()->cursor().shape(), Qt::ArrowCursor);
 }
 
+// Set by the window's start-up.
 TEST_F(EmbeddedPictures, WindowIconIsPicture107) {
-  ApplyWindowIcon();
   const QIcon icon = gui_harness::NativeWindow()->icon();
   ASSERT_FALSE(icon.isNull());
   const QImage image = icon.pixmap(128, 128).toImage().convertToFormat(QImage::Format_ARGB32);

@@ -15,6 +15,7 @@
 #include "platform/display.h"
 #include "platform/window.h"
 #include "platform/window_impl.h"
+#include "shell/gui_state_thread.h"
 #include "shell/main_loop.h"
 #include "shell/shell_services.h"
 #include "shell/startup.h"
@@ -31,6 +32,14 @@ namespace fs = std::filesystem;
 std::unique_ptr<WorkFolder> workFolderHolder;
 std::vector<MSG> observed;
 fs::path scriptPath;
+std::string startUpLog;
+
+// At exit the layout thread stops before the cells it writes go, then the
+// window goes before Qt's own statics do.
+void StopGui() {
+  StopGuiStateThread();
+  KillGLWindow();
+}
 
 void ObserveMessage(const MSG& msg) {
   if (msg.message != WM_PAINT) {
@@ -40,7 +49,7 @@ void ObserveMessage(const MSG& msg) {
 
 }  // namespace
 
-bool Start() {
+bool Start(const std::function<void()>& beforeWindow) {
   if (platform::MainWindow() != nullptr) {
     return true;
   }
@@ -64,15 +73,26 @@ bool Start() {
     return false;
   }
   InitAppConfig();
+  if (beforeWindow) {
+    beforeWindow();
+  }
   platform::SetMessageObserver(&ObserveMessage);
+  testing::internal::CaptureStdout();
   CreateMainWindow();
-  // The window must go before Qt's own statics do.
-  std::atexit(&KillGLWindow);
+  startUpLog = testing::internal::GetCapturedStdout();
+  std::atexit(&StopGui);
   appRunning = 1;
   RunPassesUntil([] { return NativeWindow()->isExposed(); });
   Drain();
   observed.clear();
   return platform::MainWindow() != nullptr;
+}
+
+const std::string& StartUpLog() { return startUpLog; }
+
+bool ResizeClient(int width, int height) {
+  NativeWindow()->resize(width, height);
+  return RunPassesUntil([&] { return iWidth == width && iHeight == height; });
 }
 
 QWindow* NativeWindow() { return platform::MainWindow()->impl().window.get(); }
@@ -125,12 +145,30 @@ std::vector<MSG> TakeMessages() {
 QImage ReadFrame() {
   RenderFrame();
   const platform::Rect client = platform::MainWindow()->ClientRect();
-  QImage image(client.Width(), client.Height(), QImage::Format_RGBA8888);
+  const QImage image = ReadBackBuffer(client.Width(), client.Height());
+  platform::MainWindow()->SwapBuffers();
+  return image;
+}
+
+QImage ReadBackBuffer(int width, int height) {
+  QImage image(width, height, QImage::Format_RGBA8888);
   glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glReadPixels(0, 0, client.Width(), client.Height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
-  platform::MainWindow()->SwapBuffers();
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
   return image.mirrored();
+}
+
+TextureImage ReadTexture(unsigned texture) {
+  TextureImage image;
+  if (texture == 0) return image;
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &image.width);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &image.height);
+  image.bgra.resize(static_cast<size_t>(image.width) * image.height * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, image.bgra.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return image;
 }
 
 void SaveShot(const QImage& image, const std::string& step) {

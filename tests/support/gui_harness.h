@@ -16,11 +16,24 @@
 namespace gui_harness {
 
 // Opens the display and makes the window as start-up does (client width =
-// the desktop's right edge, height = iHeight), in a fresh work folder that
-// holds the run tree's configuration. Dialogs are scripted: every box is
-// answered from SetDialogAnswers (none: cancelled) and logged on stdout.
-// Idempotent; false (with a test failure) when there is no display.
-bool Start();
+// the desktop's right edge, height = iHeight; the GUI resources, the
+// language, the fixed GL state and the running layout thread, which a test
+// that sets hover flags or button states itself stops with
+// StopGuiStateThread), in a fresh work folder that holds the run tree's
+// configuration and image packs. beforeWindow (optional) runs once, after
+// the settings are read and before the window exists: a test program sets
+// the Editor settings its start-up should see there. Dialogs are scripted:
+// every box is answered from SetDialogAnswers (none: cancelled) and logged on
+// stdout. Idempotent; false (with a test failure) when there is no display.
+bool Start(const std::function<void()>& beforeWindow = {});
+
+// What the window's start-up wrote on stdout.
+const std::string& StartUpLog();
+
+// Resizes the window's client area to width x height and runs passes until
+// the window procedure has taken the size (iWidth, iHeight); false when it
+// has not within a minute.
+bool ResizeClient(int width, int height);
 
 // The Qt window behind the program's window, for Qt Test's event functions.
 QWindow* NativeWindow();
@@ -43,6 +56,16 @@ std::vector<MSG> TakeMessages();
 
 // Draws one frame, reads it back (top row first) and swaps.
 QImage ReadFrame();
+// The back buffer's bottom-left width x height pixels, top row first.
+QImage ReadBackBuffer(int width, int height);
+
+// A texture's level 0 as uploaded: B, G, R, A, row 0 first; 0 x 0 for the
+// name 0. Leaves no texture bound.
+struct TextureImage {
+  int width = 0, height = 0;
+  std::vector<unsigned char> bgra;
+};
+TextureImage ReadTexture(unsigned texture);
 // Saves image as <build>/gui-shots/<test name>/<step>.png.
 void SaveShot(const QImage& image, const std::string& step);
 

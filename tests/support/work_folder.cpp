@@ -17,8 +17,10 @@ WorkFolder::WorkFolder(const std::string& fakePlugin, const std::string& runTree
   Write("camera.json", "{\n    \"camera\": \"QS10\"\n}\n");
   const fs::path run(runTree);
   std::error_code ignored;
-  if (fs::exists(run / "set_edit.xml")) {
-    fs::copy_file(run / "set_edit.xml", path_ / "set_edit.xml", ignored);
+  for (const char* file : {"set_edit.xml", "resource_en.bin", "resource_tw.bin"}) {
+    if (fs::exists(run / file)) {
+      fs::copy_file(run / file, path_ / file, ignored);
+    }
   }
   if (fs::exists(run / "Config_files")) {
     fs::copy(run / "Config_files", path_ / "Config_files", fs::copy_options::recursive, ignored);

@@ -2,7 +2,8 @@
 
 // A temporary work folder laid out as an installation of the program for
 // start-up tests: camera.json, the fake camera plug-in as the QS10 plug-in,
-// the history folder. Removed with its contents when the object goes.
+// the settings, the GUI image packs, the history folder. Removed with its
+// contents when the object goes.
 #include <filesystem>
 #include <string>
 

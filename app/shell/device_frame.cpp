@@ -1,0 +1,3 @@
+#include "device_frame.h"
+
+std::atomic<int> deviceFrameWidth{0};
