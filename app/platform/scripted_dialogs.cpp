@@ -72,6 +72,12 @@ class ScriptedDialogs : public DialogService {
       request.filterIndex = std::atoi(answer.c_str() + mark + 2);
       answer.erase(mark);
     }
+    // A name typed without extension, as the real dialog completes it.
+    const std::string extension = AppendedExtension(request);
+    if (!answer.empty() && !extension.empty() &&
+        answer.find('.', answer.rfind('/') + 1) == std::string::npos) {
+      answer += "." + extension;
+    }
     LogDialogLine(kind,
                   {request.title, DescribeFilters(request), "index " + std::to_string(request.filterIndex),
                    request.defaultExtension, answer.empty() ? "cancel" : answer});

@@ -15,6 +15,7 @@
 #include "platform/dialogs.h"
 #include "platform/display.h"
 #include "platform/process.h"
+#include "platform/spawn_service.h"
 #include "platform/window.h"
 #include "shell_services.h"
 #include "string_resources.h"
@@ -67,6 +68,7 @@ int RunMain(int argc, char** argv) {
   static int argumentCount = argc;
   platform::OpenDisplay(argumentCount, argv);
   InstallDialogs();
+  platform::InstallSpawnService();
   try {
     return RunApplication(argc, argv);
   } catch (const std::exception& error) {
