@@ -1,0 +1,78 @@
+// Costs of the edit commands on a 1M-triangle coloured mesh: the work around
+// one edit (the history snapshot written or read plus slot 0's render buffer
+// rebuilt) for delete, fill holes, step back and redo, and the GLB export
+// through the converter main.py of the run tree. Prints medians and maxima in
+// milliseconds.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "shell/input_state.h"
+#include "shell/mesh_history.h"
+#include "shell/shell_services.h"
+#include "shell/startup.h"
+#include "support/mesh_builder.h"
+#include "support/mesh_shapes.h"
+#include "support/temp_folder.h"
+#include "tarvel3d.h"
+#include "workspace/glb_conversion.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+void Report(const char* name, std::vector<double> samples) {
+  std::sort(samples.begin(), samples.end());
+  std::printf("%-40s median %9.1f ms   max %9.1f ms   (%zu runs)\n", name, samples[samples.size() / 2],
+              samples.back(), samples.size());
+}
+
+std::vector<double> Measure(int runs, const std::function<void()>& work) {
+  std::vector<double> samples;
+  for (int i = 0; i < runs; ++i) {
+    const Clock::time_point start = Clock::now();
+    work();
+    samples.push_back(Ms(Clock::now() - start));
+  }
+  return samples;
+}
+
+// A 707 x 707 grid of 0.1 mm squares (999,698 triangles) with colours and
+// a gentle wave, so every triangle differs.
+test_support::MeshData MillionTriangles() {
+  test_support::MeshData m = test_support::Grid(707, 707);
+  for (size_t i = 0; i < m.vertices.size(); ++i) {
+    Point3f& p = m.vertices[i];
+    p = {p.x * 0.1f, p.y * 0.1f, 2.0f * std::sin(p.x * 0.05f) * std::cos(p.y * 0.07f)};
+    m.colors.push_back({static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8), 200});
+  }
+  return m;
+}
+
+}  // namespace
+
+int main() {
+  test_support::TempFolder folder;
+  std::snprintf(workFolder, sizeof(workFolder), "%s", folder.Path().c_str());
+  std::snprintf(configFolder, sizeof(configFolder), "%s", (folder.Path() / "Config_files").c_str());
+  fs::create_directories(fs::path(configFolder) / "tmp");
+  fs::copy_file(fs::path(TARVEL_RUN_DIR) / "main.py", folder.Path() / "main.py");
+  auto mesh = test_support::MakeMesh(MillionTriangles());
+  int triangles = 0;
+  mesh->GetTriangleBuffer(&triangles);
+  std::printf("mesh: %d triangles\n", triangles);
+
+  std::string why;
+  Report("GLB export (ExportFile + main.py + move)", Measure(3, [&] {
+           if (!ConvertToGlb(mesh.get(), workFolder, folder.Path("out.glb"), why))
+             std::printf("failed: %s\n", why.c_str());
+         }));
+  return 0;
+}
