@@ -1,9 +1,9 @@
 #include "platform/spawn_service.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <mutex>
+
+#include "platform/scripted_answers.h"
 
 namespace platform {
 namespace {
@@ -36,7 +36,7 @@ class ScriptedSpawn : public SpawnService {
 
   ProgramEnd Run(const std::vector<std::string>& argv, const std::string& folder,
                  std::chrono::milliseconds timeout) override {
-    const std::string answer = NextAnswer();
+    const std::string answer = answers_.Next();
     ProgramEnd end;
     if (answer == "run") {
       end = RunProgramWithin(argv, folder, timeout);
@@ -57,18 +57,7 @@ class ScriptedSpawn : public SpawnService {
   }
 
  private:
-  std::string NextAnswer() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (answers_.empty()) {
-      return {};
-    }
-    std::string answer = answers_.front();
-    answers_.pop_front();
-    return answer;
-  }
-
-  std::mutex mutex_;  // guards answers_: any thread may start a program
-  std::deque<std::string> answers_;
+  ScriptedAnswers answers_;
 };
 
 // Chosen once (main thread, before other threads start); read from any.
@@ -87,14 +76,7 @@ void InstallSpawnService() {
     return;
   }
   std::deque<std::string> answers;
-  std::ifstream file(script);
-  std::string line;
-  while (std::getline(file, line)) {
-    if (!line.empty() && line.back() == '\r') {
-      line.pop_back();
-    }
-    answers.push_back(line);
-  }
+  ScriptedAnswers::ReadScript(script, answers);
   service = MakeScriptedSpawn(std::move(answers));
 }
 
