@@ -1,5 +1,6 @@
 #include "workspace/workspace_install.h"
 
 #include "shell/workspace_operations.h"
+#include "workspace/render_buffer.h"
 
-void InstallWorkspaceOperations() {}
+void InstallWorkspaceOperations() { workspaceOperations.releaseSlotDisplay = &ReleaseSlotDisplay; }

@@ -1,0 +1,35 @@
+#pragma once
+
+// The display copy of each mesh slot: an unindexed copy of the slot's mesh,
+// one position, normal and colour per triangle corner and one selection byte
+// per triangle, so drawing needs no index look-ups or colour conversions.
+// The brush and rectangle selections write the selection bytes; the delete
+// and smoothing commands read them. Main thread only.
+#include "tarvel3d/triangle_mesh.h"
+#include "tarvel3d/view_state.h"
+
+struct RenderBuffer {
+  int triangleCount;        // n triangles; 0 = empty (then every array is null)
+  int* indices;             // 3n: the mesh's vertex indices of each triangle
+  float* positions;         // 9n: x, y, z of corners 0, 1, 2 of each triangle
+  float* normals;           // 9n: the corners' vertex normals
+  unsigned char* colours;   // 9n: red, green, blue of each corner
+  unsigned char* selected;  // n: selection value of each triangle, 0 = not selected
+};
+
+// One render buffer per mesh slot; all empty at start.
+extern RenderBuffer renderBuffers[kMeshSlots];
+
+// Rebuilds out from mesh: corners in triangle order, the mesh's normals
+// (generated into the mesh when it has none), its colours or grey 128 when it
+// has none, nothing selected. A null or empty mesh, or one too large for
+// memory (logged), leaves out empty.
+void BuildRenderBuffer(TriangleMesh* mesh, RenderBuffer* out);
+
+// Frees the arrays of rb and leaves it empty.
+void FreeRenderBuffer(RenderBuffer* rb);
+
+// Frees slot k's render buffer when it holds triangles: what the slot's
+// display keeps (the shell's DeleteAllMeshes reaches it through the
+// workspace operations).
+void ReleaseSlotDisplay(int slot);
