@@ -73,9 +73,9 @@ class GlbConverter : public WorkspaceTest {
   // Saves slot 0 as "model" with the GLB filter; the box lines shown.
   std::vector<std::string> SaveAsGlb() {
     Answer({(SaveFolder() / "model #6").string(), "IDOK"});
-    testing::internal::CaptureStdout();
+    CapturedStdout out;
     ExportMesh();
-    return LinesStartingWith(testing::internal::GetCapturedStdout(), "[dialog] MessageBox");
+    return LinesStartingWith(out.Take(), "[dialog] MessageBox");
   }
 };
 

@@ -47,9 +47,9 @@ TEST_P(MeshExportTable, WritesWhatTheNameAndFilterAskOrTellsWhyNot) {
   const MeshData grid = ColourGrid();
   LoadSlot0(grid);
   Answer({(SaveFolder() / c.answer).string(), "IDOK"});
-  testing::internal::CaptureStdout();
+  CapturedStdout out;
   ExportMesh();
-  const std::string output = testing::internal::GetCapturedStdout();
+  const std::string output = out.Take();
   const std::vector<std::string> boxes = LinesStartingWith(output, "[dialog] MessageBox");
   if (*c.written == '\0') {
     EXPECT_TRUE(FilesIn(SaveFolder()).empty());
@@ -103,9 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MeshExport, FailedWriteShowsTheBoxAndLeavesTheMeshUnsaved) {
   LoadSlot0(ColourGrid());
   Answer({(Work() / "no-such-folder" / "model.ply #1").string(), "IDOK"});
-  testing::internal::CaptureStdout();
+  CapturedStdout out;
   ExportMesh();
-  const std::string output = testing::internal::GetCapturedStdout();
+  const std::string output = out.Take();
   EXPECT_FALSE(isMeshSaved);
   EXPECT_EQ(LinesStartingWith(output, "[dialog] MessageBox").size(), 1u) << output;
 }
@@ -118,14 +118,14 @@ TEST_F(MeshExport, BakesThePoseOnceEvenWhenCancelled) {
   Trans[0][0] = 100.0f;
   Scale[0][2] = 2.0f;
   Answer({"cancel", (SaveFolder() / "first.ply #1").string(), (SaveFolder() / "second.ply #1").string()});
-  testing::internal::CaptureStdout();
+  CapturedStdout out;
   ExportMesh();
   EXPECT_FALSE(isMeshSaved);
   EXPECT_EQ(Trans[0][0], 0.0f);
   EXPECT_EQ(Scale[0][2], 1.0f);
   ExportMesh();
   ExportMesh();
-  testing::internal::GetCapturedStdout();
+  out.Take();
   const MeshData first = ReadBack((SaveFolder() / "first.ply").string());
   const MeshData second = ReadBack((SaveFolder() / "second.ply").string());
   ASSERT_EQ(first.vertices.size(), grid.vertices.size());
@@ -142,12 +142,12 @@ TEST_F(MeshExport, BakesThePoseOnceEvenWhenCancelled) {
 
 // Only exactly one loaded mesh is saved; without it no dialog opens.
 TEST_F(MeshExport, AsksNothingUnlessExactlyOneMeshIsLoaded) {
-  testing::internal::CaptureStdout();
+  CapturedStdout out;
   ExportMesh();
   LoadSlot0(ColourGrid());
   MeshNum = 2;
   ExportMesh();
-  EXPECT_TRUE(LinesStartingWith(testing::internal::GetCapturedStdout(), "[dialog]").empty());
+  EXPECT_TRUE(LinesStartingWith(out.Take(), "[dialog]").empty());
   EXPECT_FALSE(isMeshSaved);
 }
 

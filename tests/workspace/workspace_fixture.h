@@ -83,6 +83,26 @@ class WorkspaceTest : public testing::Test {
   char savedConfig_[512] = {};
 };
 
+// Captures stdout while it lives; a failed assertion that leaves the test
+// early ends the capture too.
+class CapturedStdout {
+ public:
+  CapturedStdout() { testing::internal::CaptureStdout(); }
+  ~CapturedStdout() {
+    if (!taken_) testing::internal::GetCapturedStdout();
+  }
+  CapturedStdout(const CapturedStdout&) = delete;
+  CapturedStdout& operator=(const CapturedStdout&) = delete;
+  // What was written so far; ends the capture.
+  std::string Take() {
+    taken_ = true;
+    return testing::internal::GetCapturedStdout();
+  }
+
+ private:
+  bool taken_ = false;
+};
+
 // The lines of captured output that start with prefix.
 inline std::vector<std::string> LinesStartingWith(const std::string& output, const std::string& prefix) {
   std::vector<std::string> lines;
