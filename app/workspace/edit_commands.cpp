@@ -10,6 +10,7 @@
 #include "tarvel3d.h"
 #include "workspace/mesh_export.h"
 #include "workspace/mesh_history_steps.h"
+#include "workspace/mesh_import.h"
 #include "workspace/render_buffer.h"
 
 namespace {
@@ -66,8 +67,8 @@ void StartSplitTool() { activeTool = 16; }
 void StartMeasureTool() { activeTool = 17; }
 
 const std::map<int, void (*)()> kCommands = {
-    {1, &ExportMesh}, {2, &StepBack},        {5, &StartSmoothBrush},  {10, &DeleteSelection},
-    {13, &FillHoles}, {16, &StartSplitTool}, {17, &StartMeasureTool},
+    {0, &ImportMeshFile},   {1, &ExportMesh}, {2, &StepBack},        {5, &StartSmoothBrush},
+    {10, &DeleteSelection}, {13, &FillHoles}, {16, &StartSplitTool}, {17, &StartMeasureTool},
 };
 
 }  // namespace
