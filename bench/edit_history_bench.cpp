@@ -19,7 +19,10 @@
 #include "support/mesh_shapes.h"
 #include "support/temp_folder.h"
 #include "tarvel3d.h"
+#include "workspace/edit_commands.h"
 #include "workspace/glb_conversion.h"
+#include "workspace/mesh_history_steps.h"
+#include "workspace/render_buffer.h"
 
 namespace {
 
@@ -32,6 +35,12 @@ void Report(const char* name, std::vector<double> samples) {
   std::sort(samples.begin(), samples.end());
   std::printf("%-40s median %9.1f ms   max %9.1f ms   (%zu runs)\n", name, samples[samples.size() / 2],
               samples.back(), samples.size());
+}
+
+Clock::duration Timed(const std::function<void()>& work) {
+  const Clock::time_point start = Clock::now();
+  work();
+  return Clock::now() - start;
 }
 
 std::vector<double> Measure(int runs, const std::function<void()>& work) {
@@ -69,9 +78,38 @@ int main() {
   mesh->GetTriangleBuffer(&triangles);
   std::printf("mesh: %d triangles\n", triangles);
 
+  // The work around one edit of slot 0: the snapshot written (delete, fill
+  // holes) or read (step back, redo) and the render buffer rebuilt. The edit
+  // itself (the library's deletion or hole filling) is timed apart.
+  pObj[0] = mesh.release();
+  MeshNum = 1;
+  BuildRenderBuffer(pObj[0], &renderBuffers[0]);
+  Report("snapshot write (RecordMeshHistory)", Measure(5, [] { RecordMeshHistory(pObj[0]); }));
+  Report("snapshot read (ImportFile of 0.tgl)", Measure(5, [] {
+           int kind = 0;
+           ReleaseTriMeshModel(ImportFile(SnapshotPath(0).c_str(), &kind));
+         }));
+  Report("render buffer rebuild", Measure(5, [] {
+           FreeRenderBuffer(&renderBuffers[0]);
+           BuildRenderBuffer(pObj[0], &renderBuffers[0]);
+         }));
+  ClearMeshHistoryFiles();
+  std::vector<double> deletes, fills, steps, redos;
+  for (int run = 0; run < 3; ++run) {
+    for (int t = run; t < renderBuffers[0].triangleCount; t += 1000) renderBuffers[0].selected[t] = 1;
+    deletes.push_back(Ms(Timed([] { ExecuteEditCommand(10); })));
+    fills.push_back(Ms(Timed([] { ExecuteEditCommand(13); })));
+    steps.push_back(Ms(Timed([] { ExecuteEditCommand(2); })));
+    redos.push_back(Ms(Timed([] { RedoEditStep(); })));
+  }
+  Report("delete: whole command", deletes);
+  Report("fill holes: whole command", fills);
+  Report("step back: snapshot read + rebuild", steps);
+  Report("redo: snapshot read + rebuild", redos);
+
   std::string why;
   Report("GLB export (ExportFile + main.py + move)", Measure(3, [&] {
-           if (!ConvertToGlb(mesh.get(), workFolder, folder.Path("out.glb"), why))
+           if (!ConvertToGlb(pObj[0], workFolder, folder.Path("out.glb"), why))
              std::printf("failed: %s\n", why.c_str());
          }));
   return 0;
