@@ -57,6 +57,12 @@ class EditHistory : public WorkspaceTest {
     for (int t : picks) renderBuffers[0].selected[t] = 1;
   }
 
+  // One delete command over the triangles picks of slot 0.
+  void Delete(const std::vector<int>& picks) {
+    Select(picks);
+    ExecuteEditCommand(kDelete);
+  }
+
   // Slot 0 shows a mesh and its render buffer holds that mesh.
   void ExpectSlot0Consistent() {
     ASSERT_NE(pObj[0], nullptr);
@@ -152,8 +158,7 @@ TEST_F(EditHistory, StepsBackAndRedoesThroughTheSnapshotsAndLastTgl) {
   std::vector<std::vector<Point3f>> states = {Vertices(pObj[0])};
   CapturedStdout out;
   for (int edit = 0; edit < 3; ++edit) {
-    Select({edit * 7, edit * 7 + 1});
-    ExecuteEditCommand(kDelete);
+    Delete({edit * 7, edit * 7 + 1});
     states.push_back(Vertices(pObj[0]));
   }
   EXPECT_EQ(historyIndex, 3);
@@ -193,13 +198,11 @@ TEST_F(EditHistory, CanUndoNeedsTwoEdits) {
 TEST_F(EditHistory, NewEditAfterStepsBackDropsTheRedoBranch) {
   CapturedStdout out;
   for (int edit = 0; edit < 3; ++edit) {
-    Select({edit});
-    ExecuteEditCommand(kDelete);
+    Delete({edit});
   }
   ExecuteEditCommand(kStepBack);
   ExecuteEditCommand(kStepBack);
-  Select({10, 11, 12});
-  ExecuteEditCommand(kDelete);
+  Delete({10, 11, 12});
   const std::vector<Point3f> newest = Vertices(pObj[0]);
   EXPECT_EQ(historyIndex, 2);
   EXPECT_EQ(historyCount, 2);
@@ -215,10 +218,8 @@ TEST_F(EditHistory, NewEditAfterStepsBackDropsTheRedoBranch) {
 // render buffer, and clears the history.
 TEST_F(EditHistory, CorruptSnapshotOnStepBackKeepsTheMeshAndClearsTheHistory) {
   CapturedStdout out;
-  Select({1});
-  ExecuteEditCommand(kDelete);
-  Select({2});
-  ExecuteEditCommand(kDelete);
+  Delete({1});
+  Delete({2});
   const std::vector<Point3f> shown = Vertices(pObj[0]);
   test_support::WriteFile(SnapshotPath(1), "not a snapshot");
   ExecuteEditCommand(kStepBack);
@@ -236,10 +237,8 @@ TEST_F(EditHistory, CorruptSnapshotOnStepBackKeepsTheMeshAndClearsTheHistory) {
 // index, nor the saved flag; it says so in one line.
 TEST_F(EditHistory, CorruptSnapshotOnRedoChangesNothing) {
   CapturedStdout out;
-  Select({1});
-  ExecuteEditCommand(kDelete);
-  Select({2});
-  ExecuteEditCommand(kDelete);
+  Delete({1});
+  Delete({2});
   ExecuteEditCommand(kStepBack);
   ExecuteEditCommand(kStepBack);
   const std::vector<Point3f> shown = Vertices(pObj[0]);
@@ -261,10 +260,8 @@ TEST_F(EditHistory, UnwritableHistoryFolderNeverLosesTheMesh) {
   fs::remove_all(HistoryFolder());
   test_support::WriteFile(HistoryFolder(), "a file where the folder should be");
   CapturedStdout out;
-  Select({1});
-  ExecuteEditCommand(kDelete);
-  Select({2});
-  ExecuteEditCommand(kDelete);
+  Delete({1});
+  Delete({2});
   const std::vector<Point3f> shown = Vertices(pObj[0]);
   ExecuteEditCommand(kStepBack);
   const std::string output = out.Take();
