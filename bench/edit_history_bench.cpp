@@ -45,11 +45,14 @@ Clock::duration Timed(const std::function<void()>& work) {
 
 std::vector<double> Measure(int runs, const std::function<void()>& work) {
   std::vector<double> samples;
-  for (int i = 0; i < runs; ++i) {
-    const Clock::time_point start = Clock::now();
-    work();
-    samples.push_back(Ms(Clock::now() - start));
-  }
+  for (int i = 0; i < runs; ++i) samples.push_back(Ms(Timed(work)));
+  return samples;
+}
+
+// Runs that time a part of their work themselves.
+std::vector<double> MeasurePart(int runs, const std::function<Clock::duration()>& work) {
+  std::vector<double> samples;
+  for (int i = 0; i < runs; ++i) samples.push_back(Ms(work()));
   return samples;
 }
 
@@ -88,6 +91,17 @@ int main() {
   Report("snapshot read (ImportFile of 0.tgl)", Measure(5, [] {
            int kind = 0;
            ReleaseTriMeshModel(ImportFile(SnapshotPath(0).c_str(), &kind));
+         }));
+  // Snapshots carry no normals: a mesh read back gets them anew when its
+  // render buffer is built.
+  Report("normals of a read snapshot (GenerateNormal)", MeasurePart(5, [] {
+           int kind = 0;
+           TriangleMesh* read = ImportFile(SnapshotPath(0).c_str(), &kind);
+           const Clock::time_point start = Clock::now();
+           GenerateNormal(read);
+           const Clock::duration took = Clock::now() - start;
+           ReleaseTriMeshModel(read);
+           return took;
          }));
   Report("render buffer rebuild", Measure(5, [] {
            FreeRenderBuffer(&renderBuffers[0]);
