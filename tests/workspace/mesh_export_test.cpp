@@ -163,4 +163,20 @@ TEST(MeshExportName, SplitsAtTheLastDot) {
   }
 }
 
+// The shared file dialog takes the Windows filter string (NUL-separated
+// pairs, two NULs at the end) and gives the chosen path, empty when
+// cancelled.
+TEST_F(MeshExport, ChooseFileNamePassesTheFilterPairsAndReturnsThePath) {
+  Answer({"/data/reference.stl #2", "cancel"});
+  static const char kFilter[] = "Mesh(*.ply;*.stl)\0*.ply;*.stl\0ALL(*.*)\0*.*\0";
+  CapturedStdout out;
+  EXPECT_EQ(ChooseFileName(kFilter, nullptr, true), "/data/reference.stl");
+  EXPECT_EQ(ChooseFileName(kFilter, nullptr, false), "");
+  EXPECT_EQ(LinesStartingWith(out.Take(), "[dialog]"),
+            (std::vector<std::string>{
+                "[dialog] OpenFile |  | Mesh(*.ply;*.stl)=*.ply;*.stl;;ALL(*.*)=*.* | index 2 |  | "
+                "/data/reference.stl",
+                "[dialog] SaveFile |  | Mesh(*.ply;*.stl)=*.ply;*.stl;;ALL(*.*)=*.* | index 1 |  | cancel"}));
+}
+
 }  // namespace
