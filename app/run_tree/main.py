@@ -15,6 +15,7 @@ when the input cannot be read or holds no triangle.
 """
 
 import array
+import itertools
 import json
 import math
 import os
@@ -95,8 +96,22 @@ def scalar_index(element, name):
     return None
 
 
+# Lines are parsed in blocks: one split per block is much faster than one per
+# line, and a block keeps the temporary strings small.
+BLOCK_LINES = 16384
+
+
+def blocks(lines, count):
+    """The next count lines, as lists of at most BLOCK_LINES lines."""
+    while count > 0:
+        block = list(itertools.islice(lines, min(count, BLOCK_LINES)))
+        if not block:
+            raise PlyError("the file ends early")
+        count -= len(block)
+        yield block
+
+
 def read_vertices(lines, element):
-    names = [p[0] for p in element.properties]
     if any(p[1] for p in element.properties):
         raise PlyError("list property in the vertex element")
     xyz = [scalar_index(element, n) for n in ("x", "y", "z")]
@@ -106,26 +121,35 @@ def read_vertices(lines, element):
     normal = [scalar_index(element, n) for n in ("nx", "ny", "nz")]
     has_colours = None not in rgb
     has_normals = None not in normal
-    width = len(names)
+    width = len(element.properties)
     positions = array.array("f")
     colours = array.array("B")
     normals = array.array("f")
-    for _ in range(element.count):
-        words = next(lines, "").split()
-        if len(words) != width:
-            raise PlyError("a vertex line has the wrong number of values")
-        point = [float(words[i]) * METRES_PER_MILLIMETRE for i in xyz]
-        if not all(math.isfinite(v) for v in point):
+    for block in blocks(lines, element.count):
+        words = " ".join(block).split()
+        if len(words) != width * len(block):
+            raise PlyError("the vertex lines hold the wrong number of values")
+        point = [float(v) * METRES_PER_MILLIMETRE for i in xyz for v in words[i::width]]
+        if not all(map(math.isfinite, point)):
             raise PlyError("a vertex is not finite")
-        positions.extend(point)
+        n = len(block)
+        # point holds all x, then all y, then all z of the block.
+        interleaved = [0.0] * (3 * n)
+        for k in range(3):
+            interleaved[k::3] = point[k * n:(k + 1) * n]
+        positions.extend(interleaved)
         if has_colours:
-            rgba = [int(words[i]) for i in rgb]
-            if any(v < 0 or v > 255 for v in rgba):
+            rgba = [255] * (4 * n)
+            for k, i in enumerate(rgb):
+                rgba[k::4] = map(int, words[i::width])
+            if min(rgba) < 0 or max(rgba) > 255:
                 raise PlyError("a colour lies outside 0..255")
-            rgba.append(255)
             colours.extend(rgba)
         if has_normals:
-            normals.extend(float(words[i]) for i in normal)
+            values = [0.0] * (3 * n)
+            for k, i in enumerate(normal):
+                values[k::3] = map(float, words[i::width])
+            normals.extend(values)
     return positions, (colours if has_colours else None), (normals if has_normals else None)
 
 
@@ -136,18 +160,24 @@ def read_faces(lines, element, vertex_count):
     indices = array.array("I")
     if indices.itemsize != 4:
         indices = array.array("L")
-    for _ in range(element.count):
-        words = next(lines, "").split()
-        if not words:
-            raise PlyError("a face line is missing")
-        corners = [int(w) for w in words[1:]]
-        if int(words[0]) != len(corners) or len(corners) < 3:
-            raise PlyError("a face has fewer than three corners or a wrong count")
+    for block in blocks(lines, element.count):
+        words = " ".join(block).split()
+        if len(words) == 4 * len(block) and words[0::4].count("3") == len(block):
+            # Triangles only, as the program writes them.
+            del words[0::4]
+            corners = list(map(int, words))
+        else:
+            # Polygons become fans.
+            corners = []
+            for line in block:
+                values = [int(w) for w in line.split()]
+                if not values or values[0] != len(values) - 1 or values[0] < 3:
+                    raise PlyError("a face has fewer than three corners or a wrong count")
+                for k in range(2, len(values) - 1):
+                    corners.extend((values[1], values[k], values[k + 1]))
         if min(corners) < 0 or max(corners) >= vertex_count:
             raise PlyError("a face index lies outside the vertices")
-        # Polygons become fans; the program writes triangles only.
-        for k in range(1, len(corners) - 1):
-            indices.extend((corners[0], corners[k], corners[k + 1]))
+        indices.extend(corners)
     return indices
 
 
