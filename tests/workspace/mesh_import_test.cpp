@@ -112,6 +112,31 @@ TEST_F(MeshImport, ReadsMeshFilesIntoSlot0OrSaysOpenFileError) {
   }
 }
 
+// With a mesh already in slot 0, an unreadable file leaves it and its render
+// buffer; a readable one takes its place without counting a second slot.
+TEST_F(MeshImport, ReplacesTheMeshOfSlot0OnlyWithOneThatWasRead) {
+  const MeshData grid = test_support::Grid(3, 3);
+  LoadSlot0(grid);
+  BuildRenderBuffer(pObj[0], &renderBuffers[0]);
+  TriangleMesh* before = pObj[0];
+  const fs::path broken = SaveFolder() / "broken.ply";
+  test_support::WriteFile(broken, "ply\nformat ascii 1.0\nelement vertex 3\nend_header\n1 2\n");
+  const fs::path good = SaveFolder() / "good.obj";
+  ASSERT_TRUE(ExportFile(good.c_str(), test_support::MakeMesh(test_support::Icosphere(1)).get(), kExportObj));
+  Answer({broken.string(), "IDOK", good.string()});
+  CapturedStdout out;
+  ExecuteEditCommand(0);
+  EXPECT_EQ(pObj[0], before);
+  EXPECT_EQ(renderBuffers[0].triangleCount, static_cast<int>(grid.triangles.size()));
+  EXPECT_EQ(MeshNum, 1);
+  ExecuteEditCommand(0);
+  out.Take();
+  ASSERT_NE(pObj[0], nullptr);
+  EXPECT_EQ(renderBuffers[0].triangleCount, static_cast<int>(test_support::Icosphere(1).triangles.size()));
+  EXPECT_EQ(MeshNum, 1);
+  EXPECT_EQ(currentPage, 4);
+}
+
 // A cancelled dialog changes nothing after clearing the history.
 TEST_F(MeshImport, CancelledDialogLoadsNothing) {
   Answer({"cancel"});
