@@ -22,6 +22,11 @@ void Apply(const QCursor& cursor) {
 }  // namespace
 
 void SetCursorShape(CursorShape shape) {
+  // Without a window there is no application object either, and a QCursor
+  // must not be made then.
+  if (MainWindow() == nullptr) {
+    return;
+  }
   switch (shape) {
     case CursorShape::kArrow:
       Apply(QCursor(Qt::ArrowCursor));

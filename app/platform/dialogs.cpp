@@ -51,6 +51,21 @@ void TrackPopupMenu(const std::vector<MenuItem>& items) {
   }
 }
 
+std::string AppendedExtension(const FileDialogRequest& request) {
+  if (request.defaultExtension.empty()) {
+    return {};
+  }
+  if (request.filterIndex >= 1 && static_cast<size_t>(request.filterIndex) <= request.filters.size()) {
+    const std::string& patterns = request.filters[static_cast<size_t>(request.filterIndex - 1)].second;
+    const std::string first = patterns.substr(0, patterns.find(';'));
+    if (first.size() > 2 && first.compare(0, 2, "*.") == 0 &&
+        first.find_first_of("*?", 2) == std::string::npos) {
+      return first.substr(2);
+    }
+  }
+  return request.defaultExtension;
+}
+
 std::string ToUtf8(const std::wstring& text) { return QString::fromStdWString(text).toStdString(); }
 
 std::wstring FromUtf8(const std::string& text) { return QString::fromStdString(text).toStdWString(); }

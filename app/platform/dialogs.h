@@ -19,7 +19,10 @@ struct FileDialogRequest {
   std::string title;
   // (description, patterns) pairs, patterns separated by ';' ("*.ply;*.obj").
   std::vector<std::pair<std::string, std::string>> filters;
-  std::string defaultExtension;  // appended (with a dot) to a name without one; no dot here
+  // Without it nothing is appended; with it a name typed without extension
+  // gets the extension of the selected filter (its first pattern "*.ext"),
+  // or this one when that filter names none (such as "*.*"). No dot here.
+  std::string defaultExtension;
   int filterIndex = 1;           // 1-based: chosen before the call, the user's choice after it
   bool mustExist = false;        // open: only existing files
   bool overwritePrompt = false;  // save: ask before replacing a file
@@ -71,6 +74,10 @@ int MessageBox(const std::wstring& text, const std::wstring& caption, UINT flags
 // Shows items at the mouse and posts the choice to the main window as
 // WM_COMMAND (the id in the low word); nothing when cancelled.
 void TrackPopupMenu(const std::vector<MenuItem>& items);
+
+// The extension a file dialog appends to a name typed without one, by the
+// rule of FileDialogRequest::defaultExtension; empty: none.
+std::string AppendedExtension(const FileDialogRequest& request);
 
 // UTF-8 and wide text conversions (wide = UTF-32 on this platform).
 std::string ToUtf8(const std::wstring& text);

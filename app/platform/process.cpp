@@ -37,10 +37,11 @@ void StartDetachedThread(std::function<void()> routine) {
   }).detach();
 }
 
-int RunProgram(const std::vector<std::string>& argv, const std::string& folder,
-               std::chrono::milliseconds timeout) {
+ProgramEnd RunProgramWithin(const std::vector<std::string>& argv, const std::string& folder,
+                            std::chrono::milliseconds timeout) {
+  using Kind = ProgramEnd::Kind;
   if (argv.empty()) {
-    return -1;
+    return {Kind::kNotStarted, -1};
   }
   std::vector<char*> args;
   for (const std::string& arg : argv) {
@@ -56,7 +57,7 @@ int RunProgram(const std::vector<std::string>& argv, const std::string& folder,
   const int spawned = posix_spawnp(&child, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
-    return -1;
+    return {Kind::kNotStarted, -1};
   }
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   int status = 0;
@@ -64,11 +65,18 @@ int RunProgram(const std::vector<std::string>& argv, const std::string& folder,
     if (std::chrono::steady_clock::now() >= deadline) {
       kill(child, SIGKILL);
       waitpid(child, &status, 0);
-      return -1;
+      return {Kind::kTimedOut, -1};
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return WIFEXITED(status) ? ProgramEnd{Kind::kExited, WEXITSTATUS(status)}
+                           : ProgramEnd{Kind::kSignalled, -1};
+}
+
+int RunProgram(const std::vector<std::string>& argv, const std::string& folder,
+               std::chrono::milliseconds timeout) {
+  const ProgramEnd end = RunProgramWithin(argv, folder, timeout);
+  return end.kind == ProgramEnd::Kind::kExited ? end.status : -1;
 }
 
 std::string ProgramFolder() {

@@ -18,8 +18,25 @@ namespace platform {
 // with one line on stderr.
 void StartDetachedThread(std::function<void()> routine);
 
-// Runs argv[0] (looked up in PATH) with argv in folder, no shell, and waits
-// up to timeout. Returns its exit status, or -1 when it could not start,
+// How a program started by RunProgramWithin ended.
+struct ProgramEnd {
+  enum class Kind {
+    kExited,      // it ended by itself; status holds its exit status
+    kNotStarted,  // no such program, no argv, or the folder cannot be entered
+    kSignalled,   // a signal ended it
+    kTimedOut,    // it outlived the time limit and was killed
+  };
+  Kind kind = Kind::kNotStarted;
+  int status = -1;
+};
+
+// Runs argv[0] (looked up in PATH) with argv in folder (empty: the current
+// one), no shell, and waits up to timeout; a program still running then is
+// killed. Blocks the calling thread meanwhile.
+ProgramEnd RunProgramWithin(const std::vector<std::string>& argv, const std::string& folder,
+                            std::chrono::milliseconds timeout);
+
+// RunProgramWithin's exit status, or -1 when the program could not start,
 // died by a signal or was killed at the time limit.
 int RunProgram(const std::vector<std::string>& argv, const std::string& folder,
                std::chrono::milliseconds timeout);

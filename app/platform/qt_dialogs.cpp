@@ -85,12 +85,19 @@ std::string ShowFileDialog(FileDialogRequest& request, bool save) {
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save || !request.mustExist ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
-  dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
   const QStringList filters = NameFilters(request);
   dialog.setNameFilters(filters);
   if (request.filterIndex >= 1 && request.filterIndex <= filters.size()) {
     dialog.selectNameFilter(filters[request.filterIndex - 1]);
   }
+  // The suffix added to a name typed without one follows the chosen filter.
+  const auto followFilter = [&](const QString& filter) {
+    FileDialogRequest chosen = request;
+    chosen.filterIndex = filters.indexOf(filter) + 1;
+    dialog.setDefaultSuffix(QString::fromStdString(AppendedExtension(chosen)));
+  };
+  followFilter(dialog.selectedNameFilter());
+  QObject::connect(&dialog, &QFileDialog::filterSelected, followFilter);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
     return {};
   }

@@ -3,10 +3,9 @@
 // on stdout.
 #include <cstdlib>
 #include <deque>
-#include <fstream>
-#include <mutex>
 
 #include "platform/dialog_log.h"
+#include "platform/scripted_answers.h"
 
 namespace platform {
 namespace {
@@ -16,7 +15,7 @@ class ScriptedDialogs : public DialogService {
   explicit ScriptedDialogs(std::deque<std::string> answers) : answers_(std::move(answers)) {}
 
   int MessageBox(const std::string& text, const std::string& caption, UINT flags) override {
-    const std::string line = NextAnswer();
+    const std::string line = answers_.Next();
     int answer = CancelAnswer(flags);
     for (int candidate : {IDOK, IDCANCEL, IDYES, IDNO}) {
       if (line == DescribeAnswer(candidate)) {
@@ -31,7 +30,7 @@ class ScriptedDialogs : public DialogService {
   std::string SaveFile(FileDialogRequest& request) override { return FileDialog("SaveFile", request); }
 
   unsigned PopupMenu(const std::vector<MenuItem>& items) override {
-    const std::string line = NextAnswer();
+    const std::string line = answers_.Next();
     const unsigned id =
         line.empty() || line == "cancel" ? 0 : static_cast<unsigned>(std::strtoul(line.c_str(), nullptr, 10));
     LogDialogLine("PopupMenu", {DescribeMenu(items), id == 0 ? "cancel" : std::to_string(id)});
@@ -51,19 +50,9 @@ class ScriptedDialogs : public DialogService {
     }
   }
 
-  std::string NextAnswer() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (answers_.empty()) {
-      return {};
-    }
-    std::string answer = answers_.front();
-    answers_.pop_front();
-    return answer;
-  }
-
   // A file answer is a path with an optional " #<filter index>".
   std::string FileDialog(const std::string& kind, FileDialogRequest& request) {
-    std::string answer = NextAnswer();
+    std::string answer = answers_.Next();
     if (answer == "cancel") {
       answer.clear();
     }
@@ -72,29 +61,26 @@ class ScriptedDialogs : public DialogService {
       request.filterIndex = std::atoi(answer.c_str() + mark + 2);
       answer.erase(mark);
     }
+    // A name typed without extension, as the real dialog completes it.
+    const std::string extension = AppendedExtension(request);
+    if (!answer.empty() && !extension.empty() &&
+        answer.find('.', answer.rfind('/') + 1) == std::string::npos) {
+      answer += "." + extension;
+    }
     LogDialogLine(kind,
                   {request.title, DescribeFilters(request), "index " + std::to_string(request.filterIndex),
                    request.defaultExtension, answer.empty() ? "cancel" : answer});
     return answer;
   }
 
-  std::mutex mutex_;  // guards answers_: boxes may come from any thread
-  std::deque<std::string> answers_;
+  ScriptedAnswers answers_;
 };
 
 }  // namespace
 
 std::unique_ptr<DialogService> MakeScriptedDialogs(const std::string& scriptPath) {
   std::deque<std::string> answers;
-  std::ifstream script(scriptPath);
-  std::string line;
-  while (std::getline(script, line)) {
-    if (!line.empty() && line.back() == '\r') {
-      line.pop_back();
-    }
-    answers.push_back(line);
-  }
-  if (!script.eof() && !script.good()) {
+  if (!ScriptedAnswers::ReadScript(scriptPath, answers)) {
     LogDialogLine("Script", {scriptPath, "unreadable"});
   }
   return std::make_unique<ScriptedDialogs>(std::move(answers));

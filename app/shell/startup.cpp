@@ -21,6 +21,7 @@
 #include "platform/display.h"
 #include "platform/embedded_resources.h"
 #include "platform/process.h"
+#include "platform/spawn_service.h"
 #include "platform/window.h"
 #include "shell_services.h"
 #include "string_resources.h"
@@ -73,6 +74,7 @@ int RunMain(int argc, char** argv) {
   static int argumentCount = argc;
   platform::OpenDisplay(argumentCount, argv);
   InstallDialogs();
+  platform::InstallSpawnService();
   try {
     return RunApplication(argc, argv);
   } catch (const std::exception& error) {

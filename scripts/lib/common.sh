@@ -6,8 +6,9 @@
 TARVEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 TARVEL_CACHE_DIR=${TARVEL_CACHE_DIR:-${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}/.cache/tarvel3d}
 CCCORELIB_PREFIX=${CCCORELIB_PREFIX:-$TARVEL_CACHE_DIR/cccorelib}
+GLTF_VALIDATOR_PREFIX=${GLTF_VALIDATOR_PREFIX:-$TARVEL_CACHE_DIR/gltf-validator}
 TARVEL_JOBS=${TARVEL_JOBS:-$(nproc)}
-export TARVEL_CACHE_DIR CCCORELIB_PREFIX
+export TARVEL_CACHE_DIR CCCORELIB_PREFIX GLTF_VALIDATOR_PREFIX
 
 log() { printf '[%s] %s\n' "$(basename "$0")" "$*" >&2; }
 die() { log "error: $*"; exit 1; }

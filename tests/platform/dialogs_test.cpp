@@ -71,6 +71,26 @@ TEST(ScriptedDialogs, AnswersInOrderAndLogsOneLinePerCall) {
       "cancel\n");
 }
 
+// A name typed without extension gets the chosen filter's, as the Windows
+// dialog completes it; a filter without one ("*.*") falls back to the
+// default extension, and without a default nothing is appended.
+TEST(ScriptedDialogs, NameWithoutExtensionGetsTheChosenFiltersExtension) {
+  const ScriptFile script("/data/scan #2\n/data/scan #3\n/data/scan.v2 #2\n/data/scan #1\n/data/scan\n");
+  auto dialogs = MakeScriptedDialogs(script.Path());
+  testing::internal::CaptureStdout();
+  FileDialogRequest save;
+  save.filters = {{"PLY", "*.ply"}, {"GLB", "*.glb;*.gltf"}, {"ALL", "*.*"}};
+  save.defaultExtension = "ply";
+  EXPECT_EQ(dialogs->SaveFile(save), "/data/scan.glb");
+  EXPECT_EQ(dialogs->SaveFile(save), "/data/scan.ply");
+  EXPECT_EQ(dialogs->SaveFile(save), "/data/scan.v2");
+  EXPECT_EQ(dialogs->SaveFile(save), "/data/scan.ply");
+  FileDialogRequest plain;
+  plain.filters = save.filters;
+  EXPECT_EQ(dialogs->SaveFile(plain), "/data/scan");
+  testing::internal::GetCapturedStdout();
+}
+
 TEST(ScriptedDialogs, WideTextsArriveAsUtf8) {
   const ScriptFile script("IDOK\n");
   InstallDialogService(MakeScriptedDialogs(script.Path()));

@@ -134,6 +134,20 @@ TEST_F(QtDialogs, FileDialogsReturnFullPathsAndTheFilterChosen) {
   });
   EXPECT_EQ(dialogs_->SaveFile(save), (folder / "scan.ply").string());
 
+  // The suffix of a name typed without one follows the filter chosen.
+  save.filters = {{"PLY", "*.ply"}, {"GLB", "*.glb"}};
+  WhenShown([&](QWidget* widget) {
+    auto* dialog = qobject_cast<QFileDialog*>(widget);
+    ASSERT_NE(dialog, nullptr);
+    dialog->selectNameFilter(dialog->nameFilters()[1]);
+    // What the dialog tells when the user picks the filter from its list.
+    emit dialog->filterSelected(dialog->nameFilters()[1]);
+    dialog->selectFile((folder / "scan").string().c_str());
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  EXPECT_EQ(dialogs_->SaveFile(save), (folder / "scan.glb").string());
+  EXPECT_EQ(save.filterIndex, 2);
+
   WhenShown([](QWidget* widget) { qobject_cast<QFileDialog*>(widget)->reject(); });
   EXPECT_EQ(dialogs_->OpenFile(open), "");
   EXPECT_EQ(fs::current_path(), before);

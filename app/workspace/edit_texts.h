@@ -1,0 +1,32 @@
+#pragma once
+
+// Texts of the edit commands, the history, the import and the export: the
+// log lines and boxes as the program has always shown them, and the boxes of
+// our own for saves that wrote nothing.
+
+namespace edit_texts {
+
+// Import.
+constexpr const char* kOpenFileError = "Open file error";
+constexpr const char* kOpenFileErrorCaption = "error";
+constexpr const char* kImportLog = "Import file : ";
+constexpr const char* kOpenTitle = "Open File";
+
+// Export.
+constexpr const char* kSaveTitle = "Save File";
+constexpr const char* kExportLog = "Export file : ";
+constexpr const char* kNotSavedCaption = "Save File";
+constexpr const char* kNotSaved = "The model was not saved: ";
+
+// History.
+constexpr const char* kDirectoryCreated = "Directory Created";
+constexpr const char* kDirectoryError = "Error : ";
+constexpr const char* kHistoryFileLog = "History file : ";
+constexpr const char* kRecordHistoryFailed = "Record mesh history failed!";
+constexpr const char* kHistoryLoadFailed = "Load mesh history data failed! Clear tmp directory!";
+constexpr const char* kPrevStepLog = "[prev_edit_step] index:";
+constexpr const char* kNextStepLog = "[next_edit_step] index:";
+constexpr const char* kNextStepLastLog = "[next_edit_step] index: last";
+constexpr const char* kRedoLoadFailed = "Load mesh history data failed! The mesh stays as it is.";
+
+}  // namespace edit_texts

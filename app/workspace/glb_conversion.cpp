@@ -1,0 +1,95 @@
+#include "workspace/glb_conversion.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/spawn_service.h"
+#include "shell/file_replace.h"
+#include "shell/startup.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kConverterScript = "main.py";
+constexpr const char* kConverterInput = "test.ply";
+constexpr const char* kConverterOutput = "test.glb";
+
+// Removes a file the converter reads or writes; true when it is gone.
+bool RemoveWorkFile(const fs::path& file) {
+  std::error_code error;
+  fs::remove(file, error);
+  return !fs::exists(fs::symlink_status(file, error));
+}
+
+// The converter's run: the wait cursor while it lasts, then the cursor the
+// window had.
+platform::ProgramEnd RunConverter(const std::string& workFolder) {
+  const unsigned cursor = currentCursor;
+  SetWaitCursor();
+  const platform::ProgramEnd end = platform::Spawner().Run({"python3", kConverterScript}, workFolder,
+                                                           std::chrono::milliseconds(kConverterTimeLimit));
+  SetCursorResource(cursor);
+  return end;
+}
+
+// Why the converter left no file, "" when it ended well.
+std::string ConverterFailure(const platform::ProgramEnd& end) {
+  using Kind = platform::ProgramEnd::Kind;
+  switch (end.kind) {
+    case Kind::kExited:
+      return end.status == 0
+                 ? ""
+                 : "the converter main.py failed (exit status " + std::to_string(end.status) + ").";
+    case Kind::kNotStarted:
+      return "python3 could not be started; is Python 3 installed?";
+    case Kind::kSignalled:
+      return "the converter main.py was ended by a signal.";
+    case Kind::kTimedOut:
+      break;
+  }
+  return "the converter main.py did not finish within " +
+         std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kConverterTimeLimit).count()) +
+         " seconds and was stopped.";
+}
+
+}  // namespace
+
+bool ConvertToGlb(TriangleMesh* mesh, const std::string& workFolder, const std::string& destination,
+                  std::string& why) {
+  const fs::path input = fs::path(workFolder) / kConverterInput;
+  const fs::path output = fs::path(workFolder) / kConverterOutput;
+  std::error_code error;
+  if (!fs::is_regular_file(fs::path(workFolder) / kConverterScript, error)) {
+    why = "the converter main.py is missing from " + workFolder + ".";
+    return false;
+  }
+  // A test.glb of an earlier run must not pass for this one's output.
+  if (!RemoveWorkFile(input) || !RemoveWorkFile(output)) {
+    why = "an old test.ply or test.glb in " + workFolder + " cannot be removed.";
+    return false;
+  }
+  if (!ExportFile(input.c_str(), mesh, kExportPlyAscii)) {
+    RemoveWorkFile(input);
+    why = "the converter's input " + input.string() + " cannot be written.";
+    return false;
+  }
+  why = ConverterFailure(RunConverter(workFolder));
+  RemoveWorkFile(input);
+  if (why.empty() && !fs::is_regular_file(output, error)) {
+    why = "the converter main.py ended without writing test.glb.";
+  }
+  if (why.empty()) {
+    std::string replaceError;
+    if (!ReplaceFileContent(
+            destination,
+            [&](const std::string& temp) {
+              fs::copy_file(output, temp, fs::copy_options::overwrite_existing);
+            },
+            replaceError)) {
+      why = replaceError;
+    }
+  }
+  RemoveWorkFile(output);
+  return why.empty();
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+// The save command (edit command 1) and the file dialog the comparison's
+// loaders and the histogram export share. Main thread only.
+#include <string>
+
+#include "platform/messages.h"
+
+// The chosen file name split at its LAST '.': "scan.v2.ply" gives base
+// "scan.v2" and extension "ply"; a name without '.' has no extension.
+struct SaveName {
+  std::string base;
+  std::string extension;
+};
+SaveName SplitSaveName(const std::string& fileName);
+
+// The ExportFile type that writes a file of extension with the save
+// dialog's filter (1-based index of the filter table), -1 when this pair
+// writes nothing; kGlbExport for "glb".
+constexpr int kGlbExport = 100;
+int ExportTypeFor(const std::string& extension, int filterIndex);
+
+// Saves slot 0's mesh (MeshNum exactly 1) as the user chooses: bakes the
+// slot's pose, asks for a name, writes PLY, OBJ, STL or GLB. isMeshSaved
+// becomes true only when the file was written; otherwise a box says why.
+void ExportMesh();
+
+// Open (or save) dialog over filter pairs given as one string of
+// NUL-separated description and pattern entries ending in two NULs; returns
+// the chosen path, empty when cancelled.
+std::string ChooseFileName(const char* filter, HWND owner, bool open);

@@ -1,0 +1,32 @@
+#pragma once
+
+// The steps of the undo/redo history of slot 0's mesh: snapshots before each
+// edit, the step back and the redo. The counters and the clearing live in
+// shell/mesh_history.h. Main thread only.
+#include <string>
+
+#include "tarvel3d.h"
+
+// <configFolder>/tmp/<index>.tgl and <configFolder>/tmp/last.tgl.
+std::string SnapshotPath(int index);
+std::string LastSnapshotPath();
+
+// Bakes slot 0's pose into mesh (slot 0's mesh) and writes it as snapshot
+// historyIndex, then advances historyIndex. A new edit ends any redo branch:
+// historyCount becomes historyIndex. Clears isMeshSaved.
+void RecordMeshHistory(TriangleMesh* mesh);
+
+// Bakes slot 0's pose into mesh and writes it as last.tgl, the state a redo
+// returns to after the newest edit. Clears isMeshSaved.
+void RecordLastMesh(TriangleMesh* mesh);
+
+// One step back (edit command 2): from the newest state last.tgl is written
+// first; then slot 0 gets the snapshot before the last edit. A snapshot that
+// cannot be read leaves slot 0's mesh and its render buffer as they are and
+// clears the history.
+void StepBackInHistory();
+
+// One step forward again (Ctrl+Y, the next-step button), while historyIndex
+// < historyCount. A snapshot that cannot be read changes nothing (neither
+// the index nor isMeshSaved) but one log line.
+void RedoEditStep();

@@ -1,0 +1,9 @@
+#pragma once
+
+// The open command (edit command 0): a mesh file into slot 0, then the edit
+// page. Main thread only.
+
+// Clears the history, asks for a PLY, OBJ or STL file and shows its mesh in
+// slot 0 with the default view; an unreadable file shows "Open file error"
+// and changes nothing else.
+void ImportMeshFile();

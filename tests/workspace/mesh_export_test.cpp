@@ -1,0 +1,182 @@
+#include "workspace/mesh_export.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "support/mesh_shapes.h"
+#include "workspace/mesh_checks.h"
+#include "workspace/workspace_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::MeshData;
+
+// A coloured 4 x 3 grid, 10 mm squares, lifted off the origin.
+MeshData ColourGrid() {
+  MeshData m = test_support::Grid(4, 3);
+  for (size_t i = 0; i < m.vertices.size(); ++i) {
+    Point3f& p = m.vertices[i];
+    p = {p.x * 10.0f + 5.5f, p.y * 10.0f - 20.25f, 0.5f * p.x + 3.0f};
+    m.colors.push_back({static_cast<uint8_t>(10 * i), static_cast<uint8_t>(200 - 5 * i), 77});
+  }
+  return m;
+}
+
+std::set<std::string> FilesIn(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+struct SaveCase {
+  const char* answer;   // typed name with " #<filter index>"
+  const char* written;  // the file that must appear, "" for none
+  const char* starts;   // how it begins (the writer chosen), "" for no check
+};
+
+class MeshExportTable : public WorkspaceTest, public testing::WithParamInterface<SaveCase> {};
+class MeshExport : public WorkspaceTest {};
+
+// Filter x typed name: what is written, read back by us and by assimp; the
+// cases that write nothing say so in a box and leave the mesh unsaved.
+TEST_P(MeshExportTable, WritesWhatTheNameAndFilterAskOrTellsWhyNot) {
+  const SaveCase& c = GetParam();
+  const MeshData grid = ColourGrid();
+  LoadSlot0(grid);
+  Answer({(SaveFolder() / c.answer).string(), "IDOK"});
+  CapturedStdout out;
+  ExportMesh();
+  const std::string output = out.Take();
+  const std::vector<std::string> boxes = LinesStartingWith(output, "[dialog] MessageBox");
+  if (*c.written == '\0') {
+    EXPECT_TRUE(FilesIn(SaveFolder()).empty());
+    EXPECT_FALSE(isMeshSaved);
+    ASSERT_EQ(boxes.size(), 1u) << output;
+    EXPECT_NE(boxes[0].find("| Save File | The model was not saved: "), std::string::npos) << boxes[0];
+    return;
+  }
+  EXPECT_TRUE(boxes.empty()) << output;
+  EXPECT_TRUE(isMeshSaved);
+  EXPECT_EQ(FilesIn(SaveFolder()), std::set<std::string>{c.written});
+  const std::string path = (SaveFolder() / c.written).string();
+  EXPECT_EQ(test_support::ReadFile(path).rfind(c.starts, 0), 0u) << c.written;
+  const MeshData back = ReadBack(path);
+  ASSERT_EQ(back.triangles.size(), grid.triangles.size());
+  double min[3], max[3], backMin[3], backMax[3];
+  Bounds(grid, min, max);
+  Bounds(back, backMin, backMax);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(backMin[k], min[k], 1e-4);
+    EXPECT_NEAR(backMax[k], max[k], 1e-4);
+  }
+  if (!HaveCommand("assimp")) GTEST_SKIP() << "assimp is not installed";
+  const AssimpSummary theirs = AssimpInfo(path);
+  ASSERT_TRUE(theirs.read) << path;
+  EXPECT_EQ(theirs.faces, static_cast<int>(grid.triangles.size()));
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(theirs.min[k], min[k], 1e-3);
+    EXPECT_NEAR(theirs.max[k], max[k], 1e-3);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MeshExport, MeshExportTable,
+    testing::Values(SaveCase{"model.ply #1", "model.ply", "ply\nformat ascii 1.0\n"},
+                    SaveCase{"model.PLY #4", "model.ply", "ply\nformat binary_little_endian 1.0\n"},
+                    SaveCase{"model.ply #2", "", ""},  // the OBJ filter writes no PLY
+                    SaveCase{"model.ply #5", "", ""},
+                    SaveCase{"model.obj #1", "model.obj", ""},  // OBJ whatever the filter
+                    SaveCase{"model.OBJ #6", "model.obj", ""}, SaveCase{"model.stl #3", "model.stl", "solid"},
+                    SaveCase{"model.STL #5", "model.stl", ""}, SaveCase{"model.stl #1", "", ""},
+                    SaveCase{"part.old.ply #1", "part.old.ply", "ply\nformat ascii 1.0\n"},
+                    SaveCase{"scan.v2.stl #5", "scan.v2.stl", ""},
+                    SaveCase{"part.old #1", "", ""},   // "old" is no type the program writes
+                    SaveCase{"model.GLB #6", "", ""},  // "glb" only in lower case
+                    SaveCase{"model.Ply #1", "", ""},
+                    SaveCase{"model #1", "model.ply", "ply\nformat ascii 1.0\n"},  // the filter's extension
+                    SaveCase{"model #5", "model.stl", ""}, SaveCase{"model #2", "model.obj", ""}));
+
+// A writer that fails (the folder is gone) is no save.
+TEST_F(MeshExport, FailedWriteShowsTheBoxAndLeavesTheMeshUnsaved) {
+  LoadSlot0(ColourGrid());
+  Answer({(Work() / "no-such-folder" / "model.ply #1").string(), "IDOK"});
+  CapturedStdout out;
+  ExportMesh();
+  const std::string output = out.Take();
+  EXPECT_FALSE(isMeshSaved);
+  EXPECT_EQ(LinesStartingWith(output, "[dialog] MessageBox").size(), 1u) << output;
+}
+
+// The pose is baked before the dialog, also when it is cancelled, and only
+// once: a second save finds the neutral pose.
+TEST_F(MeshExport, BakesThePoseOnceEvenWhenCancelled) {
+  MeshData grid = ColourGrid();
+  LoadSlot0(grid);
+  Trans[0][0] = 100.0f;
+  Scale[0][2] = 2.0f;
+  Answer({"cancel", (SaveFolder() / "first.ply #1").string(), (SaveFolder() / "second.ply #1").string()});
+  CapturedStdout out;
+  ExportMesh();
+  EXPECT_FALSE(isMeshSaved);
+  EXPECT_EQ(Trans[0][0], 0.0f);
+  EXPECT_EQ(Scale[0][2], 1.0f);
+  ExportMesh();
+  ExportMesh();
+  out.Take();
+  const MeshData first = ReadBack((SaveFolder() / "first.ply").string());
+  const MeshData second = ReadBack((SaveFolder() / "second.ply").string());
+  ASSERT_EQ(first.vertices.size(), grid.vertices.size());
+  ASSERT_EQ(second.vertices.size(), grid.vertices.size());
+  for (size_t i = 0; i < grid.vertices.size(); ++i) {
+    const Point3f& p = grid.vertices[i];
+    const float z = (p.z - Center[0][2]) * 2.0f + Center[0][2];
+    EXPECT_NEAR(first.vertices[i].x, p.x + 100.0f, 1e-3) << i;
+    EXPECT_NEAR(first.vertices[i].z, z, 1e-3) << i;
+    EXPECT_EQ(second.vertices[i].x, first.vertices[i].x) << i;
+    EXPECT_EQ(second.vertices[i].z, first.vertices[i].z) << i;
+  }
+}
+
+// Only exactly one loaded mesh is saved; without it no dialog opens.
+TEST_F(MeshExport, AsksNothingUnlessExactlyOneMeshIsLoaded) {
+  CapturedStdout out;
+  ExportMesh();
+  LoadSlot0(ColourGrid());
+  MeshNum = 2;
+  ExportMesh();
+  EXPECT_TRUE(LinesStartingWith(out.Take(), "[dialog]").empty());
+  EXPECT_FALSE(isMeshSaved);
+}
+
+TEST(MeshExportName, SplitsAtTheLastDot) {
+  const std::pair<const char*, SaveName> cases[] = {
+      {"model.ply", {"model", "ply"}}, {"scan.v2.ply", {"scan.v2", "ply"}}, {"part.old", {"part", "old"}},
+      {"model", {"model", ""}},        {"model.", {"model", ""}},           {"a.b.c.GLB", {"a.b.c", "GLB"}},
+  };
+  for (const auto& [name, expected] : cases) {
+    const SaveName got = SplitSaveName(name);
+    EXPECT_EQ(got.base, expected.base) << name;
+    EXPECT_EQ(got.extension, expected.extension) << name;
+  }
+}
+
+// The shared file dialog takes the Windows filter string (NUL-separated
+// pairs, two NULs at the end) and gives the chosen path, empty when
+// cancelled.
+TEST_F(MeshExport, ChooseFileNamePassesTheFilterPairsAndReturnsThePath) {
+  Answer({"/data/reference.stl #2", "cancel"});
+  static const char kFilter[] = "Mesh(*.ply;*.stl)\0*.ply;*.stl\0ALL(*.*)\0*.*\0";
+  CapturedStdout out;
+  EXPECT_EQ(ChooseFileName(kFilter, nullptr, true), "/data/reference.stl");
+  EXPECT_EQ(ChooseFileName(kFilter, nullptr, false), "");
+  EXPECT_EQ(LinesStartingWith(out.Take(), "[dialog]"),
+            (std::vector<std::string>{
+                "[dialog] OpenFile |  | Mesh(*.ply;*.stl)=*.ply;*.stl;;ALL(*.*)=*.* | index 2 |  | "
+                "/data/reference.stl",
+                "[dialog] SaveFile |  | Mesh(*.ply;*.stl)=*.ply;*.stl;;ALL(*.*)=*.* | index 1 |  | cancel"}));
+}
+
+}  // namespace
