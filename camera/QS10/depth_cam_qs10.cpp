@@ -123,7 +123,7 @@ DepthCamQS10::~DepthCamQS10() {
   depthStream.destroy();
   colorStream.destroy();
   device.close();
-  for (; openniInitCount > 0; --openniInitCount) oniShutdown();
+  for (; openniInitCount_ > 0; --openniInitCount_) oniShutdown();
 }
 
 bool DepthCamQS10::InitCamera(const char* configPath) {
@@ -150,7 +150,7 @@ bool DepthCamQS10::Initialise(const char* configPath) {
     std::cout << "DepthCamQS10 initial error\n";
     return false;
   }
-  ++openniInitCount;
+  ++openniInitCount_;
   std::cout << "DepthCamQS10 initial ok\n";
 
   if (device.open(openni::ANY_DEVICE) != openni::STATUS_OK) {
@@ -214,7 +214,7 @@ bool DepthCamQS10::ReadColorIntrinsics() {
            size == int(sizeof values[i]) && std::isfinite(values[i]);
   }
   if (read && values[0] > 0.0 && values[1] > 0.0) {
-    intrinsics = {values[0], values[1], values[2], values[3]};
+    intrinsics_ = {values[0], values[1], values[2], values[3]};
   } else {
     // Without the vendor properties the pinhole model follows from the
     // field of view, centred on the image.
@@ -225,16 +225,16 @@ bool DepthCamQS10::ReadColorIntrinsics() {
       return false;
     }
     std::cout << "Color module intrinsics unavailable, derived from the field of view\n";
-    intrinsics.fx = streamWidth / (2.0 * std::tan(horizontalFov / 2.0));
-    intrinsics.fy = streamHeight / (2.0 * std::tan(verticalFov / 2.0));
-    intrinsics.cx = streamWidth / 2.0;
-    intrinsics.cy = streamHeight / 2.0;
+    intrinsics_.fx = streamWidth / (2.0 * std::tan(horizontalFov / 2.0));
+    intrinsics_.fy = streamHeight / (2.0 * std::tan(verticalFov / 2.0));
+    intrinsics_.cx = streamWidth / 2.0;
+    intrinsics_.cy = streamHeight / 2.0;
   }
   std::cout << "Color moudle intrinsic:\n"
-            << "fx = " << intrinsics.fx << "\n"
-            << "fy = " << intrinsics.fy << "\n"
-            << "cx = " << intrinsics.cx << "\n"
-            << "cy = " << intrinsics.cy << "\n";
+            << "fx = " << intrinsics_.fx << "\n"
+            << "fy = " << intrinsics_.fy << "\n"
+            << "cx = " << intrinsics_.cx << "\n"
+            << "cy = " << intrinsics_.cy << "\n";
   return true;
 }
 
@@ -321,5 +321,5 @@ void DepthCamQS10::ConvertDepthTo3DWorld(float* xyz) const {
     std::cout << "DepthCamQS10 depth frame does not match the configured stream, nothing converted\n";
     return;
   }
-  ConvertDepthFrameToWorld(*heldDepthFrame, intrinsics, xyz);
+  ConvertDepthFrameToWorld(*heldDepthFrame, intrinsics_, xyz);
 }

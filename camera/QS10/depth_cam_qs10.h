@@ -50,9 +50,9 @@ class DepthCamQS10 : public ulvo::IDepthCam {
   OniFrame* heldColorFrame = nullptr;
   int32_t streamWidth = 0, streamHeight = 0;
   int32_t depthFps = 0, rgbFps = 0;
-  ColorIntrinsics intrinsics;
+  ColorIntrinsics intrinsics_;
   float horizontalFov = 0.0f, verticalFov = 0.0f;
   // Successful oniInitialize calls this object owes an oniShutdown; OpenNI2
   // crashes on a later initialise after an unbalanced shutdown.
-  int openniInitCount = 0;
+  int openniInitCount_ = 0;
 };

@@ -61,44 +61,44 @@ VirtualOptics OpticsForMode(int width, int height) {
 }
 
 FrameSource::FrameSource(const VirtualScene& scene, int frameRate)
-    : scene(scene), frameRate(frameRate), object(SceneObjectMesh(scene)) {}
+    : scene_(scene), frameRate_(frameRate), object_(SceneObjectMesh(scene)) {}
 
 void FrameSource::Render(int width, int height, int frameNumber) {
-  if (!renderer || renderer->Settings().width != width || renderer->Settings().height != height) {
+  if (!renderer_ || renderer_->Settings().width != width || renderer_->Settings().height != height) {
     turntable::TurntableSettings settings;
     settings.width = width;
     settings.height = height;
     settings.intrinsics = OpticsForMode(width, height).intrinsics;
-    settings.secondsPerTurn = scene.turnSeconds > 0.0 ? scene.turnSeconds : 1.0;
-    settings.framesPerSecond = frameRate;
-    settings.axisDepthMm = scene.distanceMm;
-    settings.depthNoiseMm = scene.depthNoiseMm;
-    settings.dropoutRate = scene.dropoutRate;
-    settings.seed = scene.seed;
-    renderer = std::make_unique<turntable::TurntableRenderer>(object, settings);
-    cachedFrameNumber = -1;
+    settings.secondsPerTurn = scene_.turnSeconds > 0.0 ? scene_.turnSeconds : 1.0;
+    settings.framesPerSecond = frameRate_;
+    settings.axisDepthMm = scene_.distanceMm;
+    settings.depthNoiseMm = scene_.depthNoiseMm;
+    settings.dropoutRate = scene_.dropoutRate;
+    settings.seed = scene_.seed;
+    renderer_ = std::make_unique<turntable::TurntableRenderer>(object_, settings);
+    cachedFrameNumber_ = -1;
   }
-  if (frameNumber == cachedFrameNumber) return;
+  if (frameNumber == cachedFrameNumber_) return;
   turntable::Frame frame;
-  renderer->Render(frameNumber, &frame);
-  depth = std::move(frame.depth);
-  rgb.resize(frame.colour.size());
+  renderer_->Render(frameNumber, &frame);
+  depth_ = std::move(frame.depth);
+  rgb_.resize(frame.colour.size());
   for (size_t i = 0; i + 2 < frame.colour.size(); i += 3) {
-    rgb[i] = frame.colour[i + 2];
-    rgb[i + 1] = frame.colour[i + 1];
-    rgb[i + 2] = frame.colour[i];
+    rgb_[i] = frame.colour[i + 2];
+    rgb_[i + 1] = frame.colour[i + 1];
+    rgb_[i + 2] = frame.colour[i];
   }
-  cachedFrameNumber = frameNumber;
+  cachedFrameNumber_ = frameNumber;
 }
 
 void FrameSource::Fill(OniSensorType sensor, int width, int height, int frameNumber, void* out) {
   // A still table shows its first frame for ever (noise included).
-  if (scene.turnSeconds <= 0.0) frameNumber = 0;
-  std::lock_guard<std::mutex> lock(cacheMutex);
+  if (scene_.turnSeconds <= 0.0) frameNumber = 0;
+  std::lock_guard<std::mutex> lock(cacheMutex_);
   Render(width, height, frameNumber);
   if (sensor == ONI_SENSOR_DEPTH) {
-    std::memcpy(out, depth.data(), depth.size() * sizeof depth[0]);
+    std::memcpy(out, depth_.data(), depth_.size() * sizeof depth_[0]);
   } else {
-    std::memcpy(out, rgb.data(), rgb.size());
+    std::memcpy(out, rgb_.data(), rgb_.size());
   }
 }

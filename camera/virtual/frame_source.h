@@ -29,18 +29,18 @@ class FrameSource {
   // frameNumber at width x height into out (tightly packed rows).
   void Fill(OniSensorType sensor, int width, int height, int frameNumber, void* out);
   // The turntable frame shown at seconds after the device opened.
-  int FrameNumberAt(double seconds) const { return int(seconds * frameRate); }
+  int FrameNumberAt(double seconds) const { return int(seconds * frameRate_); }
 
  private:
   void Render(int width, int height, int frameNumber);
 
-  const VirtualScene scene;
-  const int frameRate;
-  turntable::SceneMesh object;
+  const VirtualScene scene_;
+  const int frameRate_;
+  turntable::SceneMesh object_;
   // Guards everything below: both stream threads fill from the last frame.
-  std::mutex cacheMutex;
-  std::unique_ptr<turntable::TurntableRenderer> renderer;
-  int cachedFrameNumber = -1;
-  std::vector<uint16_t> depth;
-  std::vector<uint8_t> rgb;
+  std::mutex cacheMutex_;
+  std::unique_ptr<turntable::TurntableRenderer> renderer_;
+  int cachedFrameNumber_ = -1;
+  std::vector<uint16_t> depth_;
+  std::vector<uint8_t> rgb_;
 };

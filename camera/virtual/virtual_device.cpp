@@ -11,33 +11,33 @@ constexpr int kDefaultFrameRate = 30;
 }  // namespace
 
 VirtualDevice::VirtualDevice(const VirtualScene& scene, oni::driver::DriverServices& driverServices)
-    : scene(scene),
-      driverServices(driverServices),
-      epoch(std::chrono::steady_clock::now()),
-      source(scene, scene.frameRate > 0 ? scene.frameRate : kDefaultFrameRate) {
+    : scene_(scene),
+      driverServices_(driverServices),
+      epoch_(std::chrono::steady_clock::now()),
+      source_(scene, scene.frameRate > 0 ? scene.frameRate : kDefaultFrameRate) {
   const OniSensorType types[2] = {ONI_SENSOR_DEPTH, ONI_SENSOR_COLOR};
   for (int i = 0; i < 2; ++i) {
-    sensors[i].sensorType = types[i];
+    sensors_[i].sensorType = types[i];
     // OpenNI2 only reads the list; the driver API hands it out non-const.
-    sensors[i].pSupportedVideoModes =
-        const_cast<OniVideoMode*>(VirtualModes(types[i], &sensors[i].numSupportedVideoModes));
+    sensors_[i].pSupportedVideoModes =
+        const_cast<OniVideoMode*>(VirtualModes(types[i], &sensors_[i].numSupportedVideoModes));
   }
 }
 
 OniStatus VirtualDevice::getSensorInfoList(OniSensorInfo** sensorInfos, int* numSensors) {
-  *sensorInfos = sensors;
+  *sensorInfos = sensors_;
   *numSensors = 2;
   return ONI_STATUS_OK;
 }
 
 oni::driver::StreamBase* VirtualDevice::createStream(OniSensorType sensorType) {
   const bool depth = sensorType == ONI_SENSOR_DEPTH;
-  if ((!depth && sensorType != ONI_SENSOR_COLOR) || (depth && scene.failures.depthCreate) ||
-      (!depth && scene.failures.colorCreate)) {
-    driverServices.errorLoggerAppend("VirtualQS10: no stream of sensor type %d", int(sensorType));
+  if ((!depth && sensorType != ONI_SENSOR_COLOR) || (depth && scene_.failures.depthCreate) ||
+      (!depth && scene_.failures.colorCreate)) {
+    driverServices_.errorLoggerAppend("VirtualQS10: no stream of sensor type %d", int(sensorType));
     return nullptr;
   }
-  return new (std::nothrow) VirtualStream(sensorType, scene, source, driverServices, epoch);
+  return new (std::nothrow) VirtualStream(sensorType, scene_, source_, driverServices_, epoch_);
 }
 
 void VirtualDevice::destroyStream(oni::driver::StreamBase* stream) { delete stream; }
@@ -48,26 +48,26 @@ OniStatus VirtualDevice::setProperty(int propertyId, const void* data, int dataS
   int requested;
   std::memcpy(&requested, data, sizeof requested);
   if (!isImageRegistrationModeSupported(OniImageRegistrationMode(requested))) return ONI_STATUS_NOT_SUPPORTED;
-  if (scene.failures.registrationFails) {
-    driverServices.errorLoggerAppend("VirtualQS10: registration could not be switched");
+  if (scene_.failures.registrationFails) {
+    driverServices_.errorLoggerAppend("VirtualQS10: registration could not be switched");
     return ONI_STATUS_ERROR;
   }
-  registrationMode = requested;
+  registrationMode_ = requested;
   return ONI_STATUS_OK;
 }
 
 OniStatus VirtualDevice::getProperty(int propertyId, void* data, int* dataSize) {
   if (propertyId == ONI_DEVICE_PROPERTY_SERIAL_NUMBER) {
-    const size_t bytes = scene.serial.size() + 1;
+    const size_t bytes = scene_.serial.size() + 1;
     if (*dataSize < int(bytes)) return ONI_STATUS_BAD_PARAMETER;
-    std::memcpy(data, scene.serial.c_str(), bytes);
+    std::memcpy(data, scene_.serial.c_str(), bytes);
     *dataSize = int(bytes);
     return ONI_STATUS_OK;
   }
   if (propertyId == ONI_DEVICE_PROPERTY_IMAGE_REGISTRATION) {
-    if (*dataSize < int(sizeof registrationMode)) return ONI_STATUS_BAD_PARAMETER;
-    std::memcpy(data, &registrationMode, sizeof registrationMode);
-    *dataSize = sizeof registrationMode;
+    if (*dataSize < int(sizeof registrationMode_)) return ONI_STATUS_BAD_PARAMETER;
+    std::memcpy(data, &registrationMode_, sizeof registrationMode_);
+    *dataSize = sizeof registrationMode_;
     return ONI_STATUS_OK;
   }
   return ONI_STATUS_NOT_SUPPORTED;
@@ -80,5 +80,5 @@ OniBool VirtualDevice::isPropertySupported(int propertyId) {
 
 OniBool VirtualDevice::isImageRegistrationModeSupported(OniImageRegistrationMode mode) {
   if (mode == ONI_IMAGE_REGISTRATION_OFF) return TRUE;
-  return mode == ONI_IMAGE_REGISTRATION_DEPTH_TO_COLOR && !scene.failures.noRegistration;
+  return mode == ONI_IMAGE_REGISTRATION_DEPTH_TO_COLOR && !scene_.failures.noRegistration;
 }

@@ -21,11 +21,11 @@ class VirtualDevice : public oni::driver::DeviceBase {
   OniBool isImageRegistrationModeSupported(OniImageRegistrationMode mode) override;
 
  private:
-  const VirtualScene& scene;
-  oni::driver::DriverServices& driverServices;
-  const std::chrono::steady_clock::time_point epoch;
-  FrameSource source;
-  OniSensorInfo sensors[2];
+  const VirtualScene& scene_;
+  oni::driver::DriverServices& driverServices_;
+  const std::chrono::steady_clock::time_point epoch_;
+  FrameSource source_;
+  OniSensorInfo sensors_[2];
   // OpenNI2 serialises property calls per device; no frame thread reads it.
-  int registrationMode = ONI_IMAGE_REGISTRATION_OFF;
+  int registrationMode_ = ONI_IMAGE_REGISTRATION_OFF;
 };

@@ -28,21 +28,21 @@ class VirtualDriver : public oni::driver::DriverBase {
     // Only a named scene makes a device appear.
     const char* path = std::getenv(kVirtualSceneVariable);
     if (path == nullptr || *path == '\0') return ONI_STATUS_OK;
-    scene = ReadVirtualScene(path);
-    if (!scene || scene->failures.noDevice) return ONI_STATUS_OK;
-    std::memset(&info, 0, sizeof info);
-    std::snprintf(info.uri, sizeof info.uri, "%s%s", kUriPrefix, scene->serial.c_str());
-    std::snprintf(info.vendor, sizeof info.vendor, "%s", kVendor);
-    std::snprintf(info.name, sizeof info.name, "%s", kName);
-    info.usbVendorId = kUsbVendorId;
-    info.usbProductId = kUsbProductId;
-    deviceConnected(&info);
+    scene_ = ReadVirtualScene(path);
+    if (!scene_ || scene_->failures.noDevice) return ONI_STATUS_OK;
+    std::memset(&info_, 0, sizeof info_);
+    std::snprintf(info_.uri, sizeof info_.uri, "%s%s", kUriPrefix, scene_->serial.c_str());
+    std::snprintf(info_.vendor, sizeof info_.vendor, "%s", kVendor);
+    std::snprintf(info_.name, sizeof info_.name, "%s", kName);
+    info_.usbVendorId = kUsbVendorId;
+    info_.usbProductId = kUsbProductId;
+    deviceConnected(&info_);
     return ONI_STATUS_OK;
   }
 
   oni::driver::DeviceBase* deviceOpen(const char* uri, const char* /*mode*/) override {
     if (!IsOurs(uri)) return nullptr;
-    return new (std::nothrow) VirtualDevice(*scene, getServices());
+    return new (std::nothrow) VirtualDevice(*scene_, getServices());
   }
 
   void deviceClose(oni::driver::DeviceBase* device) override { delete device; }
@@ -53,11 +53,11 @@ class VirtualDriver : public oni::driver::DriverBase {
 
  private:
   bool IsOurs(const char* uri) const {
-    return scene && !scene->failures.noDevice && uri != nullptr && std::strcmp(uri, info.uri) == 0;
+    return scene_ && !scene_->failures.noDevice && uri != nullptr && std::strcmp(uri, info_.uri) == 0;
   }
 
-  std::optional<VirtualScene> scene;
-  OniDeviceInfo info{};
+  std::optional<VirtualScene> scene_;
+  OniDeviceInfo info_{};
 };
 
 }  // namespace

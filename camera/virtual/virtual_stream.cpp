@@ -47,18 +47,18 @@ const OniVideoMode* VirtualModes(OniSensorType sensor, int* count) {
 VirtualStream::VirtualStream(OniSensorType sensor, const VirtualScene& scene, FrameSource& source,
                              oni::driver::DriverServices& driverServices,
                              std::chrono::steady_clock::time_point epoch)
-    : sensor(sensor),
-      scene(scene),
-      source(source),
-      driverServices(driverServices),
-      epoch(epoch),
-      mode(sensor == ONI_SENSOR_DEPTH ? kDepthModes[0] : kColorModes[0]) {}
+    : sensor_(sensor),
+      scene_(scene),
+      source_(source),
+      driverServices_(driverServices),
+      epoch_(epoch),
+      mode_(sensor == ONI_SENSOR_DEPTH ? kDepthModes[0] : kColorModes[0]) {}
 
 VirtualStream::~VirtualStream() { stop(); }
 
-int VirtualStream::BytesPerPixel() const { return sensor == ONI_SENSOR_DEPTH ? 2 : 3; }
+int VirtualStream::BytesPerPixel() const { return sensor_ == ONI_SENSOR_DEPTH ? 2 : 3; }
 
-int VirtualStream::getRequiredFrameSize() { return mode.resolutionX * mode.resolutionY * BytesPerPixel(); }
+int VirtualStream::getRequiredFrameSize() { return mode_.resolutionX * mode_.resolutionY * BytesPerPixel(); }
 
 OniStatus VirtualStream::setProperty(int propertyId, const void* data, int dataSize) {
   if (propertyId != ONI_STREAM_PROPERTY_VIDEO_MODE) return ONI_STATUS_NOT_SUPPORTED;
@@ -67,36 +67,37 @@ OniStatus VirtualStream::setProperty(int propertyId, const void* data, int dataS
   std::memcpy(&requested, data, sizeof requested);
   // OpenNI2 shares one driver stream among all streams of a sensor, so a
   // second client may ask for the mode that already runs.
-  if (std::memcmp(&requested, &mode, sizeof mode) == 0) return ONI_STATUS_OK;
-  if (frameThread.joinable()) return ONI_STATUS_OUT_OF_FLOW;
-  if (scene.failures.modeRejected || !IsVirtualMode(sensor, requested)) {
-    driverServices.errorLoggerAppend("VirtualQS10: video mode %dx%d format %d refused", requested.resolutionX,
-                                     requested.resolutionY, int(requested.pixelFormat));
+  if (std::memcmp(&requested, &mode_, sizeof mode_) == 0) return ONI_STATUS_OK;
+  if (frameThread_.joinable()) return ONI_STATUS_OUT_OF_FLOW;
+  if (scene_.failures.modeRejected || !IsVirtualMode(sensor_, requested)) {
+    driverServices_.errorLoggerAppend("VirtualQS10: video mode %dx%d format %d refused",
+                                      requested.resolutionX, requested.resolutionY,
+                                      int(requested.pixelFormat));
     return ONI_STATUS_NOT_SUPPORTED;
   }
-  mode = requested;
+  mode_ = requested;
   return ONI_STATUS_OK;
 }
 
 OniStatus VirtualStream::getProperty(int propertyId, void* data, int* dataSize) {
-  const VirtualOptics optics = OpticsForMode(mode.resolutionX, mode.resolutionY);
+  const VirtualOptics optics = OpticsForMode(mode_.resolutionX, mode_.resolutionY);
   switch (propertyId) {
     case ONI_STREAM_PROPERTY_VIDEO_MODE:
-      return Answer(mode, data, dataSize);
+      return Answer(mode_, data, dataSize);
     case ONI_STREAM_PROPERTY_HORIZONTAL_FOV:
       return Answer(optics.horizontalFov, data, dataSize);
     case ONI_STREAM_PROPERTY_VERTICAL_FOV:
       return Answer(optics.verticalFov, data, dataSize);
     case ONI_STREAM_PROPERTY_STRIDE:
-      return Answer(int(mode.resolutionX * BytesPerPixel()), data, dataSize);
+      return Answer(int(mode_.resolutionX * BytesPerPixel()), data, dataSize);
     case ONI_STREAM_PROPERTY_MIRRORING:
       return Answer(OniBool(FALSE), data, dataSize);
     case ONI_STREAM_PROPERTY_CROPPING:
-      return Answer(OniCropping{FALSE, 0, 0, mode.resolutionX, mode.resolutionY}, data, dataSize);
+      return Answer(OniCropping{FALSE, 0, 0, mode_.resolutionX, mode_.resolutionY}, data, dataSize);
     default:
       break;
   }
-  if (propertyId >= kPropertyFx && propertyId <= kPropertyCy && !scene.failures.noIntrinsics) {
+  if (propertyId >= kPropertyFx && propertyId <= kPropertyCy && !scene_.failures.noIntrinsics) {
     const double values[4] = {optics.intrinsics.fx, optics.intrinsics.fy, optics.intrinsics.cx,
                               optics.intrinsics.cy};
     return Answer(values[propertyId - kPropertyFx], data, dataSize);
@@ -114,46 +115,46 @@ OniBool VirtualStream::isPropertySupported(int propertyId) {
     case ONI_STREAM_PROPERTY_CROPPING:
       return TRUE;
     default:
-      return propertyId >= kPropertyFx && propertyId <= kPropertyCy && !scene.failures.noIntrinsics;
+      return propertyId >= kPropertyFx && propertyId <= kPropertyCy && !scene_.failures.noIntrinsics;
   }
 }
 
 OniStatus VirtualStream::start() {
-  const bool fails = sensor == ONI_SENSOR_DEPTH ? scene.failures.depthStart : scene.failures.colorStart;
+  const bool fails = sensor_ == ONI_SENSOR_DEPTH ? scene_.failures.depthStart : scene_.failures.colorStart;
   if (fails) {
-    driverServices.errorLoggerAppend("VirtualQS10: %s stream failed to start",
-                                     sensor == ONI_SENSOR_DEPTH ? "depth" : "color");
+    driverServices_.errorLoggerAppend("VirtualQS10: %s stream failed to start",
+                                      sensor_ == ONI_SENSOR_DEPTH ? "depth" : "color");
     return ONI_STATUS_ERROR;
   }
-  if (frameThread.joinable()) return ONI_STATUS_OK;
+  if (frameThread_.joinable()) return ONI_STATUS_OK;
   {
-    std::lock_guard<std::mutex> lock(stopMutex);
-    stopRequested = false;
+    std::lock_guard<std::mutex> lock(stopMutex_);
+    stopRequested_ = false;
   }
-  frameThread = std::thread(&VirtualStream::Run, this, mode);
+  frameThread_ = std::thread(&VirtualStream::Run, this, mode_);
   return ONI_STATUS_OK;
 }
 
 void VirtualStream::stop() {
-  if (!frameThread.joinable()) return;
+  if (!frameThread_.joinable()) return;
   {
-    std::lock_guard<std::mutex> lock(stopMutex);
-    stopRequested = true;
+    std::lock_guard<std::mutex> lock(stopMutex_);
+    stopRequested_ = true;
   }
-  stopSignal.notify_all();
-  frameThread.join();
+  stopSignal_.notify_all();
+  frameThread_.join();
 }
 
 void VirtualStream::Run(OniVideoMode runMode) {
   using Clock = std::chrono::steady_clock;
-  const int rate = scene.frameRate > 0 ? scene.frameRate : runMode.fps;
+  const int rate = scene_.frameRate > 0 ? scene_.frameRate : runMode.fps;
   const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
   const int stallAfter =
-      sensor == ONI_SENSOR_DEPTH ? scene.failures.depthStallAfter : scene.failures.colorStallAfter;
+      sensor_ == ONI_SENSOR_DEPTH ? scene_.failures.depthStallAfter : scene_.failures.colorStallAfter;
   int delivered = 0;
   Clock::time_point next = Clock::now();
-  std::unique_lock<std::mutex> lock(stopMutex);
-  while (!stopSignal.wait_until(lock, next, [this] { return stopRequested; })) {
+  std::unique_lock<std::mutex> lock(stopMutex_);
+  while (!stopSignal_.wait_until(lock, next, [this] { return stopRequested_; })) {
     lock.unlock();
     if (stallAfter < 0 || delivered < stallAfter) Deliver(runMode, next, delivered++);
     lock.lock();
@@ -169,12 +170,12 @@ void VirtualStream::Deliver(const OniVideoMode& runMode, std::chrono::steady_clo
   OniFrame* frame = getServices().acquireFrame();
   if (frame == nullptr) return;
   // A misbehaving driver sends frames smaller than the mode it agreed to.
-  const int shrink = scene.failures.shrunkFrames ? 2 : 1;
+  const int shrink = scene_.failures.shrunkFrames ? 2 : 1;
   const int width = runMode.resolutionX / shrink, height = runMode.resolutionY / shrink;
-  const auto sinceEpoch = std::chrono::duration<double>(at - epoch).count();
-  source.Fill(sensor, width, height, source.FrameNumberAt(sinceEpoch), frame->data);
+  const auto sinceEpoch = std::chrono::duration<double>(at - epoch_).count();
+  source_.Fill(sensor_, width, height, source_.FrameNumberAt(sinceEpoch), frame->data);
   frame->dataSize = width * height * BytesPerPixel();
-  frame->sensorType = sensor;
+  frame->sensorType = sensor_;
   frame->timestamp = uint64_t(sinceEpoch * 1e6);
   frame->frameIndex = frameIndex;
   frame->width = width;

@@ -33,17 +33,17 @@ class VirtualStream : public oni::driver::StreamBase {
   void Run(OniVideoMode runMode);
   void Deliver(const OniVideoMode& runMode, std::chrono::steady_clock::time_point at, int frameIndex);
 
-  const OniSensorType sensor;
-  const VirtualScene& scene;
-  FrameSource& source;
-  oni::driver::DriverServices& driverServices;
-  const std::chrono::steady_clock::time_point epoch;
+  const OniSensorType sensor_;
+  const VirtualScene& scene_;
+  FrameSource& source_;
+  oni::driver::DriverServices& driverServices_;
+  const std::chrono::steady_clock::time_point epoch_;
   // Changed by setProperty only while no frame thread runs; the thread
   // works on its own copy.
-  OniVideoMode mode;
-  std::thread frameThread;
-  // Guards stopRequested: stop() writes it, the frame thread waits on it.
-  std::mutex stopMutex;
-  std::condition_variable stopSignal;
-  bool stopRequested = false;
+  OniVideoMode mode_;
+  std::thread frameThread_;
+  // Guards stopRequested_: stop() writes it, the frame thread waits on it.
+  std::mutex stopMutex_;
+  std::condition_variable stopSignal_;
+  bool stopRequested_ = false;
 };

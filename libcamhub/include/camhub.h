@@ -132,9 +132,9 @@ class CAMHUB_API Camera {
 
   void* pluginModule = nullptr;
   IDepthCam* pluginCamera = nullptr;
-  CreateCameraFn createCamera = nullptr;
-  DeleteCameraFn deleteCamera = nullptr;
-  ConvertDepthTo3DWorldFn convertDepth = nullptr;
+  CreateCameraFn createCamera_ = nullptr;
+  DeleteCameraFn deleteCamera_ = nullptr;
+  ConvertDepthTo3DWorldFn convertDepth_ = nullptr;
 
   friend void ::convertDepthTo3DWorld(float* xyz, Camera* camera, RoiRect roi);
 };

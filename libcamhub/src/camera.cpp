@@ -86,9 +86,9 @@ void Camera::Load(int& status, char* deviceName, bool statusForm) {
       return;
     }
 
-    IDepthCam* camera = createCamera(&status, deviceName);
+    IDepthCam* camera = createCamera_(&status, deviceName);
     if (status != 0 || camera == nullptr) {
-      deleteCamera(camera);
+      deleteCamera_(camera);
       status = -1;
       std::cout << "Create camera fail\n";
       return;
@@ -117,19 +117,19 @@ bool Camera::BindExports() {
       return false;
     }
   }
-  createCamera = reinterpret_cast<CreateCameraFn>(exports[0].address);
-  deleteCamera = reinterpret_cast<DeleteCameraFn>(exports[1].address);
-  convertDepth = reinterpret_cast<ConvertDepthTo3DWorldFn>(exports[2].address);
+  createCamera_ = reinterpret_cast<CreateCameraFn>(exports[0].address);
+  deleteCamera_ = reinterpret_cast<DeleteCameraFn>(exports[1].address);
+  convertDepth_ = reinterpret_cast<ConvertDepthTo3DWorldFn>(exports[2].address);
   return true;
 }
 
 void Camera::Unload() {
   if (pluginModule == nullptr) return;
-  if (pluginCamera != nullptr && deleteCamera != nullptr) deleteCamera(pluginCamera);
+  if (pluginCamera != nullptr && deleteCamera_ != nullptr) deleteCamera_(pluginCamera);
   pluginCamera = nullptr;
-  createCamera = nullptr;
-  deleteCamera = nullptr;
-  convertDepth = nullptr;
+  createCamera_ = nullptr;
+  deleteCamera_ = nullptr;
+  convertDepth_ = nullptr;
   dlclose(pluginModule);
   pluginModule = nullptr;
 }
@@ -159,5 +159,5 @@ void convertDepthTo3DWorld(float* xyz, ulvo::Camera* camera, RoiRect roi) {
     return;
   }
   RoiRect region = roi;
-  camera->convertDepth(xyz, camera->pluginCamera, &region);
+  camera->convertDepth_(xyz, camera->pluginCamera, &region);
 }

@@ -5,6 +5,7 @@
 #include "camhub.h"
 #include "nesting_depth.h"
 #include "regular_file.h"
+#include "tree_file_write.h"
 
 namespace ulvo {
 
@@ -51,7 +52,9 @@ ptree JsonParser::Read(std::string fileName) {
 }
 
 void JsonParser::Write(std::string fileName, ptree tree) {
-  boost::property_tree::write_json(fileName, tree, std::locale::classic(), true);
+  WriteTreeFile<json_parser_error>(fileName, [&](std::ostream& stream) {
+    boost::property_tree::json_parser::write_json_internal(stream, tree, fileName, true);
+  });
 }
 
 }  // namespace ulvo

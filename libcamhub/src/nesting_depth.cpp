@@ -43,26 +43,26 @@ namespace {
 // cannot nest is skipped as it skips it) and counts the open elements.
 class XmlDepthScan {
  public:
-  explicit XmlDepthScan(const std::string& text) : text(text), p(text.c_str()) {}
+  explicit XmlDepthScan(const std::string& text) : text_(text), p_(text.c_str()) {}
 
   int TooDeepLine() {
-    if (std::strncmp(p, "\xEF\xBB\xBF", 3) == 0) p += 3;
+    if (std::strncmp(p_, "\xEF\xBB\xBF", 3) == 0) p_ += 3;
     while (true) {
-      if (depth == 0) {
+      if (depth_ == 0) {
         SkipSpace();
-        if (*p == '\0') return 0;
-        if (*p != '<') return Unfollowable();
+        if (*p_ == '\0') return 0;
+        if (*p_ != '<') return Unfollowable();
       } else {
-        while (*p != '\0' && *p != '<') ++p;  // element text
-        if (*p == '\0') return 0;             // unterminated: the reader stops here
+        while (*p_ != '\0' && *p_ != '<') ++p_;  // element text
+        if (*p_ == '\0') return 0;               // unterminated: the reader stops here
       }
-      ++p;
-      const bool followed = p[0] == '/' && depth > 0 ? CloseElement()
-                            : p[0] == '?'            ? SkipPast(1, "?>")
-                            : p[0] == '!'            ? SkipDeclaration()
-                                                     : OpenElement();
+      ++p_;
+      const bool followed = p_[0] == '/' && depth_ > 0 ? CloseElement()
+                            : p_[0] == '?'             ? SkipPast(1, "?>")
+                            : p_[0] == '!'             ? SkipDeclaration()
+                                                       : OpenElement();
       if (!followed) return Unfollowable();
-      if (depth > kMaxNestingLevels) return LineAt(text, size_t(p - text.c_str()));
+      if (depth_ > kMaxNestingLevels) return LineAt(text_, size_t(p_ - text_.c_str()));
     }
   }
 
@@ -72,89 +72,89 @@ class XmlDepthScan {
   static bool IsAttributeNameChar(char c) { return c != '\0' && !IsSpace(c) && !std::strchr("/<>=?!", c); }
 
   void SkipSpace() {
-    while (IsSpace(*p)) ++p;
+    while (IsSpace(*p_)) ++p_;
   }
   // Skips the opening's first `from` characters, then past the end mark.
   bool SkipPast(size_t from, const char* end) {
-    const char* found = std::strstr(p + from, end);
+    const char* found = std::strstr(p_ + from, end);
     if (found == nullptr) return false;
-    p = found + std::strlen(end);
+    p_ = found + std::strlen(end);
     return true;
   }
 
   bool CloseElement() {
-    ++p;
-    while (IsNameChar(*p)) ++p;
+    ++p_;
+    while (IsNameChar(*p_)) ++p_;
     SkipSpace();
-    if (*p != '>') return false;
-    ++p;
-    --depth;
+    if (*p_ != '>') return false;
+    ++p_;
+    --depth_;
     return true;
   }
 
   // Comments, CDATA, DOCTYPE (with its bracketed subset) and other <!...>.
   bool SkipDeclaration() {
-    if (std::strncmp(p, "!--", 3) == 0) return SkipPast(3, "-->");
-    if (std::strncmp(p, "![CDATA[", 8) == 0) return SkipPast(8, "]]>");
-    if (std::strncmp(p, "!DOCTYPE", 8) == 0 && IsSpace(p[8])) {
-      p += 9;
-      while (*p != '>') {
-        if (*p == '\0') return false;
-        if (*p++ != '[') continue;
-        for (int brackets = 1; brackets > 0; ++p) {
-          if (*p == '\0') return false;
-          brackets += *p == '[' ? 1 : *p == ']' ? -1 : 0;
+    if (std::strncmp(p_, "!--", 3) == 0) return SkipPast(3, "-->");
+    if (std::strncmp(p_, "![CDATA[", 8) == 0) return SkipPast(8, "]]>");
+    if (std::strncmp(p_, "!DOCTYPE", 8) == 0 && IsSpace(p_[8])) {
+      p_ += 9;
+      while (*p_ != '>') {
+        if (*p_ == '\0') return false;
+        if (*p_++ != '[') continue;
+        for (int brackets = 1; brackets > 0; ++p_) {
+          if (*p_ == '\0') return false;
+          brackets += *p_ == '[' ? 1 : *p_ == ']' ? -1 : 0;
         }
       }
-      ++p;
+      ++p_;
       return true;
     }
     return SkipPast(1, ">");
   }
 
   bool OpenElement() {
-    const char* name = p;
-    while (IsNameChar(*p)) ++p;
-    if (p == name) return false;
+    const char* name = p_;
+    while (IsNameChar(*p_)) ++p_;
+    if (p_ == name) return false;
     SkipSpace();
-    while (IsAttributeNameChar(*p)) {
-      while (IsAttributeNameChar(*p)) ++p;
+    while (IsAttributeNameChar(*p_)) {
+      while (IsAttributeNameChar(*p_)) ++p_;
       SkipSpace();
-      if (*p != '=') return false;
-      ++p;
+      if (*p_ != '=') return false;
+      ++p_;
       SkipSpace();
-      const char quote = *p;
+      const char quote = *p_;
       if (quote != '"' && quote != '\'') return false;
-      const char* end = std::strchr(p + 1, quote);
+      const char* end = std::strchr(p_ + 1, quote);
       if (end == nullptr) return false;
-      p = end + 1;
+      p_ = end + 1;
       SkipSpace();
     }
-    if (p[0] == '/' && p[1] == '>') {
-      p += 2;
+    if (p_[0] == '/' && p_[1] == '>') {
+      p_ += 2;
       return true;
     }
-    if (*p != '>') return false;
-    ++p;
-    ++depth;
+    if (*p_ != '>') return false;
+    ++p_;
+    ++depth_;
     return true;
   }
 
   // The reader stops at the syntax error here; should it not, assume every
   // element start from here on stays open.
   int Unfollowable() {
-    int open = depth;
-    for (const char* q = p; *q != '\0'; ++q) {
+    int open = depth_;
+    for (const char* q = p_; *q != '\0'; ++q) {
       if (q[0] == '<' && !std::strchr("/!?", q[1]) && ++open > kMaxNestingLevels) {
-        return LineAt(text, size_t(q - text.c_str()));
+        return LineAt(text_, size_t(q - text_.c_str()));
       }
     }
     return 0;
   }
 
-  const std::string& text;
-  const char* p;
-  int depth = 0;
+  const std::string& text_;
+  const char* p_;
+  int depth_ = 0;
 };
 
 }  // namespace

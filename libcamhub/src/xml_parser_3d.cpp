@@ -7,6 +7,7 @@
 #include "camhub.h"
 #include "nesting_depth.h"
 #include "regular_file.h"
+#include "tree_file_write.h"
 
 namespace ulvo {
 
@@ -49,7 +50,9 @@ ptree XmlParser3D::Read(std::string fileName) {
 void XmlParser3D::Write(std::string fileName, ptree tree) {
   const auto settings =
       boost::property_tree::xml_writer_make_settings<std::string>(kIndentChar, kIndentCount, "utf-8");
-  boost::property_tree::write_xml(fileName, tree, std::locale::classic(), settings);
+  WriteTreeFile<xml_parser_error>(fileName, [&](std::ostream& stream) {
+    boost::property_tree::xml_parser::write_xml_internal(stream, tree, fileName, settings);
+  });
 }
 
 std::string XmlParser3D::get(std::string path) { return ptree::get<std::string>(path); }

@@ -5,7 +5,7 @@
 namespace ulvo {
 
 ULVOccGenericCloud::ULVOccGenericCloud(ULVOccGenericMesh* mesh)
-    : distanceField(mesh->DistanceField()), mesh(mesh) {
+    : distanceField(mesh->DistanceField()), mesh_(mesh) {
   const unsigned n = mesh->VertexCount();
   pointIndices.resize(n);
   points.resize(n);
@@ -65,11 +65,11 @@ const CCVector3* ULVOccGenericCloud::getNextPoint() {
 }
 
 bool ULVOccGenericCloud::enableScalarField() {
-  mesh->EnableDistanceField();
+  mesh_->EnableDistanceField();
   return true;
 }
 
-bool ULVOccGenericCloud::isScalarFieldEnabled() const { return mesh->IsDistanceFieldEnabled(); }
+bool ULVOccGenericCloud::isScalarFieldEnabled() const { return mesh_->IsDistanceFieldEnabled(); }
 
 void ULVOccGenericCloud::setPointScalarValue(unsigned pointIndex, ScalarType value) {
   if (pointIndex >= pointIndices.size()) return;

@@ -53,7 +53,7 @@ class ULVOccGenericCloud : public CCCoreLib::GenericIndexedCloudPersist {
   bool boundingBoxValid = false;
   std::vector<const CCVector3*> points;
   CCCoreLib::ScalarField* distanceField;
-  ULVOccGenericMesh* mesh;
+  ULVOccGenericMesh* mesh_;
   // Guards the stored box; taken by every getBoundingBox caller.
   std::mutex boundingBoxMutex;
 };

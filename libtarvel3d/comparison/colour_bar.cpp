@@ -81,15 +81,15 @@ std::vector<unsigned char> ColourBarPixels(const ColorScale& scale, int rows) {
 }
 
 unsigned char* MeshComparison::GenColorbarBuf(std::string name, int& width, int& height) {
-  if (record->colorScales.empty() || record->histogramBins.empty()) return nullptr;
-  auto scale = record->colorScales.find(name);
-  if (scale == record->colorScales.end()) {
+  if (record_->colorScales.empty() || record_->histogramBins.empty()) return nullptr;
+  auto scale = record_->colorScales.find(name);
+  if (scale == record_->colorScales.end()) {
     std::cout << "MeshComparison::GenColorbarBuf(), [" << name << "] color scale is not exist!" << std::endl;
     return nullptr;
   }
   return GuardedCall("MeshComparison::GenColorbarBuf()", static_cast<unsigned char*>(nullptr),
                      [&]() -> unsigned char* {
-                       const int rows = static_cast<int>(record->histogramBins.size());
+                       const int rows = static_cast<int>(record_->histogramBins.size());
                        const std::vector<unsigned char> pixels = ColourBarPixels(*scale->second, rows);
                        unsigned char* image = new unsigned char[pixels.size()];
                        std::memcpy(image, pixels.data(), pixels.size());
@@ -101,11 +101,11 @@ unsigned char* MeshComparison::GenColorbarBuf(std::string name, int& width, int&
 
 unsigned char** MeshComparison::GenColorbarText(float k, int n, SIZE* sizes, bool symmetric) {
   // The label step divides by n - 1.
-  if (!sizes || !record->HasMeshesAndClouds() || n < 2) return nullptr;
+  if (!sizes || !record_->HasMeshesAndClouds() || n < 2) return nullptr;
   return GuardedCall("MeshComparison::GenColorbarText()", static_cast<unsigned char**>(nullptr),
                      [&]() -> unsigned char** {
                        double mean = 0, deviation = 0;
-                       DistanceMeanAndDeviation(*record, mean, deviation);
+                       DistanceMeanAndDeviation(*record_, mean, deviation);
                        const double lo = mean - k * deviation;
                        const double step = ((k * deviation + mean) - lo) / (n - 1);
                        LabelArray labels(static_cast<size_t>(n));
@@ -125,13 +125,13 @@ unsigned char** MeshComparison::GenColorbarText(float k, int n, SIZE* sizes, boo
 }
 
 unsigned char** MeshComparison::GenColorbarText(float k, std::string name, SIZE* sizes) {
-  if (!sizes || !record->HasMeshesAndClouds()) return nullptr;
-  auto scale = record->colorScales.find(name);
-  if (scale == record->colorScales.end() || scale->second->empty()) return nullptr;
+  if (!sizes || !record_->HasMeshesAndClouds()) return nullptr;
+  auto scale = record_->colorScales.find(name);
+  if (scale == record_->colorScales.end() || scale->second->empty()) return nullptr;
   return GuardedCall("MeshComparison::GenColorbarText()", static_cast<unsigned char**>(nullptr),
                      [&]() -> unsigned char** {
                        double mean = 0, deviation = 0;
-                       DistanceMeanAndDeviation(*record, mean, deviation);
+                       DistanceMeanAndDeviation(*record_, mean, deviation);
                        const double lo = mean - k * deviation;
                        const double range = 2.0 * k * deviation;
                        LabelArray labels(scale->second->size());

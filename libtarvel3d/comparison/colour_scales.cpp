@@ -58,8 +58,8 @@ void ColourByDistance(const ColorScale& scale, const float* distances, size_t co
 
 bool MeshComparison::AddColorScale(std::string name) {
   return GuardedCall("MeshComparison::AddColorScale()", false, [&] {
-    if (record->colorScales.count(name)) return false;
-    record->colorScales.emplace(std::move(name), std::make_unique<ColorScale>());
+    if (record_->colorScales.count(name)) return false;
+    record_->colorScales.emplace(std::move(name), std::make_unique<ColorScale>());
     return true;
   });
 }
@@ -71,8 +71,8 @@ bool MeshComparison::AddColorStep(std::string name, float position, unsigned cha
               << "pos out of range(0.0, 1.0)!" << std::endl;
     return false;
   }
-  auto scale = record->colorScales.find(name);
-  if (scale == record->colorScales.end()) {
+  auto scale = record_->colorScales.find(name);
+  if (scale == record_->colorScales.end()) {
     std::cout << "ULVO_MeshComparison::AddColorStep() : " << name << " ColorScale is not exist!" << std::endl;
     return false;
   }
@@ -82,23 +82,23 @@ bool MeshComparison::AddColorStep(std::string name, float position, unsigned cha
   });
 }
 
-void MeshComparison::ClearColorScale() { record->colorScales.clear(); }
+void MeshComparison::ClearColorScale() { record_->colorScales.clear(); }
 
 std::map<float, COLOR3UC>* MeshComparison::GetColorScale(std::string name) {
-  auto scale = record->colorScales.find(name);
-  return scale == record->colorScales.end() ? nullptr : scale->second.get();
+  auto scale = record_->colorScales.find(name);
+  return scale == record_->colorScales.end() ? nullptr : scale->second.get();
 }
 
-unsigned MeshComparison::GetColorScaleSize() { return static_cast<unsigned>(record->colorScales.size()); }
+unsigned MeshComparison::GetColorScaleSize() { return static_cast<unsigned>(record_->colorScales.size()); }
 
 bool MeshComparison::GenCompMeshDistanceColors(std::string name, float k) {
-  if (!record->HasMeshesAndClouds()) return false;
-  if (record->distancesFailed) {
+  if (!record_->HasMeshesAndClouds()) return false;
+  if (record_->distancesFailed) {
     std::cout << "MeshComparison::genCompMeshDistanceColor() failure! The last distance computation failed."
               << std::endl;
     return false;
   }
-  TriangleMesh* mesh = record->comparedMesh.get();
+  TriangleMesh* mesh = record_->comparedMesh.get();
   mesh->GenerateNormal();
   ColorRGB* colours = mesh->GetColorBuffer();
   if (!colours) {
@@ -107,11 +107,11 @@ bool MeshComparison::GenCompMeshDistanceColors(std::string name, float k) {
     return false;
   }
   double mean = 0, deviation = 0;
-  DistanceMeanAndDeviation(*record, mean, deviation);
+  DistanceMeanAndDeviation(*record_, mean, deviation);
   const float lo = static_cast<float>(mean - k * deviation);
   const float hi = static_cast<float>(mean + k * deviation);
-  auto scale = record->colorScales.find(name);
-  if (scale == record->colorScales.end()) {
+  auto scale = record_->colorScales.find(name);
+  if (scale == record_->colorScales.end()) {
     std::cout << "MeshComparison::genCompMeshDistanceColor()," << name << "color scale is not exist!"
               << std::endl;
     return false;
@@ -120,7 +120,7 @@ bool MeshComparison::GenCompMeshDistanceColors(std::string name, float k) {
   // have both a colour and a distance.
   int vertexCount = 0;
   mesh->GetVertexBuffer(&vertexCount);
-  const CCCoreLib::ScalarField& field = *record->comparedMesh->DistanceField();
+  const CCCoreLib::ScalarField& field = *record_->comparedMesh->DistanceField();
   const size_t count = std::min(field.size(), static_cast<size_t>(std::max(vertexCount, 0)));
   ColourByDistance(*scale->second, field.data(), count, lo, hi, colours);
   return true;

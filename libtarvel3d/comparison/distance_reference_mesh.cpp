@@ -14,53 +14,53 @@ constexpr float kBoxWidening = 1e-3f;
 }  // namespace
 
 DistanceReferenceMesh::DistanceReferenceMesh(ULVOccGenericMesh* reference, ULVOccGenericCloud* compared)
-    : reference(reference) {
+    : reference_(reference) {
   CCVector3 cloudMin, cloudMax;
   compared->getBoundingBox(cloudMin, cloudMax);
-  reference->getBoundingBox(boxMin, boxMax);
+  reference->getBoundingBox(boxMin_, boxMax_);
   for (int axis = 0; axis < 3; ++axis) {
-    boxMin.u[axis] = std::min(boxMin.u[axis], cloudMin.u[axis]);
-    boxMax.u[axis] = std::max(boxMax.u[axis], cloudMax.u[axis]);
+    boxMin_.u[axis] = std::min(boxMin_.u[axis], cloudMin.u[axis]);
+    boxMax_.u[axis] = std::max(boxMax_.u[axis], cloudMax.u[axis]);
   }
   const float widening = kBoxWidening * Extent();
-  for (int axis = 0; axis < 3; ++axis) boxMax.u[axis] += widening;
+  for (int axis = 0; axis < 3; ++axis) boxMax_.u[axis] += widening;
 }
 
 float DistanceReferenceMesh::Extent() const {
-  const CCVector3 diagonal = boxMax - boxMin;
+  const CCVector3 diagonal = boxMax_ - boxMin_;
   return std::max({diagonal.x, diagonal.y, diagonal.z});
 }
 
-unsigned DistanceReferenceMesh::size() const { return reference->size(); }
+unsigned DistanceReferenceMesh::size() const { return reference_->size(); }
 
-void DistanceReferenceMesh::forEach(genericTriangleAction action) { reference->forEach(action); }
+void DistanceReferenceMesh::forEach(genericTriangleAction action) { reference_->forEach(action); }
 
 void DistanceReferenceMesh::getBoundingBox(CCVector3& bbMin, CCVector3& bbMax) {
-  bbMin = boxMin;
-  bbMax = boxMax;
+  bbMin = boxMin_;
+  bbMax = boxMax_;
 }
 
-void DistanceReferenceMesh::placeIteratorAtBeginning() { reference->placeIteratorAtBeginning(); }
+void DistanceReferenceMesh::placeIteratorAtBeginning() { reference_->placeIteratorAtBeginning(); }
 
 CCCoreLib::GenericTriangle* DistanceReferenceMesh::_getNextTriangle() {
-  return reference->_getNextTriangle();
+  return reference_->_getNextTriangle();
 }
 
 CCCoreLib::GenericTriangle* DistanceReferenceMesh::_getTriangle(unsigned triangleIndex) {
-  return reference->_getTriangle(triangleIndex);
+  return reference_->_getTriangle(triangleIndex);
 }
 
 CCCoreLib::VerticesIndexes* DistanceReferenceMesh::getTriangleVertIndexes(unsigned triangleIndex) {
-  return reference->getTriangleVertIndexes(triangleIndex);
+  return reference_->getTriangleVertIndexes(triangleIndex);
 }
 
 void DistanceReferenceMesh::getTriangleVertices(unsigned triangleIndex, CCVector3& A, CCVector3& B,
                                                 CCVector3& C) const {
-  reference->getTriangleVertices(triangleIndex, A, B, C);
+  reference_->getTriangleVertices(triangleIndex, A, B, C);
 }
 
 CCCoreLib::VerticesIndexes* DistanceReferenceMesh::getNextTriangleVertIndexes() {
-  return reference->getNextTriangleVertIndexes();
+  return reference_->getNextTriangleVertIndexes();
 }
 
 }  // namespace ulvo

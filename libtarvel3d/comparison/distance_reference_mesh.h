@@ -36,8 +36,8 @@ class DistanceReferenceMesh : public CCCoreLib::GenericIndexedMesh {
   CCCoreLib::VerticesIndexes* getNextTriangleVertIndexes() override;
 
  private:
-  ULVOccGenericMesh* reference;
-  CCVector3 boxMin, boxMax;
+  ULVOccGenericMesh* reference_;
+  CCVector3 boxMin_, boxMax_;
 };
 
 }  // namespace ulvo

@@ -32,15 +32,15 @@ std::vector<uint32_t> CountHistogram(const CCCoreLib::ScalarField& field, float 
 
 void MeshComparison::GenHistogram(size_t binCount) {
   GuardedCall("MeshComparison::GenHistogram()", false, [&] {
-    record->histogramBins.assign(binCount, 0);
-    if (!record->comparedMesh) return false;
-    CCCoreLib::ScalarField& field = *record->comparedMesh->DistanceField();
+    record_->histogramBins.assign(binCount, 0);
+    if (!record_->comparedMesh) return false;
+    CCCoreLib::ScalarField& field = *record_->comparedMesh->DistanceField();
     field.computeMinAndMax();
     const float min = field.getMin(), max = field.getMax();
     std::cout << "Mesh Comparison - Distances:" << std::endl;
     std::cout << "Min = " << min << std::endl;
     std::cout << "Max = " << max << std::endl;
-    record->histogramBins = CountHistogram(field, min, max, binCount);
+    record_->histogramBins = CountHistogram(field, min, max, binCount);
     return true;
   });
 }
@@ -48,7 +48,7 @@ void MeshComparison::GenHistogram(size_t binCount) {
 unsigned char* MeshComparison::GenHistogramImg(int& width, int& height) {
   return GuardedCall(
       "MeshComparison::GenHistogramImg()", static_cast<unsigned char*>(nullptr), [&]() -> unsigned char* {
-        const std::vector<uint32_t>& bins = record->histogramBins;
+        const std::vector<uint32_t>& bins = record_->histogramBins;
         if (bins.empty()) return nullptr;
         const int n = static_cast<int>(bins.size());
         width = height = n;

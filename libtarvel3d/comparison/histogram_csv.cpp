@@ -30,16 +30,16 @@ bool WriteHistogramCsv(const char* path, const std::vector<uint32_t>& bins, floa
 }
 
 bool MeshComparison::ExportToCSV(const char* path) {
-  if (!record->HasMeshesAndClouds()) return false;
-  if (record->distancesFailed) {
+  if (!record_->HasMeshesAndClouds()) return false;
+  if (record_->distancesFailed) {
     std::cout << "MeshComparison::ExportToCSV() failure! The last distance computation failed." << std::endl;
     return false;
   }
   return GuardedCall("MeshComparison::ExportToCSV()", false, [&] {
     std::cout << "Start to generate Histogram file(CSV)..." << std::endl;
-    CCCoreLib::ScalarField& field = *record->comparedMesh->DistanceField();
+    CCCoreLib::ScalarField& field = *record_->comparedMesh->DistanceField();
     field.computeMinAndMax();
-    if (!WriteHistogramCsv(path, record->histogramBins, field.getMin(), field.getMax())) return false;
+    if (!WriteHistogramCsv(path, record_->histogramBins, field.getMin(), field.getMax())) return false;
     std::cout << "Generate frame Histogram file(CSV) done." << std::endl;
     return true;
   });

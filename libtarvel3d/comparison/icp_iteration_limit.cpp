@@ -12,23 +12,23 @@ constexpr const char* kRegistrationTitle = "Clouds registration";
 
 }  // namespace
 
-IcpIterationLimit::IcpIterationLimit(unsigned maxIterations) : maxIterations(maxIterations) {}
+IcpIterationLimit::IcpIterationLimit(unsigned maxIterations) : maxIterations_(maxIterations) {}
 
 void IcpIterationLimit::setMethodTitle(const char* title) {
-  if (title && std::strcmp(title, kRegistrationTitle) == 0) registering.store(true);
+  if (title && std::strcmp(title, kRegistrationTitle) == 0) registering_.store(true);
 }
 
 bool IcpIterationLimit::isCancelRequested() {
-  if (!registering.load()) return false;
+  if (!registering_.load()) return false;
   // The check at the top of pass k comes after k - 1 iterations were applied
   // and the k-th computed.
-  const unsigned pass = passes.fetch_add(1) + 1;
-  return pass > maxIterations;
+  const unsigned pass = passes_.fetch_add(1) + 1;
+  return pass > maxIterations_;
 }
 
-unsigned IcpIterationLimit::iterations() const { return std::min(passes.load(), maxIterations); }
+unsigned IcpIterationLimit::iterations() const { return std::min(passes_.load(), maxIterations_); }
 
-bool IcpIterationLimit::limitReached() const { return passes.load() > maxIterations; }
+bool IcpIterationLimit::limitReached() const { return passes_.load() > maxIterations_; }
 
 int RegisterWithIterationLimit(CCCoreLib::GenericIndexedCloudPersist* modelCloud,
                                CCCoreLib::GenericIndexedMesh* modelMesh,

@@ -37,13 +37,13 @@ class IcpIterationLimit : public CCCoreLib::GenericProgressCallback {
   bool limitReached() const;
 
  private:
-  const unsigned maxIterations;
+  const unsigned maxIterations_;
   // Set by the thread running Register at its first pass; read by the
   // distance workers that ask for cancellation before it.
-  std::atomic<bool> registering{false};
+  std::atomic<bool> registering_{false};
   // Passes of the registration loop after the first; counted by the thread
   // running Register, read by the caller afterwards.
-  std::atomic<unsigned> passes{0};
+  std::atomic<unsigned> passes_{0};
 };
 
 // CCCoreLib's ICP of dataCloud onto the model (its cloud, and its mesh when

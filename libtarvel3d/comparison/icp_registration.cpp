@@ -149,7 +149,7 @@ bool MeshComparison::Register(float minRmsDecrease, int samplingLimit, bool retr
     double finalScale = 1.0, finalRMS = 0;
     unsigned finalPointCount = 0;
     ULVO_RegistrationTools::IcpOutcome outcome;
-    if (!ULVO_RegistrationTools::ICP(record->comparedMesh.get(), record->referenceMesh.get(), trans,
+    if (!ULVO_RegistrationTools::ICP(record_->comparedMesh.get(), record_->referenceMesh.get(), trans,
                                      finalScale, finalRMS, finalPointCount, minRmsDecrease,
                                      static_cast<unsigned>(samplingLimit), retriangulateModel, outcome)) {
       std::cout << "ULVO_RegistrationTools::ICP failure!" << std::endl;
@@ -160,8 +160,8 @@ bool MeshComparison::Register(float minRmsDecrease, int samplingLimit, bool retr
       RotationAsDoubles(trans, R);
       const float centre[3] = {0, 0, 0};
       const float scale[3] = {trans.s, trans.s, trans.s};
-      ulvoApplyTransformMesh(record->comparedMesh.get(), R, trans.T, centre, scale);
-      ComparedMeshMoved(*record);
+      ulvoApplyTransformMesh(record_->comparedMesh.get(), R, trans.T, centre, scale);
+      ComparedMeshMoved(*record_);
     }
     std::cout << "ULVO_RegistrationTools::ICP success!" << std::endl;
     return true;

@@ -80,42 +80,42 @@ void ComparedMeshMoved(MeshComparisonRecord& record) {
   if (record.comparedOctree) record.comparedOctree->build();
 }
 
-MeshComparison::MeshComparison() : record(new MeshComparisonRecord) {}
+MeshComparison::MeshComparison() : record_(new MeshComparisonRecord) {}
 
-MeshComparison::MeshComparison(const MeshComparison& other) : record(other.record) {
-  record->handleCount.fetch_add(1);
+MeshComparison::MeshComparison(const MeshComparison& other) : record_(other.record_) {
+  record_->handleCount.fetch_add(1);
 }
 
-MeshComparison::~MeshComparison() { ReleaseRecord(record); }
+MeshComparison::~MeshComparison() { ReleaseRecord(record_); }
 
 MeshComparison& MeshComparison::operator=(const MeshComparison& other) {
-  if (record != other.record) {
-    other.record->handleCount.fetch_add(1);
-    ReleaseRecord(record);
-    record = other.record;
+  if (record_ != other.record_) {
+    other.record_->handleCount.fetch_add(1);
+    ReleaseRecord(record_);
+    record_ = other.record_;
   }
   return *this;
 }
 
 bool MeshComparison::loadCompMesh(const char* path) {
-  if (!LoadRole("MeshComparison::loadCompMesh()", path, record->comparedMesh, record->comparedCloud,
-                record->comparedOctree))
+  if (!LoadRole("MeshComparison::loadCompMesh()", path, record_->comparedMesh, record_->comparedCloud,
+                record_->comparedOctree))
     return false;
-  record->distancesFailed = false;
+  record_->distancesFailed = false;
   return true;
 }
 
 bool MeshComparison::loadRefMesh(const char* path) {
-  return LoadRole("MeshComparison::loadRefMesh()", path, record->referenceMesh, record->referenceCloud,
-                  record->referenceOctree);
+  return LoadRole("MeshComparison::loadRefMesh()", path, record_->referenceMesh, record_->referenceCloud,
+                  record_->referenceOctree);
 }
 
 bool MeshComparison::setCompMesh(void* mesh) {
   if (!mesh) return false;
   return GuardedCall("MeshComparison::setCompMesh()", false, [&] {
-    StoreRole(BuildRole(static_cast<TriangleMesh*>(mesh)), record->comparedMesh, record->comparedCloud,
-              record->comparedOctree);
-    record->distancesFailed = false;
+    StoreRole(BuildRole(static_cast<TriangleMesh*>(mesh)), record_->comparedMesh, record_->comparedCloud,
+              record_->comparedOctree);
+    record_->distancesFailed = false;
     return true;
   });
 }
@@ -123,67 +123,67 @@ bool MeshComparison::setCompMesh(void* mesh) {
 // The TriangleMesh is the adapter's second base: the static_cast adjusts the
 // pointer to it.
 void* MeshComparison::getCompMesh() {
-  return record->comparedMesh ? static_cast<TriangleMesh*>(record->comparedMesh.get()) : nullptr;
+  return record_->comparedMesh ? static_cast<TriangleMesh*>(record_->comparedMesh.get()) : nullptr;
 }
 
 void* MeshComparison::getRefMesh() {
-  return record->referenceMesh ? static_cast<TriangleMesh*>(record->referenceMesh.get()) : nullptr;
+  return record_->referenceMesh ? static_cast<TriangleMesh*>(record_->referenceMesh.get()) : nullptr;
 }
 
 void MeshComparison::addAlignedPoint(float x, float y, float z) {
   GuardedCall("MeshComparison::addAlignedPoint()", false, [&] {
-    record->comparedAnchors.push_back(Point3f{x, y, z});
+    record_->comparedAnchors.push_back(Point3f{x, y, z});
     return true;
   });
 }
 
 void MeshComparison::addReferencePoint(float x, float y, float z) {
   GuardedCall("MeshComparison::addReferencePoint()", false, [&] {
-    record->referenceAnchors.push_back(Point3f{x, y, z});
+    record_->referenceAnchors.push_back(Point3f{x, y, z});
     return true;
   });
 }
 
-void MeshComparison::clearAlignedPoints() { record->comparedAnchors.clear(); }
+void MeshComparison::clearAlignedPoints() { record_->comparedAnchors.clear(); }
 
-void MeshComparison::clearRefPoints() { record->referenceAnchors.clear(); }
+void MeshComparison::clearRefPoints() { record_->referenceAnchors.clear(); }
 
 std::vector<VERTEX3F> MeshComparison::getAlignedPoints() {
   return GuardedCall("MeshComparison::getAlignedPoints()", std::vector<VERTEX3F>(),
-                     [&] { return AsVertices(record->comparedAnchors); });
+                     [&] { return AsVertices(record_->comparedAnchors); });
 }
 
 std::vector<VERTEX3F> MeshComparison::getReferencePoints() {
   return GuardedCall("MeshComparison::getReferencePoints()", std::vector<VERTEX3F>(),
-                     [&] { return AsVertices(record->referenceAnchors); });
+                     [&] { return AsVertices(record_->referenceAnchors); });
 }
 
 void MeshComparison::Reset() {
-  StoreRole(RoleObjects(), record->comparedMesh, record->comparedCloud, record->comparedOctree);
-  StoreRole(RoleObjects(), record->referenceMesh, record->referenceCloud, record->referenceOctree);
-  record->comparedAnchors.clear();
-  record->referenceAnchors.clear();
-  record->histogramBins.clear();
-  record->octreeLevel = 0;
-  record->maxSearchDistance = 0;
-  record->distancesFailed = false;
+  StoreRole(RoleObjects(), record_->comparedMesh, record_->comparedCloud, record_->comparedOctree);
+  StoreRole(RoleObjects(), record_->referenceMesh, record_->referenceCloud, record_->referenceOctree);
+  record_->comparedAnchors.clear();
+  record_->referenceAnchors.clear();
+  record_->histogramBins.clear();
+  record_->octreeLevel = 0;
+  record_->maxSearchDistance = 0;
+  record_->distancesFailed = false;
 }
 
 void MeshComparison::GetBBoxInfos() {
-  if (!record->HasMeshesAndClouds()) return;
+  if (!record_->HasMeshesAndClouds()) return;
   CCVector3 bbMin, bbMax;
-  record->comparedMesh->getBoundingBox(bbMin, bbMax);
+  record_->comparedMesh->getBoundingBox(bbMin, bbMax);
   PrintBox("Comp Mesh BBox:", bbMin, bbMax);
-  record->referenceMesh->getBoundingBox(bbMin, bbMax);
+  record_->referenceMesh->getBoundingBox(bbMin, bbMax);
   PrintBox("Ref Mesh BBox:", bbMin, bbMax);
-  record->comparedCloud->getBoundingBox(bbMin, bbMax);
+  record_->comparedCloud->getBoundingBox(bbMin, bbMax);
   PrintBox("Comp Cloud BBox:", bbMin, bbMax);
-  record->referenceCloud->getBoundingBox(bbMin, bbMax);
+  record_->referenceCloud->getBoundingBox(bbMin, bbMax);
   PrintBox("Ref Cloud BBox:", bbMin, bbMax);
 }
 
 bool MeshComparison::isValid() {
-  if (record->HasMeshes()) return true;
+  if (record_->HasMeshes()) return true;
   std::cout << kVoidEntityMessage << std::endl;
   return false;
 }

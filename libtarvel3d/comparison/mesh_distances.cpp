@@ -58,7 +58,7 @@ bool MeshComparison::ComputeMeshDistances(bool bestOctreeLevel) {
     if (bestOctreeLevel) {
       level = determineBestOctreeLevel(0);
       if (level > 0) {
-        record->octreeLevel = level;
+        record_->octreeLevel = level;
         std::cout << "Compute Mesh Distances, BEST OCTREE LEVEL = " << level << std::endl;
       } else {
         ShowMessageBox(kNoBestLevelText, kNoBestLevelCaption, kMbOk);
@@ -81,24 +81,24 @@ bool MeshComparison::ComputeMeshDistances(bool bestOctreeLevel) {
     params.CPSet = nullptr;
 
     std::this_thread::sleep_for(kOctreeRebuildPause);
-    record->comparedOctree->build();
+    record_->comparedOctree->build();
 
-    DistanceReferenceMesh reference(record->referenceMesh.get(), record->comparedCloud.get());
+    DistanceReferenceMesh reference(record_->referenceMesh.get(), record_->comparedCloud.get());
     const int result = CCCoreLib::DistanceComputationTools::computeCloud2MeshDistance(
-        record->comparedCloud.get(), &reference, params, nullptr, nullptr);
+        record_->comparedCloud.get(), &reference, params, nullptr, nullptr);
     if (result < 0) {
       std::cout << "[ComputeDistances] Error (" << result << ")" << std::endl;
       return false;
     }
-    if (!DistancesAreSet(*record, reference)) {
+    if (!DistancesAreSet(*record_, reference)) {
       std::cout << "[ComputeDistances] Error (no distance to the reference mesh)" << std::endl;
       return false;
     }
-    record->comparedMesh->DistanceField()->computeMinAndMax();
-    PrintMeanAndDeviation(*record, "[ComputeDistances] ");
+    record_->comparedMesh->DistanceField()->computeMinAndMax();
+    PrintMeanAndDeviation(*record_, "[ComputeDistances] ");
     return true;
   });
-  record->distancesFailed = !computed;
+  record_->distancesFailed = !computed;
   return computed;
 }
 
@@ -114,37 +114,37 @@ bool MeshComparison::ComputeMeshAproxDistance() {
     params.multiThread = false;
     params.maxThreadCount = 0;
     params.CPSet = nullptr;
-    DistanceReferenceMesh reference(record->referenceMesh.get(), record->comparedCloud.get());
+    DistanceReferenceMesh reference(record_->referenceMesh.get(), record_->comparedCloud.get());
     const int result = CCCoreLib::DistanceComputationTools::computeCloud2MeshDistance(
-        record->comparedCloud.get(), &reference, params, nullptr, record->comparedOctree.get());
+        record_->comparedCloud.get(), &reference, params, nullptr, record_->comparedOctree.get());
     if (result < 0) {
       std::cout << "[computeApproxDistances] Computation failed (error code " << result << ")" << std::endl;
       return false;
     }
-    if (!DistancesAreSet(*record, reference)) {
+    if (!DistancesAreSet(*record_, reference)) {
       std::cout << "[computeApproxDistances] Computation failed (no distance to the reference mesh)"
                 << std::endl;
       return false;
     }
-    PrintMeanAndDeviation(*record, "[computeApproxDistances] ");
+    PrintMeanAndDeviation(*record_, "[computeApproxDistances] ");
     return true;
   });
-  record->distancesFailed = !computed;
+  record_->distancesFailed = !computed;
   return computed;
 }
 
 int MeshComparison::determineBestOctreeLevel(double) {
   if (!isValid()) return -1;
-  if (!record->comparedOctree) return kFirstCandidateOctreeLevel;
+  if (!record_->comparedOctree) return kFirstCandidateOctreeLevel;
   return GuardedCall("MeshComparison::determineBestOctreeLevel()", -1, [&] {
-    return CheapestOctreeLevel(*record->comparedOctree, record->referenceOctree.get());
+    return CheapestOctreeLevel(*record_->comparedOctree, record_->referenceOctree.get());
   });
 }
 
 int MeshComparison::getBestOctreeLevel() {
   const int level = determineBestOctreeLevel(0);
   if (level > 0) {
-    record->octreeLevel = level;
+    record_->octreeLevel = level;
     return level;
   }
   ShowMessageBox(kNoBestLevelText, kNoBestLevelCaption, kMbOk);

@@ -26,7 +26,7 @@ bool MeshComparison::Align() {
   if (!isValid()) return false;
   ScaledTransformation trans;
   double rms = 0;
-  if (!RegisterPointPairs(record->comparedAnchors, record->referenceAnchors, trans, rms)) {
+  if (!RegisterPointPairs(record_->comparedAnchors, record_->referenceAnchors, trans, rms)) {
     std::cout << "MeshComparison::Align(), failed!" << std::endl;
     return false;
   }
@@ -42,9 +42,9 @@ bool MeshComparison::Align() {
   RotationAsDoubles(trans, R);
   const float centre[3] = {0, 0, 0};
   const float scale[3] = {trans.s, trans.s, trans.s};
-  ulvoApplyTransformMesh(record->comparedMesh.get(), R, trans.T, centre, scale);
-  TransformPointList(record->comparedAnchors, R, trans.T, centre, scale);
-  ComparedMeshMoved(*record);
+  ulvoApplyTransformMesh(record_->comparedMesh.get(), R, trans.T, centre, scale);
+  TransformPointList(record_->comparedAnchors, R, trans.T, centre, scale);
+  ComparedMeshMoved(*record_);
 
   PrintTransformation(trans);
   std::cout << "MeshComparison::Align(), success!" << std::endl;

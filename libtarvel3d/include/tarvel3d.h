@@ -3,6 +3,7 @@
 // The public interface of libtarvel3d: mesh model, edits and files,
 // reconstruction, mesh comparison and the process-wide view state.
 #include "tarvel3d/export.h"
+#include "tarvel3d/file_replacement.h"
 #include "tarvel3d/mesh_api.h"
 #include "tarvel3d/mesh_comparison.h"
 #include "tarvel3d/mesh_edits.h"

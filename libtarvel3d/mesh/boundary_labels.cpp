@@ -25,7 +25,7 @@ bool HasSingleEdge(const TriangleMeshContext* c, int32_t v, const int32_t* list,
 }  // namespace
 
 unsigned char* TriangleMesh::LabelBoundaryVertex() {
-  TriangleMeshContext* c = MeshRecord(context);
+  TriangleMeshContext* c = MeshRecord(context_);
   if (c == nullptr) return nullptr;
   if (c->boundaryLabels == nullptr) {
     if (c->vertexCount == 0) return nullptr;

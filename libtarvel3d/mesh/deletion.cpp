@@ -18,7 +18,7 @@ void CompactUnmarked(T* array, int32_t count, const int16_t* marks, int16_t stam
 }  // namespace
 
 bool TriangleMesh::DeletePoints(int* indices, int n) {
-  TriangleMeshContext* c = MeshRecord(context);
+  TriangleMeshContext* c = MeshRecord(context_);
   if (c == nullptr || n < 0 || (n > 0 && indices == nullptr)) return false;
   std::unique_ptr<int32_t[]> map(AllocateMeshArray<int32_t>(c->vertexCount));
   if (map == nullptr || !RequestMarkStamp(c)) return false;
@@ -70,7 +70,7 @@ bool TriangleMesh::DeletePoints(int* indices, int n) {
 }
 
 bool TriangleMesh::DeleteTriangles(int* indices, int n) {
-  TriangleMeshContext* c = MeshRecord(context);
+  TriangleMeshContext* c = MeshRecord(context_);
   if (c == nullptr || n < 0 || (n > 0 && indices == nullptr) || !RequestMarkStamp(c)) return false;
   const int16_t stamp = c->markStamp;
   for (int i = 0; i < n; ++i) {
@@ -94,7 +94,7 @@ bool TriangleMesh::DeleteTriangles(int* indices, int n) {
 }
 
 int TriangleMesh::RemoveIsolatedPoints() {
-  TriangleMeshContext* c = MeshRecord(context);
+  TriangleMeshContext* c = MeshRecord(context_);
   if (c == nullptr) return 0;
   std::unique_ptr<uint8_t[]> isolated(AllocateMeshArray<uint8_t>(c->vertexCount));
   if (isolated == nullptr) return 0;

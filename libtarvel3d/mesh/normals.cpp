@@ -31,7 +31,7 @@ void ComputeVertexNormals(const Point3f* points, int n, const Index3i* triangles
 }
 
 Point3f* TriangleMesh::GenerateNormal() {
-  TriangleMeshContext* c = MeshRecord(context);
+  TriangleMeshContext* c = MeshRecord(context_);
   if (c == nullptr) return nullptr;
   if (c->normals == nullptr) {
     if (c->vertexCount == 0) return nullptr;

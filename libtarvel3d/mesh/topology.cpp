@@ -13,7 +13,7 @@ int* NoResult(int* count) {
 }  // namespace
 
 int* TriangleMesh::GetTriangles(int vertex, int* count) {
-  TriangleMeshContext* c = MeshRecord(context);
+  TriangleMeshContext* c = MeshRecord(context_);
   if (c == nullptr || !EnsureVertexTriangleTable(c)) return NoResult(count);
   int32_t*& buffer = c->innerQuery ? c->innerBuffer : c->resultBuffer;
   int32_t& capacity = c->innerQuery ? c->innerCapacity : c->resultCapacity;
@@ -24,7 +24,7 @@ int* TriangleMesh::GetTriangles(int vertex, int* count) {
 }
 
 int* TriangleMesh::GetNeighborPoints(int vertex, int* count) {
-  TriangleMeshContext* c = MeshRecord(context);
+  TriangleMeshContext* c = MeshRecord(context_);
   if (c == nullptr || !EnsureVertexTriangleTable(c) || !RequestMarkStamp(c)) return NoResult(count);
   const int16_t stamp = c->markStamp;
   int32_t n = 0;
@@ -48,7 +48,7 @@ int* TriangleMesh::GetNeighborPoints(int vertex, int* count) {
 }
 
 int TriangleMesh::GetNeighborTriangle(int triangle, int edge) {
-  TriangleMeshContext* c = MeshRecord(context);
+  TriangleMeshContext* c = MeshRecord(context_);
   if (c == nullptr || !IsMeshIndex(triangle, c->triangleCount)) return -1;
   const Index3i tri = c->triangles[triangle];
   int32_t start = tri.c, end = tri.a;
@@ -71,7 +71,7 @@ int TriangleMesh::GetNeighborTriangle(int triangle, int edge) {
 }
 
 int* TriangleMesh::GetTrianglesOnTriangle(int triangle, int* count) {
-  TriangleMeshContext* c = MeshRecord(context);
+  TriangleMeshContext* c = MeshRecord(context_);
   if (c == nullptr || !IsMeshIndex(triangle, c->triangleCount) || !EnsureVertexTriangleTable(c) ||
       !RequestMarkStamp(c)) {
     return NoResult(count);

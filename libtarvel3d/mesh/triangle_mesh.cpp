@@ -43,12 +43,12 @@ T* RenewVertexArray(TriangleMeshContext* c, T*& array) {
 
 }  // namespace
 
-TriangleMesh::TriangleMesh() : context(CreateMeshContext()) {}
+TriangleMesh::TriangleMesh() : context_(CreateMeshContext()) {}
 
-TriangleMesh::~TriangleMesh() { DestroyMeshContext(MeshRecord(context)); }
+TriangleMesh::~TriangleMesh() { DestroyMeshContext(MeshRecord(context_)); }
 
 int TriangleMesh::AddPoints(Point3f* points, int n) {
-  TriangleMeshContext* c = MeshRecord(context);
+  TriangleMeshContext* c = MeshRecord(context_);
   if (c == nullptr || n < 0 || (n > 0 && points == nullptr)) return -1;
   const int first = c->vertexCount;
   const int64_t needed = static_cast<int64_t>(first) + n;
@@ -60,7 +60,7 @@ int TriangleMesh::AddPoints(Point3f* points, int n) {
 }
 
 int TriangleMesh::AddTriangles(Index3i* tris, int n) {
-  TriangleMeshContext* c = MeshRecord(context);
+  TriangleMeshContext* c = MeshRecord(context_);
   if (c == nullptr || n < 0 || (n > 0 && tris == nullptr)) return -1;
   const int first = c->triangleCount;
   const int64_t needed = static_cast<int64_t>(first) + n;
@@ -72,44 +72,44 @@ int TriangleMesh::AddTriangles(Index3i* tris, int n) {
 }
 
 Point3f* TriangleMesh::GetVertexBuffer(int* count) {
-  TriangleMeshContext* c = MeshRecord(context);
+  TriangleMeshContext* c = MeshRecord(context_);
   if (c == nullptr) return nullptr;
   if (count != nullptr) *count = c->vertexCount;
   return c->vertices;
 }
 
 Index3i* TriangleMesh::GetTriangleBuffer(int* count) {
-  TriangleMeshContext* c = MeshRecord(context);
+  TriangleMeshContext* c = MeshRecord(context_);
   if (c == nullptr) return nullptr;
   if (count != nullptr) *count = c->triangleCount;
   return c->triangles;
 }
 
 Point3f* TriangleMesh::GetNormalBuffer() {
-  return context != nullptr ? MeshRecord(context)->normals : nullptr;
+  return context_ != nullptr ? MeshRecord(context_)->normals : nullptr;
 }
 
 Point2f* TriangleMesh::GetTexcoordBuffer() {
-  return context != nullptr ? MeshRecord(context)->texcoords : nullptr;
+  return context_ != nullptr ? MeshRecord(context_)->texcoords : nullptr;
 }
 
 ColorRGB* TriangleMesh::GetColorBuffer() {
-  return context != nullptr ? MeshRecord(context)->colors : nullptr;
+  return context_ != nullptr ? MeshRecord(context_)->colors : nullptr;
 }
 
 unsigned char* TriangleMesh::GetBoundaryBuffer() {
-  return context != nullptr ? MeshRecord(context)->boundaryLabels : nullptr;
+  return context_ != nullptr ? MeshRecord(context_)->boundaryLabels : nullptr;
 }
 
-void* TriangleMesh::GetContext() { return context; }
+void* TriangleMesh::GetContext() { return context_; }
 
 bool TriangleMesh::SetContex(void* newContext) {
-  context = newContext;
+  context_ = newContext;
   return true;
 }
 
 Point3f* TriangleMesh::NewVertexBuffer(int n) {
-  TriangleMeshContext* c = MeshRecord(context);
+  TriangleMeshContext* c = MeshRecord(context_);
   if (c == nullptr) return nullptr;
   Point3f* fresh = AllocateMeshArray<Point3f>(n);
   if (fresh == nullptr) return nullptr;
@@ -126,7 +126,7 @@ Point3f* TriangleMesh::NewVertexBuffer(int n) {
 }
 
 Index3i* TriangleMesh::NewTriangleBuffer(int n) {
-  TriangleMeshContext* c = MeshRecord(context);
+  TriangleMeshContext* c = MeshRecord(context_);
   if (c == nullptr) return nullptr;
   Index3i* fresh = AllocateMeshArray<Index3i>(n);
   if (fresh == nullptr) return nullptr;
@@ -139,38 +139,38 @@ Index3i* TriangleMesh::NewTriangleBuffer(int n) {
 }
 
 Point3f* TriangleMesh::NewNormalBuffer() {
-  TriangleMeshContext* c = MeshRecord(context);
+  TriangleMeshContext* c = MeshRecord(context_);
   return c != nullptr ? RenewVertexArray(c, c->normals) : nullptr;
 }
 
 Point2f* TriangleMesh::NewTexcoordBuffer() {
-  TriangleMeshContext* c = MeshRecord(context);
+  TriangleMeshContext* c = MeshRecord(context_);
   return c != nullptr ? RenewVertexArray(c, c->texcoords) : nullptr;
 }
 
 ColorRGB* TriangleMesh::NewColorBuffer() {
-  TriangleMeshContext* c = MeshRecord(context);
+  TriangleMeshContext* c = MeshRecord(context_);
   return c != nullptr ? RenewVertexArray(c, c->colors) : nullptr;
 }
 
 // Counts beyond the capacities would let every later pass run off the
 // arrays, so they are held to the arrays that exist.
 void TriangleMesh::SetVertexNumber(int n) {
-  TriangleMeshContext* c = MeshRecord(context);
+  TriangleMeshContext* c = MeshRecord(context_);
   if (c == nullptr) return;
   c->vertexCount = std::clamp(n, 0, c->vertexCapacity);
   MarkTableStale(c);
 }
 
 void TriangleMesh::SetTriangleNumber(int n) {
-  TriangleMeshContext* c = MeshRecord(context);
+  TriangleMeshContext* c = MeshRecord(context_);
   if (c == nullptr) return;
   c->triangleCount = std::clamp(n, 0, c->triangleCapacity);
   MarkTableStale(c);
 }
 
 unsigned TriangleMesh::InternalControl(unsigned code, void* arg) {
-  TriangleMeshContext* c = MeshRecord(context);
+  TriangleMeshContext* c = MeshRecord(context_);
   if (c == nullptr) return kAllocationFailed;
   bool ok = true;
   switch (code) {

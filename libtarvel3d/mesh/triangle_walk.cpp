@@ -19,7 +19,7 @@ void SetVisited(uint8_t* bits, int32_t t) { bits[t / 8] |= static_cast<uint8_t>(
 }  // namespace
 
 bool TriangleMesh::SearchBegin(int triangle) {
-  TriangleMeshContext* c = MeshRecord(context);
+  TriangleMeshContext* c = MeshRecord(context_);
   if (c == nullptr || !IsMeshIndex(triangle, c->triangleCount)) return false;
   const int32_t bytes = c->triangleCount / 8 + 1;
   if (c->visitedBits == nullptr || c->visitedBytes < bytes) {
@@ -47,7 +47,7 @@ bool TriangleMesh::SearchBegin(int triangle) {
 }
 
 int TriangleMesh::SearchNext() {
-  TriangleMeshContext* c = MeshRecord(context);
+  TriangleMeshContext* c = MeshRecord(context_);
   if (c == nullptr || c->searchQueue == nullptr || c->visitedBits == nullptr) return -1;
   TriangleQueue* queue = c->searchQueue;
   if (queue->items == nullptr || queue->head == queue->tail) return -1;
@@ -72,7 +72,7 @@ int TriangleMesh::SearchNext() {
 // table could not be built), so a caller cannot take an unfinished walk for
 // a whole piece and delete it.
 bool TriangleMesh::SearchEnd() {
-  TriangleMeshContext* c = MeshRecord(context);
+  TriangleMeshContext* c = MeshRecord(context_);
   if (c == nullptr) return true;
   const bool complete = !WalkFailed(c);
   ReleaseMeshArray(c->visitedBits);

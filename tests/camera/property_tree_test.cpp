@@ -13,6 +13,7 @@
 
 #include "camhub.h"
 #include "support/child_process.h"
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -163,6 +164,31 @@ TEST(XmlParser3D, WriteToUncreatableFileThrows) {
   tree.put("a", 1);
   EXPECT_THROW(ulvo::XmlParser3D().Write((dir.Path() / "no" / "dir.xml").string(), tree),
                pt::xml_parser_error);
+}
+
+// A disk that fills up while a settings file is written is a write error,
+// not a cut-off file reported as written (the tree is far larger than the
+// limit, so the failure comes at the last flush). Both errors are
+// file_parser_errors; each writer throws its own type.
+TEST(PropertyTreeWrappers, WriteCutOffByAFullDiskThrowsWriteError) {
+  ulvo::ptree tree;
+  for (int i = 0; i < 200; ++i) tree.put("Editor.Key" + std::to_string(i), "value");
+  const std::pair<const char*, std::function<void(const std::string&)>> writers[] = {
+      {"json", [&](const std::string& path) { ulvo::JsonParser().Write(path, tree); }},
+      {"xml", [&](const std::string& path) { ulvo::XmlParser3D().Write(path, tree); }}};
+  for (const auto& [name, write] : writers) {
+    SCOPED_TRACE(name);
+    test_support::TempFolder dir;
+    const std::string path = dir.Path(std::string("settings.") + name);
+    FileSizeLimit limit(100);
+    try {
+      write(path);
+      FAIL() << "no exception";
+    } catch (const pt::file_parser_error& e) {
+      EXPECT_EQ(e.message(), "write error");
+      EXPECT_EQ(e.filename(), path);
+    }
+  }
 }
 
 TEST(XmlParser3D, GetOfAbsentPathThrowsBadPath) {

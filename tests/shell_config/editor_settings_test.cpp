@@ -1,10 +1,14 @@
 #include "editor_settings.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,8 +84,35 @@ Elements ReadWithPython(const std::string& path) {
   return elements;
 }
 
+// Makes every file creation fail (EMFILE) while it lives: the process may
+// hold no descriptor above those it holds now.
+class NoMoreDescriptors {
+ public:
+  NoMoreDescriptors() {
+    getrlimit(RLIMIT_NOFILE, &saved_);
+    const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ::close(lowestFree);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = static_cast<rlim_t>(lowestFree);
+    setrlimit(RLIMIT_NOFILE, &lowered);
+  }
+  ~NoMoreDescriptors() { setrlimit(RLIMIT_NOFILE, &saved_); }
+  NoMoreDescriptors(const NoMoreDescriptors&) = delete;
+  NoMoreDescriptors& operator=(const NoMoreDescriptors&) = delete;
+
+ private:
+  rlimit saved_{};
+};
+
 class EditorSettingsFile : public testing::Test {
  protected:
+  std::set<std::string> FolderEntries() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_.Path()))
+      names.insert(entry.path().filename().string());
+    return names;
+  }
+
   std::string Write(const std::string& xml) { return path_ = dir_.Write("set_edit.xml", xml); }
 
   bool Read(EditorSettings& settings) { return ReadEditorSettings(parser_, path_, settings); }
@@ -233,44 +264,47 @@ TEST_F(EditorSettingsFile, HundredSavesKeepTheSize) {
   }
 }
 
-// A directory under the temporary name makes the write fail (root ignores
-// permissions): the file keeps its bytes, the next save after the way is
-// clear writes the same change.
+// A save that cannot create its new file fails: the file keeps its bytes,
+// nothing is left beside it, and the next save once files can be made again
+// writes the same change.
 TEST_F(EditorSettingsFile, FailedWriteKeepsTheFileAndRetries) {
   const std::string original = SettingsXml(kFileElements);
   Write(original);
   EditorSettings s;
   ASSERT_TRUE(Read(s));
-  fs::create_directory(path_ + ".tmp");
   s.PenSize = 77;
   testing::internal::CaptureStdout();
-  EXPECT_FALSE(Save(s));
+  {
+    NoMoreDescriptors limit;
+    EXPECT_FALSE(Save(s));
+  }
   EXPECT_THAT(testing::internal::GetCapturedStdout(), testing::HasSubstr("set_edit.xml"));
   EXPECT_EQ(test_support::ReadFile(path_), original);
-  EXPECT_TRUE(fs::is_directory(path_ + ".tmp"));
+  EXPECT_EQ(FolderEntries(), std::set<std::string>{"set_edit.xml"});
 
-  fs::remove(path_ + ".tmp");
   EXPECT_TRUE(Save(s));
   EXPECT_THAT(ReadWithPython(path_),
               testing::Contains(std::make_pair(std::string("PenSize"), std::string("'77'"))));
-  EXPECT_FALSE(fs::exists(path_ + ".tmp"));
+  EXPECT_EQ(FolderEntries(), std::set<std::string>{"set_edit.xml"});
 }
 
-// Saving values equal to those in the file writes nothing: with the
-// temporary name blocked the unchanged save still succeeds.
+// Saving values equal to those in the file writes nothing: with no file to
+// be made the unchanged save still succeeds.
 TEST_F(EditorSettingsFile, UnchangedValuesAreNotWritten) {
   Write(SettingsXml(kFileElements));
   EditorSettings s;
   ASSERT_TRUE(Read(s));
   ASSERT_TRUE(Save(s, 0, "small"));  // normalises "1" to "true" once
   const std::string saved = test_support::ReadFile(path_);
-  fs::create_directory(path_ + ".tmp");
-  EXPECT_TRUE(Save(s, 0, "small"));
-  EXPECT_EQ(test_support::ReadFile(path_), saved);
-  s.BuzzerActive = true;
   testing::internal::CaptureStdout();
-  EXPECT_FALSE(Save(s, 0, "small"));
+  {
+    NoMoreDescriptors limit;
+    EXPECT_TRUE(Save(s, 0, "small"));
+    s.BuzzerActive = true;
+    EXPECT_FALSE(Save(s, 0, "small"));
+  }
   testing::internal::GetCapturedStdout();
+  EXPECT_EQ(test_support::ReadFile(path_), saved);
 }
 
 }  // namespace

@@ -95,5 +95,5 @@ class TARVEL3D_API MergerMT {
   bool AddOneWorkerThread();
   bool RemoveOneWorkerThread();
 
-  MergerMTContext* context;
+  MergerMTContext* context_;
 };

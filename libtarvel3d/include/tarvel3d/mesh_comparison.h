@@ -138,7 +138,7 @@ class TARVEL3D_API MeshComparison {
   int determineBestOctreeLevel(double maxSearchDist);
   int getBestOctreeLevel();
 
-  MeshComparisonRecord* record;
+  MeshComparisonRecord* record_;
 };
 
 }  // namespace ulvo

@@ -73,5 +73,5 @@ class TARVEL3D_API TriangleMesh {
   int RemoveIsolatedPoints();
 
  private:
-  void* context;
+  void* context_;
 };

@@ -8,7 +8,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <memory>
+
+#include "tarvel3d/file_replacement.h"
 
 namespace meshio {
 
@@ -28,11 +32,22 @@ std::string TemporaryName(const std::string& destination) {
 
 FileReplacement::~FileReplacement() { Abandon(); }
 
+bool FileReplacement::Fail(const std::string& what, const std::string& name) {
+  error_ = "cannot " + what + " " + name + ": " + std::strerror(errno);
+  Abandon();
+  return false;
+}
+
 bool FileReplacement::Begin(const char* path) {
   Abandon();
+  error_.clear();
   struct stat existing {};
   const bool exists = ::stat(path, &existing) == 0;
-  if (exists ? !S_ISREG(existing.st_mode) : errno != ENOENT) return false;
+  if (exists && !S_ISREG(existing.st_mode)) {
+    error_ = std::string("cannot replace ") + path + ": it is not a regular file";
+    return false;
+  }
+  if (!exists && errno != ENOENT) return Fail("replace", path);
   // A symbolic link stays in place; the file it leads to is replaced, as a
   // write in place would have changed that file.
   std::unique_ptr<char, decltype(&std::free)> resolved(exists ? ::realpath(path, nullptr) : nullptr,
@@ -45,7 +60,7 @@ bool FileReplacement::Begin(const char* path) {
   }
   if (fd_ < 0) {
     temporary_.clear();
-    return false;
+    return Fail("create a file beside", destination_);
   }
   // The replacement keeps the permissions the user gave the old file.
   if (exists) ::fchmod(fd_, existing.st_mode & 07777);
@@ -54,21 +69,41 @@ bool FileReplacement::Begin(const char* path) {
 
 bool FileReplacement::Commit() {
   if (fd_ < 0) return false;
+  if (::fsync(fd_) != 0) return Fail("flush", temporary_);
   const bool closed = ::close(fd_) == 0;
   fd_ = -1;
-  if (!closed || std::rename(temporary_.c_str(), destination_.c_str()) != 0) {
-    Abandon();
-    return false;
+  if (!closed) return Fail("close", temporary_);
+  if (std::rename(temporary_.c_str(), destination_.c_str()) != 0) {
+    return Fail("rename " + temporary_ + " to", destination_);
   }
   temporary_.clear();
   return true;
 }
 
 void FileReplacement::Abandon() {
+  const int saved = errno;
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
   temporary_.clear();
+  errno = saved;
 }
 
 }  // namespace meshio
+
+bool ReplaceFileContent(const std::string& path, const std::function<void(const std::string& newPath)>& write,
+                        std::string& error) {
+  meshio::FileReplacement file;
+  try {
+    if (file.Begin(path.c_str())) {
+      write(file.temporaryPath());
+      if (file.Commit()) return true;
+    }
+    error = file.error();
+  } catch (const std::exception& e) {
+    error = e.what();
+  } catch (...) {
+    error = "cannot replace " + path + ": the writer failed";
+  }
+  return false;
+}

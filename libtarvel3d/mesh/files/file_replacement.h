@@ -4,7 +4,9 @@
 
 // Writes a file so that it replaces whatever stood under its name whole or
 // not at all. The bytes go to a new file beside the destination, which is
-// renamed over the destination only once it is complete and closed. On any
+// flushed to disk and renamed over the destination only once it is complete
+// and closed (without the flush a crash soon after the rename can leave an
+// empty file under the old name on some file systems). On any
 // failure, or when the object goes without Commit, the new file is removed
 // and the destination stays as it was: a full disk or a crash part-way can
 // no longer cost the user the file they had.
@@ -22,19 +24,27 @@ class FileReplacement {
   // block) or when no file can be created in its folder.
   bool Begin(const char* path);
 
-  // Where the bytes go: the new file's descriptor, -1 outside Begin/Commit.
+  // Where the bytes go: the new file's descriptor, -1 outside Begin/Commit,
+  // and its name, for writers that open it by name.
   int descriptor() const { return fd_; }
+  const std::string& temporaryPath() const { return temporary_; }
 
-  // Closes the new file and renames it over the destination; false, with
-  // the new file removed, when either fails.
+  // Flushes and closes the new file and renames it over the destination;
+  // false, with the new file removed, when any step fails.
   bool Commit();
 
   // Removes the new file; the destination stays as it was.
   void Abandon();
 
+  // One line saying why the last Begin or Commit failed.
+  const std::string& error() const { return error_; }
+
  private:
+  bool Fail(const std::string& what, const std::string& name);
+
   std::string destination_;
   std::string temporary_;
+  std::string error_;
   int fd_ = -1;
 };
 

@@ -1,0 +1,20 @@
+#pragma once
+
+// Whole-or-nothing replacement of a file, the one the mesh writers use, for
+// callers that write their own files (the application's settings).
+#include <functional>
+#include <string>
+
+#include "tarvel3d/export.h"
+
+// Replaces the file at path with what write puts into a new file beside it
+// (write gets that file's name and reports failure by throwing). The new
+// file is flushed to disk and renamed over path only once write returned;
+// it keeps the permissions of the file it replaces, and a symbolic link at
+// path stays while the file it leads to is replaced. False when path names
+// anything but a regular file, no file can be made beside it, write throws
+// or the flush or rename fails: path then keeps its content, the new file is
+// removed and error holds one line saying why. Any thread.
+TARVEL3D_API bool ReplaceFileContent(const std::string& path,
+                                     const std::function<void(const std::string& newPath)>& write,
+                                     std::string& error);
