@@ -13,7 +13,7 @@
 
 #include "camhub.h"
 #include "editor_settings.h"
-#include "file_replace.h"
+#include "tarvel3d/file_replacement.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <system_error>
 
 #include "platform/spawn_service.h"
-#include "shell/file_replace.h"
 #include "shell/startup.h"
+#include "tarvel3d/file_replacement.h"
 
 namespace fs = std::filesystem;
 
