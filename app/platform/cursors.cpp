@@ -22,6 +22,11 @@ void Apply(const QCursor& cursor) {
 }  // namespace
 
 void SetCursorShape(CursorShape shape) {
+  // Without a window there may be no Qt application, and Qt ends the process
+  // when a cursor is made without one.
+  if (MainWindow() == nullptr) {
+    return;
+  }
   switch (shape) {
     case CursorShape::kArrow:
       Apply(QCursor(Qt::ArrowCursor));
