@@ -207,6 +207,9 @@ void OpenDeviceAndThread() {
   if (!isCameraReady.load()) isCameraReady.store(InitScanDevice());
   if (!scannerThreadStarted && isCameraReady.load()) {
     scannerThreadStarted = true;
+    // Alive from the start, so the stop sequence never takes a thread that
+    // has not run yet for one that has ended.
+    scannerThreadAlive.store(true);
     StartThread(&scannerThreadProc);
   }
 }

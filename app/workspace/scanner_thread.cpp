@@ -28,10 +28,9 @@ constexpr float kQs10DepthScale = 10.0f;
 constexpr double kDepthSumDivisor = 30000.0;
 constexpr int kBorderPixels = 5;
 
-// Clears scannerThreadAlive however the thread ends, so the stop sequence
-// never waits for a thread that is gone.
+// Clears scannerThreadAlive (set by the starter) however the thread ends, so
+// the stop sequence never waits for a thread that is gone.
 struct AliveFlag {
-  AliveFlag() { scannerThreadAlive.store(true); }
   ~AliveFlag() { scannerThreadAlive.store(false); }
 };
 

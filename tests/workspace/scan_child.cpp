@@ -15,6 +15,7 @@
 #include "shell/scan_cells.h"
 #include "shell/scan_config.h"
 #include "shell/startup.h"
+#include "workspace/recorded_frames.h"
 
 ScanScene::ScanScene(const std::string& json) : path(dir.Write("scene.json", json)) {}
 
@@ -40,6 +41,9 @@ ChildOutcome RunScanScenario(const std::string& scenePath, const std::string& re
         setenv("TARVEL_VIRTUAL_QS10_SCENE", scenePath.c_str(), 1);
         platform::InstallDialogService(platform::MakeLogOnlyDialogs());
         SetWorkingDirectory(workFolder);
+        // As a new run starts: earlier tests of this program may have
+        // recorded frames.
+        frameRecordCount.store(0);
         cameraDeviceName = "QS10";
         resolutionName = resolution;
         sizeModeName = size;

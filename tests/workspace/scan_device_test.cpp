@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -89,9 +90,20 @@ TEST(ScanDevice, LiveScanOfTheBuiltInObjectArrivesThroughTheHandOff) {
     if (!WaitForCycles(5)) return std::string("no cycles");
     const float pitch = GetScannerConfigFloatMember(scanDevice.scannerProcess->context, 0);
     isScanning.store(true);
-    if (!WaitForCycles(40)) return std::string("scan stalled");
-    const float sumLevel = depthSumLevel.load();
-    const int rangeBin = depthRangeBin.load();
+    // The rating samples a sparse grid, so a single frame may leave every
+    // band short: the largest level and band seen during the scan count.
+    float sumLevel = 0.0f;
+    int rangeBin = 0;
+    const unsigned start = scannerCycleCount.load();
+    if (!WaitFor(
+            [&] {
+              sumLevel = std::max(sumLevel, depthSumLevel.load());
+              rangeBin = std::max(rangeBin, depthRangeBin.load());
+              return scannerCycleCount.load() - start >= 40;
+            },
+            std::chrono::seconds(120))) {
+      return std::string("scan stalled");
+    }
     StopScanning();
     // The mesh was handed over before the device went.
     TriangleMesh* mesh = finishedScanMesh.exchange(nullptr);

@@ -1,0 +1,108 @@
+// The scanner thread: the rejected-frame border, the end of the thread on a
+// failed grab and the stop sequence, the hand-off against the main thread.
+#include "workspace/scanner_thread.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "platform/messages.h"
+#include "scan_child.h"
+#include "shell/scan_cells.h"
+#include "workspace/scan_device.h"
+
+namespace {
+
+using testing::HasSubstr;
+
+TEST(ScannerThread, BorderMarksFivePixelsOfEveryEdgeYellow) {
+  const int cols = 13, rows = 11;
+  std::vector<unsigned char> image(cols * rows * 3, 0x42);
+  DrawImageBorder(image.data(), cols, rows);
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < cols; ++c) {
+      const bool edge = r < 5 || r >= rows - 5 || c < 5 || c >= cols - 5;
+      const unsigned char* p = &image[(r * cols + c) * 3];
+      const std::vector<unsigned char> expected =
+          edge ? std::vector<unsigned char>{0x00, 0xFF, 0xFF} : std::vector<unsigned char>{0x42, 0x42, 0x42};
+      EXPECT_EQ(std::vector<unsigned char>(p, p + 3), expected) << "row " << r << " column " << c;
+    }
+  }
+}
+
+// A depth stream that stalls makes the grab fail: one WM_CLOSE is posted,
+// the thread ends, and a stop afterwards does not wait for it.
+TEST(ScannerThread, FailedGrabPostsOneCloseEndsTheThreadAndStopStillReturns) {
+  ScanScene scene(R"({"object": "built-in", "failures": {"depth-stall-after": 20}})");
+  const ChildOutcome outcome = RunScanScenario(scene.path, "640x480", "medium", [] {
+    StartScannerThread();
+    if (!isCameraReady.load()) return std::string("device not open");
+    isScanning.store(true);
+    if (!WaitFor([] { return !scannerThreadAlive.load(); }, std::chrono::seconds(120))) {
+      return std::string("thread still alive");
+    }
+    StopScanning();
+    int closes = 0, others = 0;
+    MSG msg;
+    while (platform::PeekMessage(&msg)) (msg.message == WM_CLOSE ? closes : others)++;
+    std::ostringstream result;
+    result << closes << " close, " << others << " other";
+    return result.str();
+  });
+  ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+  EXPECT_EQ(outcome.result, "1 close, 0 other");
+  // The scan pending when the thread ended is never finished.
+  EXPECT_THAT(outcome.log, testing::Not(HasSubstr("Finish scannerThreadProc!")));
+}
+
+// The main thread's side of the hand-off as the frame compositor does it,
+// against the running thread: the shown images under frameLock, the mesh by
+// exchange, scans started and stopped (ThreadSanitizer watches).
+TEST(ScannerThread, FrameCopyAndMeshExchangeAgainstTheThread) {
+  ScanScene scene(kBuiltInScene);
+  const ChildOutcome outcome = RunScanScenario(scene.path, "640x480", "medium", [] {
+    StartScannerThread();
+    if (!isCameraReady.load()) return std::string("device not open");
+    cv::Mat colour, depthColour, preview;
+    int copies = 0, meshes = 0;
+    for (int round = 0; round < 4; ++round) {
+      isScanning.store(round % 2 == 0);
+      const unsigned start = scannerCycleCount.load();
+      while (scannerCycleCount.load() - start < 15) {
+        {
+          std::lock_guard<std::mutex> lock(frameLock);
+          if (hasNewFrame) {
+            scanDevice.shownColour.copyTo(colour);
+            scanDevice.shownDepthColour.copyTo(depthColour);
+            scanDevice.shownScanPreview.copyTo(preview);
+            hasNewFrame = false;
+            ++copies;
+          }
+        }
+        if (hasNewMesh.exchange(false)) {
+          if (TriangleMesh* mesh = finishedScanMesh.exchange(nullptr)) {
+            ReleaseTriMeshModel(mesh);
+            ++meshes;
+          }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+    StopScanning();
+    if (TriangleMesh* mesh = finishedScanMesh.exchange(nullptr)) {
+      ReleaseTriMeshModel(mesh);
+      ++meshes;
+    }
+    std::ostringstream result;
+    if (copies == 0) result << "no frame copied; ";
+    if (meshes != 2) result << meshes << " meshes; ";
+    return result.str();
+  });
+  ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+  EXPECT_EQ(outcome.result, "");
+}
+
+}  // namespace
