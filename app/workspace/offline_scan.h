@@ -6,31 +6,11 @@
 #include <string>
 
 #include "tarvel3d.h"
+#include "workspace/offline_scan_parameters.h"
 
 // Device name and status reported by the camera the offline scan opens.
 extern char offlineDeviceName[256];
 extern int offlineCameraStatus;
-
-// The parameters of offline3dscan.json.
-struct OfflineScanParameters {
-  std::string dir;  // frame folder, relative to the work folder
-  int width = 0;
-  int height = 0;
-  int frames = 0;
-};
-
-// Reads offline3dscan.json's four keys ("dir", "width", "height", "frame");
-// a missing key, a wrong type or an unreadable file throws.
-OfflineScanParameters ReadOfflineScanParameters(const std::string& path);
-
-// Whether the parameters can size the frame buffers: width and height at
-// least 2, width * height at most 2^26 pixels (the scanner's own limit),
-// frames at least 0.
-bool OfflineScanParametersAreValid(const OfflineScanParameters& parameters);
-
-// The progress text after frame index of frames: the rounded percentage and
-// "%" ("1%", ..., "100%").
-std::string OfflineProgressText(int index, int frames);
 
 // Runs the offline scan of offline3dscan.json (main thread, from the index
 // page). A missing file logs and shows its box; parameters that cannot size

@@ -1,23 +1,19 @@
 #pragma once
 
 // Recorded camera frames: the raw depth, colour and point files that the S
-// key writes while a scan device is open, and their reader for the offline
-// scan. Files are memory images without header: depth<n>.bin W*H*2 bytes
+// key writes while a scan device is open (frame_recording.h), and their
+// reader for the offline scan. Files are memory images without header: depth<n>.bin W*H*2 bytes
 // (unsigned 16-bit), color<n>.bin W*H*3 (B, G, R), cloud<n>.bin W*H*12
 // (float x, y, z in mm, x not yet mirrored), n at least three digits.
-#include <atomic>
-#include <cstddef>
+#include <cstdio>
+#include <memory>
 #include <string>
 
-// Number of the next recorded frame; counts up for the whole run, so later
-// scan devices continue the numbering. Written by the scanner thread.
-extern std::atomic<unsigned> frameRecordCount;
-
-// Writes the open scan device's grabbed depth, colour and points into
-// <workFolder>/tmp (made when missing) as frame frameRecordCount and counts
-// it. Logs each file that cannot be written with the C library's error, and
-// the done line only when all three were written. Scanner thread; true.
-bool ExportCameraFrameFiles();
+// A C file handle closed when it goes.
+struct FileCloser {
+  void operator()(FILE* file) const { fclose(file); }
+};
+using FrameFile = std::unique_ptr<FILE, FileCloser>;
 
 // The three file paths of frame number in folder: depth, colour, cloud.
 struct FramePaths {

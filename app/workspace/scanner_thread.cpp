@@ -9,7 +9,7 @@
 #include "shell/input_state.h"
 #include "shell/scan_cells.h"
 #include "shell/startup.h"
-#include "workspace/recorded_frames.h"
+#include "workspace/frame_recording.h"
 #include "workspace/scan_device.h"
 
 namespace {

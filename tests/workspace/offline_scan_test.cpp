@@ -23,6 +23,7 @@
 #include "shell/startup.h"
 #include "support/temp_folder.h"
 #include "turntable_renderer.h"
+#include "workspace/frame_recording.h"
 #include "workspace/recorded_frames.h"
 #include "workspace/scan_device.h"
 

@@ -15,7 +15,7 @@
 #include "shell/scan_cells.h"
 #include "shell/scan_config.h"
 #include "shell/startup.h"
-#include "workspace/recorded_frames.h"
+#include "workspace/frame_recording.h"
 
 ScanScene::ScanScene(const std::string& json) : path(dir.Write("scene.json", json)) {}
 
