@@ -52,8 +52,7 @@ bool TakeFrame() {
   d.grabColour.copyTo(d.scanColour);
   convertDepthTo3DWorld(d.cloudFrame.data(), d.scanCamera, d.deviceRoi);
   d.depthmapProcess->Process(depth, d.cloudFrame.data(), d.workDepthColour.data);
-  const cv::Scalar sum = cv::sum(d.grabDepth);
-  depthSumLevel.store(static_cast<float>((sum[0] + sum[1] + sum[2] + sum[3]) / kDepthSumDivisor));
+  depthSumLevel.store(DepthSumLevelOf(d.grabDepth));
   const float scale = HashString(cameraDeviceName.c_str()) == HashString("QS10") ? kQs10DepthScale : 1.0f;
   depthRangeBin.store(d.depthmapProcess->DepthRangeEvaluation(depth, kRatingBins, kRatingStepX, kRatingStepY,
                                                               d.depthRatingArea, kRatingMinCount, scale));
@@ -62,10 +61,7 @@ bool TakeFrame() {
     ExportCameraFrameFiles();
     recordFrameRequested.store(false);
   }
-  std::lock_guard<std::mutex> lock(frameLock);
-  d.grabColour.copyTo(d.shownColour);
-  d.workDepthColour.copyTo(d.shownDepthColour);
-  hasNewFrame = true;
+  PublishShownFrame(d);
   return true;
 }
 
@@ -81,8 +77,7 @@ void FeedScanner() {
   }
   lastFrameTracked.store(ok);
   if (!ok) DrawImageBorder(d.workScanPreview.data, d.frameWidth, d.frameHeight);
-  std::lock_guard<std::mutex> lock(frameLock);
-  d.workScanPreview.copyTo(d.shownScanPreview);
+  PublishShownPreview(d);
 }
 
 void FinishPendingScan() {
@@ -149,6 +144,23 @@ void DrawImageBorder(unsigned char* image, int cols, int rows) {
       pixel[2] = 0xFF;
     }
   }
+}
+
+float DepthSumLevelOf(const cv::Mat& depth) {
+  const cv::Scalar sum = cv::sum(depth);
+  return static_cast<float>((sum[0] + sum[1] + sum[2] + sum[3]) / kDepthSumDivisor);
+}
+
+void PublishShownFrame(ScanDevice& d) {
+  std::lock_guard<std::mutex> lock(frameLock);
+  d.grabColour.copyTo(d.shownColour);
+  d.workDepthColour.copyTo(d.shownDepthColour);
+  hasNewFrame = true;
+}
+
+void PublishShownPreview(ScanDevice& d) {
+  std::lock_guard<std::mutex> lock(frameLock);
+  d.workScanPreview.copyTo(d.shownScanPreview);
 }
 
 void SuspendScannerThread() {
