@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -242,14 +243,25 @@ TEST(OfflineScan, RecordingWritesTheFrameAndNumberingContinuesAcrossDevices) {
 
 // Frames recorded with S during a live scan, replayed: a mesh close to the
 // live one; a truncated frame is skipped; the mesh goes to slot 0 unsaved.
-TEST(OfflineScan, ReplayOfRecordedFramesGivesTheLiveMesh) {
+// Keeps the children's logs for a reader: set TARVEL_SCAN_LOG_DIR.
+void KeepLog(const std::string& name, const std::string& log) {
+  if (const char* dir = std::getenv("TARVEL_SCAN_LOG_DIR"))
+    std::ofstream(std::string(dir) + "/" + name) << log;
+}
+
+struct ReplayCase {
+  const char* resolution;
+  int width, height, recordings;
+};
+
+ChildOutcome RecordAndReplay(const ReplayCase& c) {
   ScanScene scene(kBuiltInScene);
-  const ChildOutcome outcome = RunScanScenario(scene.path, "640x480", "medium", [] {
+  return RunScanScenario(scene.path, c.resolution, "medium", [&c] {
     StartScannerThread();
     if (!isCameraReady.load()) return std::string("device not open");
     const float pitch = GetScannerConfigFloatMember(scanDevice.scannerProcess->context, 0);
     isScanning.store(true);
-    for (int frame = 0; frame < 30; ++frame) {
+    for (int frame = 0; frame < c.recordings; ++frame) {
       recordFrameRequested.store(true);
       if (!WaitFor([] { return !recordFrameRequested.load(); })) return std::string("not recorded");
     }
@@ -262,7 +274,8 @@ TEST(OfflineScan, ReplayOfRecordedFramesGivesTheLiveMesh) {
     const FramePaths last = RecordedFramePaths(std::string(workFolder) + "/tmp", frames - 1);
     fs::resize_file(last.cloud, 1000);
     std::ofstream(std::string(workFolder) + "/offline3dscan.json")
-        << R"({"dir": "tmp", "width": 640, "height": 480, "frame": )" << frames << "}";
+        << R"({"dir": "tmp", "width": )" << c.width << R"(, "height": )" << c.height << R"(, "frame": )"
+        << frames << "}";
     isMeshSaved.store(true);
     RunOfflineScan();
     std::ostringstream result;
@@ -289,11 +302,20 @@ TEST(OfflineScan, ReplayOfRecordedFramesGivesTheLiveMesh) {
     result << frames << " frames";
     return result.str();
   });
-  ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
-  EXPECT_THAT(outcome.result, testing::MatchesRegex("[0-9]+ frames")) << outcome.log;
-  EXPECT_EQ(CountOf(outcome.log, "Read cloud frame binary file : "),
-            CountOf(outcome.log, "Export camera frame bin file : "));
-  EXPECT_EQ(CountOf(outcome.log, ", fail.\n"), 1);
+}
+
+TEST(OfflineScan, ReplayOfRecordedFramesGivesTheLiveMesh) {
+  for (const ReplayCase& c : {ReplayCase{"640x480", 640, 480, 30}, ReplayCase{"1280x720", 1280, 720, 12}}) {
+    const ChildOutcome outcome = RecordAndReplay(c);
+    KeepLog(std::string("live_and_offline_") + c.resolution + ".log", outcome.log);
+    ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+    EXPECT_THAT(outcome.result, testing::MatchesRegex("[0-9]+ frames"))
+        << c.resolution << ": " << outcome.result;
+    EXPECT_EQ(CountOf(outcome.log, "Read cloud frame binary file : "),
+              CountOf(outcome.log, "Export camera frame bin file : "))
+        << c.resolution;
+    EXPECT_EQ(CountOf(outcome.log, ", fail.\n"), 1) << c.resolution;
+  }
 }
 
 // Frame 0 reads nothing and ends in the failure box; at 1280 columns the
