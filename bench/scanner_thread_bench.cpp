@@ -9,12 +9,14 @@
 
 #include <chrono>
 #include <cstring>
+#include <opencv2/imgproc.hpp>
 
 #include "shell/scan_cells.h"
 #include "shell/startup.h"
 #include "support/temp_folder.h"
 #include "turntable_renderer.h"
 #include "workspace/frame_recording.h"
+#include "workspace/image_rotation.h"
 #include "workspace/scanner_thread.h"
 
 namespace {
@@ -87,5 +89,25 @@ void BM_RecordFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RecordFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The preview's quarter turn of a 1280x720 frame: exact, and the turn
+// through the interpolating path (an angle just off the quarter) followed by
+// the resample back to 720 x 1280 that the fitted size made necessary.
+void BM_PreviewQuarterTurnExact(benchmark::State& state) {
+  FillDevice();
+  for (auto _ : state) benchmark::DoNotOptimize(RotateImageFit(scanDevice.grabColour, -90.0).data);
+}
+BENCHMARK(BM_PreviewQuarterTurnExact)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PreviewQuarterTurnInterpolated(benchmark::State& state) {
+  FillDevice();
+  cv::Mat resized;
+  for (auto _ : state) {
+    const cv::Mat turned = RotateImageFit(scanDevice.grabColour, -90.001);
+    cv::resize(turned, resized, cv::Size(kHeight, kWidth), 0, 0, cv::INTER_LANCZOS4);
+    benchmark::DoNotOptimize(resized.data);
+  }
+}
+BENCHMARK(BM_PreviewQuarterTurnInterpolated)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
