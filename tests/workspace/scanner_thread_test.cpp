@@ -58,6 +58,27 @@ TEST(ScannerThread, FailedGrabPostsOneCloseEndsTheThreadAndStopStillReturns) {
   EXPECT_THAT(outcome.log, testing::Not(HasSubstr("Finish scannerThreadProc!")));
 }
 
+// The window's close handling parks the thread first; the stop then frees
+// the device without waiting for cycles, and the parked thread runs none.
+TEST(ScannerThread, ParkedThreadRunsNoCycleAndTheStopDoesNotWaitForIt) {
+  ScanScene scene(kBuiltInScene);
+  const ChildOutcome outcome = RunScanScenario(scene.path, "640x480", "medium", [] {
+    StartScannerThread();
+    if (!isCameraReady.load() || !WaitForCycles(3)) return std::string("device not open");
+    isScanning.store(true);
+    SuspendScannerThread();
+    if (!scannerThreadParked.load()) return std::string("not parked");
+    const unsigned cycles = scannerCycleCount.load();
+    StopScanning();
+    std::ostringstream result;
+    if (scannerCycleCount.load() != cycles) result << "cycles ran while parked; ";
+    if (!scannerThreadAlive.load()) result << "thread ended; ";
+    return result.str();
+  });
+  ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+  EXPECT_EQ(outcome.result, "");
+}
+
 // The main thread's side of the hand-off as the frame compositor does it,
 // against the running thread: the shown images under frameLock, the mesh by
 // exchange, scans started and stopped (ThreadSanitizer watches).
