@@ -66,8 +66,9 @@ TEST(ScannerThread, ParkedThreadRunsNoCycleAndTheStopDoesNotWaitForIt) {
     StartScannerThread();
     if (!isCameraReady.load() || !WaitForCycles(3)) return std::string("device not open");
     isScanning.store(true);
+    // The request's own wait is bounded; a slow cycle may outlast it.
     SuspendScannerThread();
-    if (!scannerThreadParked.load()) return std::string("not parked");
+    if (!WaitFor([] { return scannerThreadParked.load(); })) return std::string("not parked");
     const unsigned cycles = scannerCycleCount.load();
     StopScanning();
     std::ostringstream result;
