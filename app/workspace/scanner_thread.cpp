@@ -81,6 +81,8 @@ void FeedScanner() {
 }
 
 void FinishPendingScan() {
+  // A device freed while the thread was parked took its scanner along.
+  if (scanDevice.scannerProcess == nullptr) return;
   void* result = nullptr;
   try {
     result = scanDevice.scannerProcess->FinishScan();
