@@ -286,12 +286,14 @@ ChildOutcome RecordAndReplay(const ReplayCase& c) {
     replayed->GetVertexBuffer(&replayedCount);
     if (liveCount < 1000 || replayedCount < 1000)
       result << liveCount << " and " << replayedCount << " vertices; ";
+    // Frames fused live between two recordings are missing in the replay,
+    // so both are held to the truth, and to each other more loosely.
+    result << CompareWithGroundTruth(replayed, 4 * pitch);
     const Box3 a = MeshBox(live), b = MeshBox(replayed);
-    const float tolerance = 3 * pitch;
     const float differences[] = {a.lo.x - b.lo.x, a.hi.x - b.hi.x, a.lo.y - b.lo.y,
                                  a.hi.y - b.hi.y, a.lo.z - b.lo.z, a.hi.z - b.hi.z};
     for (float difference : differences) {
-      if (std::fabs(difference) > tolerance) result << "box differs by " << difference << "; ";
+      if (std::fabs(difference) > 8 * pitch) result << "box differs by " << difference << "; ";
     }
     if (isMeshSaved.load() || !hasNewMesh.load() || currentPage != 4) result << "hand-off cells; ";
     ReleaseTriMeshModel(live);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 #include "platform/dialog_log.h"
@@ -15,6 +16,7 @@
 #include "shell/scan_cells.h"
 #include "shell/scan_config.h"
 #include "shell/startup.h"
+#include "turntable_renderer.h"
 #include "workspace/frame_recording.h"
 
 ScanScene::ScanScene(const std::string& json) : path(dir.Write("scene.json", json)) {}
@@ -82,4 +84,26 @@ Box3 MeshBox(TriangleMesh* mesh) {
     box.hi = {std::max(box.hi.x, v[i].x), std::max(box.hi.y, v[i].y), std::max(box.hi.z, v[i].z)};
   }
   return box;
+}
+
+std::string CompareWithGroundTruth(TriangleMesh* mesh, float tolerance) {
+  turntable::TurntableRenderer renderer(turntable::BuiltInObject(), turntable::TurntableSettings{});
+  Point3f lo, hi;
+  turntable::BoundingBox(renderer.GroundTruthMesh(), &lo, &hi);
+  const Box3 box = MeshBox(mesh);
+  std::ostringstream report;
+  const struct {
+    const char* name;
+    float scanned, truth;
+  } extents[] = {{"min x", box.lo.x, lo.x},
+                 {"max x", box.hi.x, hi.x},
+                 {"min y", box.lo.y, lo.y},
+                 {"max y", box.hi.y, hi.y},
+                 {"near z", box.lo.z, lo.z}};
+  for (const auto& e : extents) {
+    if (std::fabs(e.scanned - e.truth) > tolerance) {
+      report << e.name << " " << e.scanned << " vs " << e.truth << "; ";
+    }
+  }
+  return report.str();
 }

@@ -43,3 +43,9 @@ struct Box3 {
   Point3f lo{0, 0, 0}, hi{0, 0, 0};
 };
 Box3 MeshBox(TriangleMesh* mesh);
+
+// The axis-aligned extents of a scan of the built-in object against the
+// turntable's ground truth (placed for frame 0 and mirrored in x): x and y
+// are seen whole from the front, z only on its near side. Empty when all lie
+// within tolerance (mm), else what differs.
+std::string CompareWithGroundTruth(TriangleMesh* mesh, float tolerance);

@@ -19,7 +19,6 @@
 #include "shell/scan_config.h"
 #include "shell/startup.h"
 #include "tarvel3d.h"
-#include "turntable_renderer.h"
 #include "workspace/scanner_thread.h"
 
 namespace {
@@ -54,31 +53,6 @@ TEST(ScanDevice, FinalizeWithNothingOpenOnlyLogs) {
   EXPECT_EQ(scanDevice.scanCamera, nullptr);
   EXPECT_EQ(scanDevice.scannerProcess, nullptr);
   EXPECT_EQ(scanFrameWidth.load(), 0);
-}
-
-// The axis-aligned extents of the scanned mesh against the turntable's
-// ground truth (placed for frame 0 and mirrored in x): x and y are seen
-// whole from the front, z only on its near side.
-std::string CompareWithGroundTruth(TriangleMesh* mesh, float tolerance) {
-  turntable::TurntableRenderer renderer(turntable::BuiltInObject(), turntable::TurntableSettings{});
-  Point3f lo, hi;
-  turntable::BoundingBox(renderer.GroundTruthMesh(), &lo, &hi);
-  const Box3 box = MeshBox(mesh);
-  std::ostringstream report;
-  const struct {
-    const char* name;
-    float scanned, truth;
-  } extents[] = {{"min x", box.lo.x, lo.x},
-                 {"max x", box.hi.x, hi.x},
-                 {"min y", box.lo.y, lo.y},
-                 {"max y", box.hi.y, hi.y},
-                 {"near z", box.lo.z, lo.z}};
-  for (const auto& e : extents) {
-    if (std::fabs(e.scanned - e.truth) > tolerance) {
-      report << e.name << " " << e.scanned << " vs " << e.truth << "; ";
-    }
-  }
-  return report.str();
 }
 
 TEST(ScanDevice, LiveScanOfTheBuiltInObjectArrivesThroughTheHandOff) {
