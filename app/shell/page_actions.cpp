@@ -8,8 +8,10 @@
 #include "gl_text.h"
 #include "gui_language.h"
 #include "main_wnd_proc.h"
+#include "page_drawing.h"
 #include "platform/dialogs.h"
 #include "platform/window.h"
+#include "scan_cells.h"
 #include "shell_services.h"
 #include "startup.h"
 #include "workspace_operations.h"
@@ -68,6 +70,12 @@ void InstallPageActions() {
   a.switchSizeMode = &CallWorkspace<&WorkspaceOperations::switchSizeMode, const std::string&>;
   a.switchResolution = &CallWorkspace<&WorkspaceOperations::switchResolution, const std::string&>;
   a.stopScanning = &CallWorkspace<&WorkspaceOperations::stopScanning>;
+  a.setScanning = [](bool scanning) { isScanning = scanning; };
+  a.isCameraReady = [] { return isCameraReady.load(); };
+  a.setDistanceIndicatorState = [](int state) { distanceIndicatorState = state; };
+  a.deviceFrameWidth = [] { return deviceFrameWidth.load(); };
+  a.resetPopupButtons = &ResetPopupButtons;
+  a.closeLanguageAboutPopups = &CloseLanguageAboutPopups;
   a.deleteAllMeshes = &DeleteAllMeshes;
   a.clearMeshHistoryFiles = &ClearMeshHistoryFiles;
   a.saveEditorSettings = &SaveEditorSettings;

@@ -16,8 +16,10 @@
 #include "shell/gui_resources.h"
 #include "shell/mesh_slots.h"
 #include "shell/startup.h"
+#include "tarvel3d/mesh_api.h"
 #include "tarvel3d/view_state.h"
 #include "workspace/comparison_loading.h"
+#include "workspace/picking.h"
 #include "workspace/render_buffer.h"
 
 namespace {
@@ -297,5 +299,37 @@ bool RunComparisonCommand(unsigned id) {
       return true;
     default:
       return false;
+  }
+}
+
+void PickComparisonAnchor(int x, int y) {
+  int mesh = -1;
+  int triangle = -1;
+  int edge = 0;
+  if (!PickTriangle(x, y, pObj, slotVisible, kMeshSlots, &mesh, &triangle, &edge)) {
+    return;
+  }
+  int triangleCount = 0;
+  int vertexCount = 0;
+  Index3i* triangles = GetTriangleBuffer(pObj[mesh], &triangleCount);
+  Point3f* vertices = GetVertexBuffer(pObj[mesh], &vertexCount);
+  int corner[3];
+  GetIndex3iComp(triangles, triangle, &corner[0], &corner[1], &corner[2]);
+  float sum[3] = {0, 0, 0};
+  for (int k : corner) {
+    float p[3];
+    GetPoint3fComp(vertices, k, &p[0], &p[1], &p[2]);
+    for (int axis = 0; axis < 3; ++axis) {
+      sum[axis] += p[axis];
+    }
+  }
+  float centroid[3];
+  for (int axis = 0; axis < 3; ++axis) {
+    centroid[axis] = static_cast<float>(static_cast<double>(sum[axis]) / 3.0);
+  }
+  if (slotVisible[0] && !slotVisible[1]) {
+    comparison.addAlignedPoint(centroid[0], centroid[1], centroid[2]);
+  } else if (!slotVisible[0] && slotVisible[1]) {
+    comparison.addReferencePoint(centroid[0], centroid[1], centroid[2]);
   }
 }

@@ -1,12 +1,47 @@
 #include "workspace/workspace_install.h"
 
+#include "shell/scan_cells.h"
 #include "shell/workspace_operations.h"
+#include "tarvel3d/view_state.h"
+#include "workspace/brush_selection.h"
+#include "workspace/comparison_commands.h"
 #include "workspace/edit_commands.h"
+#include "workspace/edit_tools.h"
 #include "workspace/mesh_history_steps.h"
+#include "workspace/offline_scan.h"
 #include "workspace/render_buffer.h"
+#include "workspace/scan_device.h"
 
 void InstallWorkspaceOperations() {
-  workspaceOperations.releaseSlotDisplay = &ReleaseSlotDisplay;
-  workspaceOperations.executeEditCommand = &ExecuteEditCommand;
-  workspaceOperations.redoEditStep = &RedoEditStep;
+  WorkspaceOperations& ops = workspaceOperations;
+  ops.releaseSlotDisplay = &ReleaseSlotDisplay;
+
+  ops.runOfflineScan = &RunOfflineScan;
+  ops.startScannerThread = &StartScannerThread;
+  ops.switchSizeMode = &SwitchSizeMode;
+  ops.switchResolution = &SwitchResolution;
+  ops.stopScanning = &StopScanning;
+
+  ops.executeEditCommand = &ExecuteEditCommand;
+  ops.redoEditStep = &RedoEditStep;
+  ops.recordMeshHistory = &RecordMeshHistory;
+  ops.exitEditTool = &ExitEditTool;
+  ops.brushSelect = [](int x, int y, double radius, int* node, int* triangle, bool throughAll,
+                       unsigned char value) {
+    return BrushSelect(x, y, radius, pObj, renderBuffers, MeshNum, node, triangle, throughAll, value);
+  };
+  ops.selectTrianglesInRect = &SelectTrianglesInRect;
+  ops.panView = &PanView;
+  ops.slotSelection = [](int slot, int* triangleCount) {
+    *triangleCount = renderBuffers[slot].triangleCount;
+    return renderBuffers[slot].selected;
+  };
+  ops.rebuildSlotDisplay = [](int slot) { BuildRenderBuffer(pObj[slot], &renderBuffers[slot]); };
+  ops.runComparisonCommand = [](unsigned id) { RunComparisonCommand(id); };
+  ops.pickComparisonAnchor = &PickComparisonAnchor;
+  ops.cameraReady = [] { return isCameraReady.load(); };
+  // The window's close handling asks the scanner thread to park and waits
+  // for it (bounded) before the device goes.
+  ops.requestScannerStop = [] { scannerSuspendRequested = true; };
+  ops.scannerStopped = [] { return !scannerThreadStarted || !scannerThreadAlive || scannerThreadParked; };
 }

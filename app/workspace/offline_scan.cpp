@@ -1,0 +1,147 @@
+#include "workspace/offline_scan.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <opencv2/imgproc.hpp>
+#include <vector>
+
+#include "platform/dialogs.h"
+#include "platform/progress_window.h"
+#include "platform/window.h"
+#include "shell/app_config.h"
+#include "shell/gui_resources.h"
+#include "shell/input_state.h"
+#include "shell/scan_cells.h"
+#include "shell/scan_config.h"
+#include "shell/startup.h"
+#include "workspace/recorded_frames.h"
+#include "workspace/scan_device.h"
+#include "workspace/scan_texts.h"
+
+char offlineDeviceName[256] = {};
+int offlineCameraStatus = 0;
+
+namespace {
+
+constexpr int kEditPage = 4;
+
+// The progress picture: 640 x 256, light blue, the percentage in white.
+constexpr int kProgressRows = 256;
+constexpr int kProgressCols = 640;
+const cv::Scalar kProgressBackground(255, 128, 128);
+const cv::Point kProgressTextOrigin(24, 232);
+constexpr double kProgressTextScale = 9.0;
+constexpr int kProgressTextThickness = 20;
+
+void ShowProgress(int index, int frames) {
+  cv::Mat image(kProgressRows, kProgressCols, CV_8UC3, kProgressBackground);
+  cv::putText(image, OfflineProgressText(index, frames), kProgressTextOrigin, cv::FONT_HERSHEY_SIMPLEX,
+              kProgressTextScale, cv::Scalar(255, 255, 255), kProgressTextThickness, cv::LINE_8);
+  platform::ShowProgressImage(scan_texts::kProgressWindowName, image.data, image.cols, image.rows);
+}
+
+void OfflineBox(const char* text) {
+  platform::MessageBox(std::string(text), std::string(scan_texts::kOfflineCaption), MB_OK);
+}
+
+// Opens the configured camera for its model name and sets up a fresh
+// scanner with the middle preset; false (nothing left open) when either
+// fails.
+bool SetUpOfflineScanner(int width, int height) {
+  ScanDevice& d = scanDevice;
+  d.scanCamera = new ulvo::Camera(offlineCameraStatus, offlineDeviceName);
+  const bool cameraReady = d.scanCamera->InitCamera(ScanConfigMap[sizeModeName].path.c_str(), std::string());
+  if (!cameraReady) {
+    OfflineBox(scan_texts::kOfflineCameraText);
+  } else {
+    // The scan state is process-wide: the old scanner goes first.
+    delete d.scannerProcess;
+    d.scannerProcess = nullptr;
+    d.scannerProcess = new ulvo::ScannerProcess;
+  }
+  delete d.scanCamera;
+  d.scanCamera = nullptr;
+  if (!cameraReady) return false;
+
+  const int type = DeviceTypeOfName(offlineDeviceName);
+  if (type == 0) {
+    platform::MessageBox(std::string(offlineDeviceName), std::string(scan_texts::kUnsupportedDeviceCaption),
+                         MB_OK);
+    return false;
+  }
+  if (!d.scannerProcess->Init(width, height, static_cast<ulvo::ScannerDeviceType>(type),
+                              ulvo::RangeParam_Middle, nullptr, std::string())) {
+    return false;
+  }
+  if (width == 1280) {
+    const double pitch = GetScannerConfigFloatMember(d.scannerProcess->context, 0);
+    const double scaled = std::sqrt(0.5) * pitch;
+    SetScannerConfigFloatMember(d.scannerProcess->context, 0, static_cast<float>(scaled));
+    std::cout << "Original Volume Pitch = " << pitch << std::endl;
+    std::cout << "Set Volume Pitch = " << scaled << std::endl;
+  }
+  return true;
+}
+
+}  // namespace
+
+TriangleMesh* OfflineScanFromFrames(const char* folder, int width, int height, int frames) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder, error)) return nullptr;
+  if (!SetUpOfflineScanner(width, height)) return nullptr;
+
+  // Zero-filled, and skipped frames are never fused, so nothing
+  // uninitialised reaches the volume.
+  cv::Mat colour = cv::Mat::zeros(height, width, CV_8UC3);
+  cv::Mat depth = cv::Mat::zeros(height, width, CV_16UC1);
+  cv::Mat points = cv::Mat::zeros(height, width, CV_32FC3);
+  cv::Mat preview = cv::Mat::zeros(height, width, CV_8UC3);
+  bool progressShown = false;
+  for (int i = 0; i < frames; ++i) {
+    const FramePaths paths = RecordedFramePaths(folder, static_cast<unsigned>(i));
+    if (ReadCameraFrameFiles(paths.colour.c_str(), paths.depth.c_str(), paths.cloud.c_str(), colour.data,
+                             reinterpret_cast<unsigned short*>(depth.data),
+                             reinterpret_cast<float*>(points.data), width, height)) {
+      // The recorded points were filtered when they were recorded; the depth
+      // is not used.
+      scanDevice.scannerProcess->ScanData(colour.data, reinterpret_cast<float*>(points.data), width, height,
+                                          preview.data);
+    }
+    ShowProgress(i, frames);
+    progressShown = true;
+  }
+  if (progressShown) platform::CloseProgressWindow(scan_texts::kProgressWindowName);
+  return static_cast<TriangleMesh*>(scanDevice.scannerProcess->FinishScan());
+}
+
+void RunOfflineScan() {
+  const std::string file = std::string(workFolder) + "/offline3dscan.json";
+  if (!std::ifstream(file).is_open()) {
+    std::cout << "Open file failure! Please check file path!" << std::endl;
+    OfflineBox(scan_texts::kOfflineJsonText);
+    return;
+  }
+  const OfflineScanParameters parameters = ReadOfflineScanParameters(file);
+  TriangleMesh* mesh = nullptr;
+  if (OfflineScanParametersAreValid(parameters)) {
+    const std::string folder = std::string(workFolder) + "/" + parameters.dir;
+    mesh = OfflineScanFromFrames(folder.c_str(), parameters.width, parameters.height, parameters.frames);
+  } else {
+    std::cout << "offline3dscan.json: width " << parameters.width << ", height " << parameters.height
+              << ", frame " << parameters.frames << " cannot size the frames" << std::endl;
+  }
+  if (mesh == nullptr) {
+    OfflineBox(scan_texts::kOfflineFailedText);
+    return;
+  }
+  // libtarvel3d refuses to release a mesh the comparison lends.
+  if (TriangleMesh* replaced = pObj[0]; replaced != nullptr) ReleaseTriMeshModel(replaced);
+  pObj[0] = mesh;
+  // The new scan exists nowhere on disk yet.
+  isMeshSaved.store(false);
+  hasNewMesh.store(true);
+  currentPage = kEditPage;
+  if (mainWindow != nullptr) mainWindow->SwapBuffers();
+}

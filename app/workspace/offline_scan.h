@@ -1,0 +1,27 @@
+#pragma once
+
+// The offline scan: recorded frames replayed through the reconstruction on
+// the main thread (no scan device open), with a progress window, the mesh
+// put into slot 0. Parameters come from <workFolder>/offline3dscan.json.
+#include <string>
+
+#include "tarvel3d.h"
+#include "workspace/offline_scan_parameters.h"
+
+// Device name and status reported by the camera the offline scan opens.
+extern char offlineDeviceName[256];
+extern int offlineCameraStatus;
+
+// Runs the offline scan of offline3dscan.json (main thread, from the index
+// page). A missing file logs and shows its box; parameters that cannot size
+// the frames and a scan without result show the failure box. A finished
+// mesh replaces slot 0's (not saved yet) and the edit page follows.
+void RunOfflineScan();
+
+// Fuses frames 0 .. frames - 1 of width x height from folder with the
+// middle preset of the configured camera's model (which must be connected);
+// frames whose files are missing or short are skipped. The mesh (the
+// caller's), or null when the folder is missing, the camera or the scanner
+// cannot be set up, or no frame was fused. The scanner stays in
+// scanDevice.scannerProcess.
+TriangleMesh* OfflineScanFromFrames(const char* folder, int width, int height, int frames);

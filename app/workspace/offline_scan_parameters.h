@@ -1,0 +1,26 @@
+#pragma once
+
+// offline3dscan.json, the offline scan's parameters, and the progress text
+// it shows.
+#include <string>
+
+// The parameters of offline3dscan.json.
+struct OfflineScanParameters {
+  std::string dir;  // frame folder, relative to the work folder
+  int width = 0;
+  int height = 0;
+  int frames = 0;
+};
+
+// Reads offline3dscan.json's four keys ("dir", "width", "height", "frame");
+// a missing key, a wrong type or an unreadable file throws.
+OfflineScanParameters ReadOfflineScanParameters(const std::string& path);
+
+// Whether the parameters can size the frame buffers: width and height at
+// least 2, width * height at most 2^26 pixels (the scanner's own limit),
+// frames at least 0.
+bool OfflineScanParametersAreValid(const OfflineScanParameters& parameters);
+
+// The progress text after frame index of frames: the rounded percentage and
+// "%" ("1%", ..., "100%").
+std::string OfflineProgressText(int index, int frames);

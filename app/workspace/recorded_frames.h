@@ -1,0 +1,29 @@
+#pragma once
+
+// Recorded camera frames: the raw depth, colour and point files that the S
+// key writes while a scan device is open (frame_recording.h), and their
+// reader for the offline scan. Files are memory images without header: depth<n>.bin W*H*2 bytes
+// (unsigned 16-bit), color<n>.bin W*H*3 (B, G, R), cloud<n>.bin W*H*12
+// (float x, y, z in mm, x not yet mirrored), n at least three digits.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+// A C file handle closed when it goes.
+struct FileCloser {
+  void operator()(FILE* file) const { fclose(file); }
+};
+using FrameFile = std::unique_ptr<FILE, FileCloser>;
+
+// The three file paths of frame number in folder: depth, colour, cloud.
+struct FramePaths {
+  std::string depth, colour, cloud;
+};
+FramePaths RecordedFramePaths(const std::string& folder, unsigned number);
+
+// Reads the depth, colour and cloud files of one w x h frame into the
+// buffers (w*h, w*h*3 and w*h*3 elements), logging each file's ", done." or
+// ", fail.". A missing or short file leaves its buffer zero-filled. True when
+// all three files held their full size.
+bool ReadCameraFrameFiles(const char* colourPath, const char* depthPath, const char* cloudPath,
+                          unsigned char* colour, unsigned short* depth, float* cloud, int width, int height);

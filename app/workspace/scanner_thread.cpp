@@ -1,0 +1,175 @@
+#include "workspace/scanner_thread.h"
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <thread>
+
+#include "platform/messages.h"
+#include "shell/input_state.h"
+#include "shell/scan_cells.h"
+#include "shell/startup.h"
+#include "workspace/frame_recording.h"
+#include "workspace/scan_device.h"
+
+namespace {
+
+constexpr auto kIdlePause = std::chrono::milliseconds(1);
+constexpr auto kSuspendBound = std::chrono::seconds(5);
+
+// Distance rating of the depth frame: 30 bands, sampled every 24th column and
+// 16th row, a band needs 10 samples.
+constexpr int kRatingBins = 30;
+constexpr int kRatingStepX = 24;
+constexpr int kRatingStepY = 16;
+constexpr int kRatingMinCount = 10;
+// The QS10 delivers depth in 100 um units.
+constexpr float kQs10DepthScale = 10.0f;
+constexpr double kDepthSumDivisor = 30000.0;
+constexpr int kBorderPixels = 5;
+
+// Clears scannerThreadAlive (set by the starter) however the thread ends, so
+// the stop sequence never waits for a thread that is gone.
+struct AliveFlag {
+  ~AliveFlag() { scannerThreadAlive.store(false); }
+};
+
+void ParkWhileSuspended() {
+  if (!scannerSuspendRequested.load()) return;
+  scannerThreadParked.store(true);
+  while (scannerSuspendRequested.load()) std::this_thread::sleep_for(kIdlePause);
+  scannerThreadParked.store(false);
+}
+
+// Frame part of a cycle; false when the grab failed.
+bool TakeFrame() {
+  ScanDevice& d = scanDevice;
+  auto* depth = reinterpret_cast<unsigned short*>(d.grabDepth.data);
+  if (!d.scanCamera->GetFrame(d.grabColour.data, depth)) {
+    platform::PostMessage(mainWindow, WM_CLOSE, 0, 0);
+    return false;
+  }
+  d.grabColour.copyTo(d.scanColour);
+  convertDepthTo3DWorld(d.cloudFrame.data(), d.scanCamera, d.deviceRoi);
+  d.depthmapProcess->Process(depth, d.cloudFrame.data(), d.workDepthColour.data);
+  depthSumLevel.store(DepthSumLevelOf(d.grabDepth));
+  const float scale = HashString(cameraDeviceName.c_str()) == HashString("QS10") ? kQs10DepthScale : 1.0f;
+  depthRangeBin.store(d.depthmapProcess->DepthRangeEvaluation(depth, kRatingBins, kRatingStepX, kRatingStepY,
+                                                              d.depthRatingArea, kRatingMinCount, scale));
+  // Recorded before ScanData mirrors the colour and the points in place.
+  if (recordFrameRequested.load()) {
+    ExportCameraFrameFiles();
+    recordFrameRequested.store(false);
+  }
+  PublishShownFrame(d);
+  return true;
+}
+
+void FeedScanner() {
+  ScanDevice& d = scanDevice;
+  bool ok = false;
+  try {
+    ok = d.scannerProcess->ScanData(d.scanColour.data, d.cloudFrame.data(), d.frameWidth, d.frameHeight,
+                                    d.workScanPreview.data);
+  } catch (std::exception* e) {
+    std::cout << e->what() << std::endl;
+    return;
+  }
+  lastFrameTracked.store(ok);
+  if (!ok) DrawImageBorder(d.workScanPreview.data, d.frameWidth, d.frameHeight);
+  PublishShownPreview(d);
+}
+
+void FinishPendingScan() {
+  // A device freed while the thread was parked took its scanner along.
+  if (scanDevice.scannerProcess == nullptr) return;
+  void* result = nullptr;
+  try {
+    result = scanDevice.scannerProcess->FinishScan();
+  } catch (std::exception* e) {
+    std::cout << e->what() << std::endl;
+    return;
+  }
+  auto* mesh = static_cast<TriangleMesh*>(result);
+  if (mesh == nullptr) return;
+  // A mesh the compositor has not taken yet (a quick retry) is replaced.
+  if (TriangleMesh* displaced = finishedScanMesh.exchange(mesh)) ReleaseTriMeshModel(displaced);
+  // The new scan exists nowhere on disk yet.
+  isMeshSaved.store(false);
+  hasNewMesh.store(true);
+  std::cout << "Finish scannerThreadProc! mesh adress = " << static_cast<void*>(mesh) << std::endl;
+}
+
+}  // namespace
+
+bool RunScannerCycle(bool& scanPending) {
+  ParkWhileSuspended();
+  const bool frameTaken = isCameraReady.load();
+  if (frameTaken && !TakeFrame()) return false;
+  if (isScanning.load()) {
+    // Only a frame of this cycle is fed: without an open device there is no
+    // frame and perhaps no scanner.
+    if (frameTaken) {
+      FeedScanner();
+      scanPending = true;
+    }
+  } else if (scanPending) {
+    scanPending = false;
+    FinishPendingScan();
+  }
+  scannerCycleCount.fetch_add(1);
+  if (!isCameraReady.load()) std::this_thread::sleep_for(kIdlePause);
+  return true;
+}
+
+void scannerThreadProc() {
+  AliveFlag alive;
+  bool scanPending = false;
+  try {
+    while (RunScannerCycle(scanPending)) {
+    }
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << std::endl;
+    scannerThreadAlive.store(false);
+    getchar();
+  }
+}
+
+void DrawImageBorder(unsigned char* image, int cols, int rows) {
+  for (int r = 0; r < rows; ++r) {
+    const bool edgeRow = r < kBorderPixels || r > rows - 1 - kBorderPixels;
+    for (int c = 0; c < cols; ++c) {
+      if (!edgeRow && c >= kBorderPixels && c <= cols - 1 - kBorderPixels) continue;
+      unsigned char* pixel = image + (size_t(r) * cols + c) * 3;
+      pixel[0] = 0x00;
+      pixel[1] = 0xFF;
+      pixel[2] = 0xFF;
+    }
+  }
+}
+
+float DepthSumLevelOf(const cv::Mat& depth) {
+  const cv::Scalar sum = cv::sum(depth);
+  return static_cast<float>((sum[0] + sum[1] + sum[2] + sum[3]) / kDepthSumDivisor);
+}
+
+void PublishShownFrame(ScanDevice& d) {
+  std::lock_guard<std::mutex> lock(frameLock);
+  d.grabColour.copyTo(d.shownColour);
+  d.workDepthColour.copyTo(d.shownDepthColour);
+  hasNewFrame = true;
+}
+
+void PublishShownPreview(ScanDevice& d) {
+  std::lock_guard<std::mutex> lock(frameLock);
+  d.workScanPreview.copyTo(d.shownScanPreview);
+}
+
+void SuspendScannerThread() {
+  scannerSuspendRequested.store(true);
+  const auto deadline = std::chrono::steady_clock::now() + kSuspendBound;
+  while (scannerThreadAlive.load() && !scannerThreadParked.load() &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(kIdlePause);
+  }
+}

@@ -1,0 +1,351 @@
+// Recorded frames and the offline scan: the files the S key writes, their
+// reader, offline3dscan.json and the replay through the reconstruction.
+#include "workspace/offline_scan.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <vector>
+
+#include "platform/dialog_log.h"
+#include "platform/dialogs.h"
+#include "scan_child.h"
+#include "shell/gui_resources.h"
+#include "shell/input_state.h"
+#include "shell/scan_cells.h"
+#include "shell/startup.h"
+#include "support/temp_folder.h"
+#include "turntable_renderer.h"
+#include "workspace/frame_recording.h"
+#include "workspace/recorded_frames.h"
+#include "workspace/scan_device.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+std::vector<char> FileBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(file), {});
+}
+
+// Points workFolder at a scratch folder while it lives; boxes are logged.
+class ScratchWorkFolder {
+ public:
+  ScratchWorkFolder() {
+    platform::InstallDialogService(platform::MakeLogOnlyDialogs());
+    std::memcpy(saved_, workFolder, sizeof saved_);
+    std::snprintf(workFolder, sizeof workFolder, "%s", dir_.Path().c_str());
+  }
+  ~ScratchWorkFolder() { std::memcpy(workFolder, saved_, sizeof saved_); }
+  const fs::path& Path() const { return dir_.Path(); }
+  void Write(const std::string& relative, const std::string& text) const { dir_.Write(relative, text); }
+
+ private:
+  test_support::TempFolder dir_;
+  char saved_[512];
+};
+
+TEST(OfflineScan, ProgressTextIsThePercentageRoundedHalfUp) {
+  for (int frames : {1, 3, 7, 150}) {
+    for (int i = 0; i < frames; ++i) {
+      // Exact: 100 (i + 1) / frames rounded half up.
+      const int expected = (200 * (i + 1) + frames) / (2 * frames);
+      EXPECT_EQ(OfflineProgressText(i, frames), std::to_string(expected) + "%") << i << " of " << frames;
+    }
+  }
+  EXPECT_EQ(OfflineProgressText(0, 150), "1%");
+  EXPECT_EQ(OfflineProgressText(1, 150), "1%");
+  EXPECT_EQ(OfflineProgressText(2, 150), "2%");
+  EXPECT_EQ(OfflineProgressText(149, 150), "100%");
+  EXPECT_EQ(OfflineProgressText(0, 1), "100%");
+}
+
+// Sizes and counts from the file decide buffer sizes: refused outside the
+// scanner's own limits.
+TEST(OfflineScan, ParametersThatCannotSizeTheFramesAreRefused) {
+  const struct {
+    int width, height, frames;
+    bool valid;
+  } cases[] = {{640, 480, 150, true},   {2, 2, 0, true},
+               {8192, 8192, 1, true},   {8193, 8192, 1, false},
+               {1, 480, 1, false},      {640, 1, 1, false},
+               {0, 0, 1, false},        {-640, -480, 1, false},
+               {640, 480, -1, false},   {INT_MAX, INT_MAX, 1, false},
+               {65536, 65536, 1, false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(OfflineScanParametersAreValid({"tmp", c.width, c.height, c.frames}), c.valid)
+        << c.width << "x" << c.height << ", " << c.frames;
+  }
+}
+
+TEST(OfflineScan, RunWithUnusableParametersShowsTheFailureBox) {
+  ScratchWorkFolder folder;
+  folder.Write("offline3dscan.json", R"({"dir": "tmp", "width": 100000, "height": 100000, "frame": 3})");
+  testing::internal::CaptureStdout();
+  RunOfflineScan();
+  const std::string log = testing::internal::GetCapturedStdout();
+  EXPECT_THAT(log, HasSubstr("Offline 3D scan failed, please check source file(.bin) and parameters in "
+                             "'offline3dscan.json'"));
+  EXPECT_THAT(log, Not(HasSubstr("Read depth frame binary file")));
+}
+
+TEST(OfflineScan, MissingJsonLogsAndShowsItsBox) {
+  ScratchWorkFolder folder;
+  testing::internal::CaptureStdout();
+  RunOfflineScan();
+  const std::string log = testing::internal::GetCapturedStdout();
+  EXPECT_THAT(log, HasSubstr("Open file failure! Please check file path!\n"));
+  EXPECT_THAT(log, HasSubstr("Open 'offline3dscan.json' file failure! Please check file!"));
+}
+
+TEST(OfflineScan, MissingKeyOrWrongTypeThrows) {
+  ScratchWorkFolder folder;
+  for (const char* json : {R"({"dir": "tmp", "width": 640, "height": 480})",
+                           R"({"dir": "tmp", "width": "wide", "height": 480, "frame": 1})", "[1, 2"}) {
+    folder.Write("offline3dscan.json", json);
+    EXPECT_ANY_THROW(ReadOfflineScanParameters((folder.Path() / "offline3dscan.json").string())) << json;
+  }
+}
+
+// A missing or short file leaves its buffer zero-filled and fails the frame.
+TEST(OfflineScan, ShortOrMissingFilesReadAsZerosAndFail) {
+  test_support::TempFolder dir;
+  const int w = 4, h = 3;
+  const std::string depth = dir.Write("depth.bin", std::string(w * h * 2, '\x07'));
+  const std::string colour = dir.Write("color.bin", std::string(w * h * 3 - 1, '\x09'));
+  const std::string cloud = (dir.Path() / "cloud.bin").string();
+  std::vector<unsigned short> d(w * h, 0xAAAA);
+  std::vector<unsigned char> c(w * h * 3, 0xAA);
+  std::vector<float> p(w * h * 3, 1.5f);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(
+      ReadCameraFrameFiles(colour.c_str(), depth.c_str(), cloud.c_str(), c.data(), d.data(), p.data(), w, h));
+  const std::string log = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(log, "Read depth frame binary file : " + depth + ", done.\nRead color frame binary file : " +
+                     colour + ", fail.\nRead cloud frame binary file : " + cloud + ", fail.\n");
+  EXPECT_EQ(d, std::vector<unsigned short>(w * h, 0x0707));
+  std::vector<unsigned char> expectedColour(w * h * 3, 0x09);
+  expectedColour.back() = 0;
+  EXPECT_EQ(c, expectedColour);
+  EXPECT_EQ(p, std::vector<float>(w * h * 3, 0.0f));
+}
+
+// A file that cannot be written is logged with the C library's reason, and
+// the set is not reported done; the numbering still moves on.
+TEST(OfflineScan, ExportLogsEachFileItCouldNotWrite) {
+  ScratchWorkFolder folder;
+  const int w = 4, h = 2;
+  scanDevice.frameWidth = w;
+  scanDevice.frameHeight = h;
+  scanDevice.grabColour = cv::Mat(h, w, CV_8UC3, cv::Scalar(1, 2, 3));
+  scanDevice.grabDepth = cv::Mat(h, w, CV_16UC1, cv::Scalar(500));
+  scanDevice.cloudFrame.assign(w * h * 3, 2.0f);
+  const unsigned number = frameRecordCount.load();
+  const FramePaths paths = RecordedFramePaths((folder.Path() / "tmp").string(), number);
+  fs::create_directories(paths.depth);  // a folder where the depth file goes
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(ExportCameraFrameFiles());
+  const std::string log = testing::internal::GetCapturedStdout();
+  EXPECT_THAT(log, HasSubstr("Export camera frame bin file " + paths.depth + " : Is a directory\n"));
+  EXPECT_THAT(log, Not(HasSubstr(", done.")));
+  EXPECT_EQ(FileBytes(paths.colour).size(), size_t(w * h * 3));
+  EXPECT_EQ(FileBytes(paths.cloud).size(), size_t(w * h * 12));
+  EXPECT_EQ(frameRecordCount.load(), number + 1);
+
+  testing::internal::CaptureStdout();
+  ExportCameraFrameFiles();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Export camera frame bin file : " + std::to_string(number + 2) +
+                ", done.color bytes = 24,depth bytes = 16\n");
+  scanDevice = ScanDevice();
+}
+
+TEST(OfflineScan, RecordedFileNamesHaveAtLeastThreeDigits) {
+  EXPECT_EQ(RecordedFramePaths("F", 7).depth, "F/depth007.bin");
+  EXPECT_EQ(RecordedFramePaths("F", 7).colour, "F/color007.bin");
+  EXPECT_EQ(RecordedFramePaths("F", 7).cloud, "F/cloud007.bin");
+  EXPECT_EQ(RecordedFramePaths("F", 1000).depth, "F/depth1000.bin");
+}
+
+// With the turntable still, every frame is the renderer's frame 0: the
+// recorded colour is its colour byte for byte, the recorded depth its depth
+// inside the depth window, the points its conversion of that depth.
+std::string CheckRecordedFrame(const std::string& folder, unsigned number) {
+  turntable::TurntableRenderer renderer(turntable::BuiltInObject(), turntable::TurntableSettings{});
+  turntable::Frame truth;
+  renderer.Render(0, &truth);
+  std::vector<float> points(640 * 480 * 3);
+  turntable::ConvertDepthToCloud(truth.depth.data(), 640, 480, renderer.Settings().intrinsics, points.data());
+  const FramePaths paths = RecordedFramePaths(folder, number);
+  const std::vector<char> depth = FileBytes(paths.depth), colour = FileBytes(paths.colour),
+                          cloud = FileBytes(paths.cloud);
+  std::ostringstream report;
+  if (depth.size() != 614400 || colour.size() != 921600 || cloud.size() != 3686400) {
+    report << "sizes " << depth.size() << " " << colour.size() << " " << cloud.size();
+    return report.str();
+  }
+  if (std::memcmp(colour.data(), truth.colour.data(), colour.size()) != 0) report << "colour differs; ";
+  const auto* d = reinterpret_cast<const uint16_t*>(depth.data());
+  const auto* p = reinterpret_cast<const float*>(cloud.data());
+  int kept = 0, wrong = 0;
+  for (int i = 0; i < 640 * 480; ++i) {
+    if (d[i] == 0) {
+      wrong += p[3 * i] != 0.0f || p[3 * i + 1] != 0.0f || p[3 * i + 2] != 0.0f;
+      continue;
+    }
+    ++kept;
+    wrong += d[i] != truth.depth[i];
+    for (int k = 0; k < 3; ++k) wrong += std::fabs(p[3 * i + k] - points[3 * i + k]) > 1e-3f;
+  }
+  if (kept < 1000) report << kept << " depth pixels kept; ";
+  if (wrong != 0) report << wrong << " values differ; ";
+  return report.str();
+}
+
+TEST(OfflineScan, RecordingWritesTheFrameAndNumberingContinuesAcrossDevices) {
+  ScanScene scene(R"({"object": "built-in", "turn-seconds": 0})");
+  const ChildOutcome outcome = RunScanScenario(scene.path, "640x480", "medium", [] {
+    std::ostringstream result;
+    for (int device = 0; device < 2; ++device) {
+      SwitchSizeMode("medium");
+      if (!isCameraReady.load()) return std::string("device not open");
+      recordFrameRequested.store(true);
+      if (!WaitFor([] { return !recordFrameRequested.load(); })) return std::string("not recorded");
+    }
+    StopScanning();
+    const std::string folder = std::string(workFolder) + "/tmp";
+    for (unsigned number : {0u, 1u}) result << CheckRecordedFrame(folder, number);
+    if (fs::exists(RecordedFramePaths(folder, 2).depth)) result << "a third recording; ";
+    return result.str();
+  });
+  ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+  EXPECT_EQ(outcome.result, "");
+  EXPECT_THAT(outcome.log, HasSubstr("Directory Created\n"));
+  EXPECT_THAT(
+      outcome.log,
+      HasSubstr("Export camera frame bin file : 1, done.color bytes = 921600,depth bytes = 614400\n"));
+  EXPECT_THAT(
+      outcome.log,
+      HasSubstr("Export camera frame bin file : 2, done.color bytes = 921600,depth bytes = 614400\n"));
+}
+
+// Frames recorded with S during a live scan, replayed: a mesh close to the
+// live one; a truncated frame is skipped; the mesh goes to slot 0 unsaved.
+// Keeps the children's logs for a reader: set TARVEL_SCAN_LOG_DIR.
+void KeepLog(const std::string& name, const std::string& log) {
+  if (const char* dir = std::getenv("TARVEL_SCAN_LOG_DIR"))
+    std::ofstream(std::string(dir) + "/" + name) << log;
+}
+
+struct ReplayCase {
+  const char* resolution;
+  int width, height, recordings;
+};
+
+ChildOutcome RecordAndReplay(const ReplayCase& c) {
+  ScanScene scene(kBuiltInScene);
+  return RunScanScenario(scene.path, c.resolution, "medium", [&c] {
+    StartScannerThread();
+    if (!isCameraReady.load()) return std::string("device not open");
+    const float pitch = GetScannerConfigFloatMember(scanDevice.scannerProcess->context, 0);
+    isScanning.store(true);
+    for (int frame = 0; frame < c.recordings; ++frame) {
+      recordFrameRequested.store(true);
+      if (!WaitFor([] { return !recordFrameRequested.load(); })) return std::string("not recorded");
+    }
+    StopScanning();
+    TriangleMesh* live = finishedScanMesh.exchange(nullptr);
+    hasNewMesh.store(false);
+    if (live == nullptr) return std::string("no live mesh");
+    const unsigned frames = frameRecordCount.load();
+    // The last recording loses its tail: skipped, not fused from zeros.
+    const FramePaths last = RecordedFramePaths(std::string(workFolder) + "/tmp", frames - 1);
+    fs::resize_file(last.cloud, 1000);
+    std::ofstream(std::string(workFolder) + "/offline3dscan.json")
+        << R"({"dir": "tmp", "width": )" << c.width << R"(, "height": )" << c.height << R"(, "frame": )"
+        << frames << "}";
+    isMeshSaved.store(true);
+    RunOfflineScan();
+    std::ostringstream result;
+    TriangleMesh* replayed = pObj[0];
+    if (replayed == nullptr) return std::string("no replayed mesh");
+    int liveCount = 0, replayedCount = 0;
+    live->GetVertexBuffer(&liveCount);
+    replayed->GetVertexBuffer(&replayedCount);
+    if (liveCount < 1000 || replayedCount < 1000)
+      result << liveCount << " and " << replayedCount << " vertices; ";
+    // Frames fused live between two recordings are missing in the replay,
+    // so both are held to the truth, and to each other more loosely.
+    result << CompareWithGroundTruth(replayed, 4 * pitch);
+    const Box3 a = MeshBox(live), b = MeshBox(replayed);
+    const float differences[] = {a.lo.x - b.lo.x, a.hi.x - b.hi.x, a.lo.y - b.lo.y,
+                                 a.hi.y - b.hi.y, a.lo.z - b.lo.z, a.hi.z - b.hi.z};
+    for (float difference : differences) {
+      if (std::fabs(difference) > 8 * pitch) result << "box differs by " << difference << "; ";
+    }
+    if (isMeshSaved.load() || !hasNewMesh.load() || currentPage != 4) result << "hand-off cells; ";
+    ReleaseTriMeshModel(live);
+    ReleaseTriMeshModel(replayed);
+    pObj[0] = nullptr;
+    delete scanDevice.scannerProcess;
+    scanDevice.scannerProcess = nullptr;
+    result << frames << " frames";
+    return result.str();
+  });
+}
+
+TEST(OfflineScan, ReplayOfRecordedFramesGivesTheLiveMesh) {
+  for (const ReplayCase& c : {ReplayCase{"640x480", 640, 480, 30}, ReplayCase{"1280x720", 1280, 720, 12}}) {
+    const ChildOutcome outcome = RecordAndReplay(c);
+    KeepLog(std::string("live_and_offline_") + c.resolution + ".log", outcome.log);
+    ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+    EXPECT_THAT(outcome.result, testing::MatchesRegex("[0-9]+ frames"))
+        << c.resolution << ": " << outcome.result;
+    EXPECT_EQ(CountOf(outcome.log, "Read cloud frame binary file : "),
+              CountOf(outcome.log, "Export camera frame bin file : "))
+        << c.resolution;
+    EXPECT_EQ(CountOf(outcome.log, ", fail.\n"), 1) << c.resolution;
+  }
+}
+
+// Frame 0 reads nothing and ends in the failure box; at 1280 columns the
+// offline scan multiplies the middle preset's pitch by sqrt(0.5).
+TEST(OfflineScan, NoFramesGiveTheFailureBoxAndHdMultipliesThePitch) {
+  ScanScene scene(kBuiltInScene);
+  const ChildOutcome outcome = RunScanScenario(scene.path, "1280x720", "small", [] {
+    fs::create_directory("tmp");
+    std::ofstream("offline3dscan.json") << R"({"dir": "tmp", "width": 1280, "height": 720, "frame": 0})";
+    RunOfflineScan();
+    ScannerConfigParam* preset =
+        GanerateScannerConfigParam(ulvo::RangeParam_Middle, ulvo::ScannerDevice_QS10);
+    const float expected = static_cast<float>(std::sqrt(0.5) * double(preset->volumePitch));
+    ReleaseScannerConfigParam(preset);
+    std::ostringstream result;
+    const float pitch = GetScannerConfigFloatMember(scanDevice.scannerProcess->context, 0);
+    if (pitch != expected) result << "pitch " << pitch << " not " << expected << "; ";
+    if (pObj[0] != nullptr) result << "a mesh in slot 0; ";
+    delete scanDevice.scannerProcess;
+    scanDevice.scannerProcess = nullptr;
+    return result.str();
+  });
+  ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+  EXPECT_EQ(outcome.result, "");
+  EXPECT_THAT(outcome.log, HasSubstr("Original Volume Pitch = "));
+  EXPECT_THAT(outcome.log, HasSubstr("Set Volume Pitch = "));
+  EXPECT_THAT(outcome.log, Not(HasSubstr("Read depth frame binary file")));
+  EXPECT_THAT(outcome.log, HasSubstr("Offline 3D scan failed"));
+}
+
+}  // namespace

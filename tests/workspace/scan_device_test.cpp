@@ -1,0 +1,213 @@
+// The scan device: names and hashes, opening and closing through the real
+// QS10 plug-in over the virtual device, switches, the live scan end to end.
+#include "workspace/scan_device.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
+#include "scan_child.h"
+#include "shell/app_config.h"
+#include "shell/fixed_hover.h"
+#include "shell/input_state.h"
+#include "shell/scan_cells.h"
+#include "shell/scan_config.h"
+#include "shell/startup.h"
+#include "tarvel3d.h"
+#include "workspace/scanner_thread.h"
+
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+TEST(ScanDevice, HashStringIsFnv1aWithSignExtendedBytes) {
+  const struct {
+    const char* text;
+    uint64_t hash;
+  } cases[] = {{"", 0xcbf29ce484222325ULL},
+               {"a", 0xaf63dc4c8601ec8cULL},
+               {"foobar", 0x85944171f73967e8ULL},
+               {"\xE9", 0x509c33b379fe2ea4ULL}};
+  for (const auto& c : cases) EXPECT_EQ(HashString(c.text), c.hash) << c.text;
+}
+
+TEST(ScanDevice, DeviceTypesOfTheKnownNames) {
+  const struct {
+    const char* name;
+    int type;
+  } cases[] = {{"QS10", 5}, {"QD200", 1}, {"QD250", 2}, {"QD280", 3}, {"D415", 4},
+               {"", 0},     {"qs10", 0},  {"QS10 ", 0}, {"QS1", 0}};
+  for (const auto& c : cases) EXPECT_EQ(DeviceTypeOfName(c.name), c.type) << c.name;
+}
+
+TEST(ScanDevice, FinalizeWithNothingOpenOnlyLogs) {
+  testing::internal::CaptureStdout();
+  FinalizeDevice();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Finalize device\n");
+  EXPECT_EQ(scanDevice.scanCamera, nullptr);
+  EXPECT_EQ(scanDevice.scannerProcess, nullptr);
+  EXPECT_EQ(deviceFrameWidth.load(), 0);
+}
+
+TEST(ScanDevice, LiveScanOfTheBuiltInObjectArrivesThroughTheHandOff) {
+  ScanScene scene(kBuiltInScene);
+  const ChildOutcome outcome = RunScanScenario(scene.path, "640x480", "small", [] {
+    isMeshSaved.store(true);
+    SwitchSizeMode("medium");
+    if (!isCameraReady.load()) return std::string("device not open");
+    if (!WaitForCycles(5)) return std::string("no cycles");
+    const float pitch = GetScannerConfigFloatMember(scanDevice.scannerProcess->context, 0);
+    isScanning.store(true);
+    // The rating samples a sparse grid, so a single frame may leave every
+    // band short: the largest level and band seen during the scan count.
+    float sumLevel = 0.0f;
+    int rangeBin = 0;
+    const unsigned start = scannerCycleCount.load();
+    if (!WaitFor(
+            [&] {
+              sumLevel = std::max(sumLevel, depthSumLevel.load());
+              rangeBin = std::max(rangeBin, depthRangeBin.load());
+              return scannerCycleCount.load() - start >= 40;
+            },
+            std::chrono::seconds(120))) {
+      return std::string("scan stalled");
+    }
+    StopScanning();
+    // The mesh was handed over before the device went.
+    TriangleMesh* mesh = finishedScanMesh.exchange(nullptr);
+    if (mesh == nullptr) return std::string("no mesh");
+    std::ostringstream result;
+    result << CompareWithGroundTruth(mesh, 4 * pitch);
+    if (!(sumLevel > 0.0f)) result << "depthSumLevel " << sumLevel << "; ";
+    if (rangeBin <= 0) result << "depthRangeBin " << rangeBin << "; ";
+    if (isMeshSaved.load()) result << "a fresh scan counts as saved; ";
+    if (!hasNewMesh.load()) result << "hasNewMesh not set; ";
+    ReleaseTriMeshModel(mesh);
+    return result.str();
+  });
+  ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+  EXPECT_EQ(outcome.result, "");
+  EXPECT_EQ(CountOf(outcome.log, "Finish scannerThreadProc! mesh adress = "), 1) << outcome.log;
+  EXPECT_THAT(outcome.log, HasSubstr("Stream Width = 640\nStream Height = 480\n"));
+  EXPECT_THAT(outcome.log, HasSubstr("ROI info:x=0,y=0,width=640,height=480\n"));
+  EXPECT_THAT(outcome.log, HasSubstr("Connected Device Serial Number : VQS10-000001\n"));
+}
+
+TEST(ScanDevice, NothingInRangeGivesNoDepthLevelAndNoMesh) {
+  ScanScene scene(R"({"object": "built-in", "distance-mm": 2000})");
+  const ChildOutcome outcome = RunScanScenario(scene.path, "640x480", "medium", [] {
+    StartScannerThread();
+    if (!isCameraReady.load()) return std::string("device not open");
+    isScanning.store(true);
+    if (!WaitForCycles(10)) return std::string("scan stalled");
+    const float sumLevel = depthSumLevel.load();
+    StopScanning();
+    std::ostringstream result;
+    if (sumLevel != 0.0f) result << "depthSumLevel " << sumLevel << "; ";
+    if (finishedScanMesh.load() != nullptr) result << "a mesh; ";
+    if (hasNewMesh.load()) result << "hasNewMesh; ";
+    return result.str();
+  });
+  ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+  EXPECT_EQ(outcome.result, "");
+  EXPECT_THAT(outcome.log, Not(HasSubstr("Finish scannerThreadProc!")));
+}
+
+// Every switch closes and reopens the camera, also to the current value;
+// the live pitch is the preset's at 640 columns and sqrt(0.5) mm at 1280.
+TEST(ScanDevice, SwitchesReopenTheDeviceAndSetThePitch) {
+  ScanScene scene(kBuiltInScene);
+  const ChildOutcome outcome = RunScanScenario(scene.path, "640x480", "small", [] {
+    std::ostringstream result;
+    const char* sizes[] = {"small", "medium", "large"};
+    for (const char* resolution : {"640x480", "1280x720"}) {
+      fixedHover.stop.store(true);
+      fixedHover.retry.store(true);
+      SwitchResolution(resolution);
+      if (fixedHover.stop.load() || fixedHover.retry.load()) result << "hover flags kept; ";
+      for (int size = 0; size < 3; ++size) {
+        fixedHover.stop.store(true);
+        SwitchSizeMode(sizes[size]);
+        if (fixedHover.stop.load()) result << "stop hover kept; ";
+        if (!isCameraReady.load()) return result.str() + "device not open";
+        ScannerConfigParam* preset =
+            GanerateScannerConfigParam(ulvo::RangeParam_lib(size), ulvo::ScannerDevice_QS10);
+        const float expected =
+            std::string(resolution) == "1280x720" ? static_cast<float>(std::sqrt(0.5)) : preset->volumePitch;
+        ReleaseScannerConfigParam(preset);
+        const float pitch = GetScannerConfigFloatMember(scanDevice.scannerProcess->context, 0);
+        if (pitch != expected) result << resolution << " " << sizes[size] << ": pitch " << pitch << "; ";
+        if (scanDevice.frameWidth != std::stoi(resolution) ||
+            deviceFrameWidth.load() != scanDevice.frameWidth) {
+          result << resolution << ": width " << scanDevice.frameWidth << "; ";
+        }
+        if (scanDevice.sizeIndex != size) result << "size index " << scanDevice.sizeIndex << "; ";
+      }
+    }
+    StopScanning();
+    return result.str();
+  });
+  ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+  EXPECT_EQ(outcome.result, "");
+  // Eight opens, each after the previous device was finalised.
+  const std::string serial = "Connected Device Serial Number : ";
+  EXPECT_EQ(CountOf(outcome.log, serial), 8);
+  EXPECT_EQ(CountOf(outcome.log, "Finalize device\n"), 9);
+  size_t at = 0;
+  for (int open = 0; open < 8; ++open) {
+    const size_t finalize = outcome.log.find("Finalize device\n", at);
+    const size_t next = outcome.log.find(serial, at);
+    ASSERT_LT(finalize, next) << "open " << open;
+    at = next + serial.size();
+  }
+  EXPECT_EQ(CountOf(outcome.log, "Set 3D reconstruction volume pitch = 0.707107\n"), 4);
+}
+
+// An unsupported device name gives its box; nothing stays open and no scan
+// can start on an uninitialised scanner.
+TEST(ScanDevice, UnsupportedDeviceNameReleasesWhatItOpened) {
+  ScanScene scene(kBuiltInScene);
+  const ChildOutcome outcome = RunScanScenario(scene.path, "640x480", "medium", [] {
+    cameraDeviceName = "";
+    StartScannerThread();
+    std::ostringstream result;
+    if (isCameraReady.load()) result << "device open; ";
+    if (scannerThreadStarted) result << "thread started; ";
+    if (scanDevice.scanCamera || scanDevice.scannerProcess || scanDevice.depthmapProcess)
+      result << "objects left; ";
+    return result.str();
+  });
+  ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+  EXPECT_EQ(outcome.result, "");
+  EXPECT_THAT(outcome.log, HasSubstr("ScannerProcess::Init(), unsupported device"));
+}
+
+// A resolution folder without scan3d_config.txt: both boxes, then the open
+// meets an empty path and throws to the program's handler.
+TEST(ScanDevice, MissingScanConfigOnASwitchShowsBothBoxesAndThrows) {
+  ScanScene scene(kBuiltInScene);
+  const ChildOutcome outcome = RunScanScenario(scene.path, "640x480", "medium", [] {
+    std::filesystem::remove("Config_files/QS10/1280x720/scan3d_config.txt");
+    try {
+      SwitchResolution("1280x720");
+    } catch (const std::exception&) {
+      return std::string(isCameraReady.load() ? "threw, device open" : "threw");
+    }
+    return std::string("no exception");
+  });
+  ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+  EXPECT_EQ(outcome.result, "threw");
+  const size_t first = outcome.log.find("Could Not open scan3d_config.txt.");
+  const size_t second = outcome.log.find("Please create scan3d_config.txt in resolution folder");
+  ASSERT_NE(first, std::string::npos) << outcome.log;
+  ASSERT_NE(second, std::string::npos) << outcome.log;
+  EXPECT_LT(first, second);
+}
+
+}  // namespace
