@@ -19,6 +19,7 @@
 #include "tarvel3d/mesh_api.h"
 #include "tarvel3d/view_state.h"
 #include "workspace/comparison_loading.h"
+#include "workspace/mesh_export.h"
 #include "workspace/picking.h"
 #include "workspace/render_buffer.h"
 
@@ -74,6 +75,22 @@ void ClearAnchors(bool onCompared) {
   } else {
     comparison.clearRefPoints();
     Box("Clear feature points of referenced mesh.");
+  }
+  if (BothMeshesLoaded()) {
+    comparisonPhase = 1;
+  }
+}
+
+// A load from the menu; the work flow starts once the comparison holds both
+// meshes (a scan left in slot 0 is not one of them).
+void Import(bool compared) {
+  if (comparisonPhase != 0) {
+    return;
+  }
+  if (compared) {
+    LoadComparedMesh(&comparison);
+  } else {
+    LoadReferenceMesh(&comparison);
   }
   if (BothMeshesLoaded()) {
     comparisonPhase = 1;
@@ -244,6 +261,20 @@ void NextColourScale() {
   slotVisible[1] = false;
 }
 
+// The histogram as CSV under a name the user chooses; ".csv" is always
+// added. A cancelled dialog or a failed write shows nothing.
+void ExportHistogram() {
+  csvPath = ChooseFileName("CSV Files (*.csv*)\0*.csv*\0", nullptr, false);
+  if (csvPath.empty()) {
+    return;
+  }
+  csvPath += ".csv";
+  if (comparison.ExportToCSV(csvPath.c_str())) {
+    platform::MessageBox(std::string("Export Histogram to CSV file(.csv)"),
+                         std::string("Mesh Distances Histogram"), MB_OK);
+  }
+}
+
 // Empties the work flow. A slot that holds an edited copy of a comparison
 // mesh owns it: it goes before the comparison drops its own meshes, after
 // which the slot's pointer could no longer be told from a lent one.
@@ -268,6 +299,10 @@ void Reset() {
 
 bool RunComparisonCommand(unsigned id) {
   switch (id) {
+    case kComparisonImportCompared:
+    case kComparisonImportReference:
+      Import(id == kComparisonImportCompared);
+      return true;
     case kComparisonShowCompared:
       ToggleVisibility(0, "Compared Mesh Visibility");
       return true;
@@ -290,6 +325,9 @@ bool RunComparisonCommand(unsigned id) {
       return true;
     case kComparisonDistances:
       ComputeDistances();
+      return true;
+    case kComparisonExportHistogram:
+      ExportHistogram();
       return true;
     case kComparisonReset:
       Reset();

@@ -3,7 +3,89 @@
 #include <chrono>
 #include <iostream>
 
+#include "platform/dialogs.h"
+#include "shell/gui_resources.h"
+#include "shell/mesh_slots.h"
+#include "shell/page_buttons.h"
+#include "shell/scan_cells.h"
 #include "tarvel3d/mesh_api.h"
+#include "tarvel3d/view_state.h"
+#include "workspace/mesh_export.h"
+#include "workspace/render_buffer.h"
+
+namespace {
+
+// Any file, under the PLY description.
+constexpr char kMeshFilter[] = "PLY Files (*.ply*)\0*.*\0";
+
+// What differs between loading the compared and the reference mesh.
+struct MeshRole {
+  int slot;
+  const char* question;
+  const char* caption;
+  bool (ulvo::MeshComparison::*load)(const char* path);
+  void* (ulvo::MeshComparison::*get)();
+  const char* firstLine;  // null: none
+  const char* countLine;
+  const char* successLine;
+  const char* fileLine;
+  const char* finished;
+};
+
+void LoadMesh(ulvo::MeshComparison* comparison, const MeshRole& role) {
+  platform::MessageBox(role.question, role.caption, MB_OK);
+  const std::string path = ChooseFileName(kMeshFilter, nullptr, true);
+  if (path.empty()) {
+    return;
+  }
+  // A mesh of our own in the slot (a scan, an edited copy) goes once the new
+  // one is in; a lent one goes with the comparison's load, so it is told
+  // apart before.
+  TriangleMesh* previous = pObj[role.slot];
+  const bool previousOwned = previous != nullptr && !IsLentMesh(previous);
+  if (!(comparison->*role.load)(path.c_str())) {
+    return;
+  }
+  auto* mesh = static_cast<TriangleMesh*>((comparison->*role.get)());
+  if (mesh == nullptr) {
+    return;
+  }
+  if (previousOwned) {
+    ReleaseTriMeshModel(previous);
+  }
+  if (role.firstLine != nullptr) {
+    std::cout << role.firstLine << std::endl;
+  }
+  pObj[role.slot] = mesh;
+  BuildRenderBuffer(mesh, &renderBuffers[role.slot]);
+  slotVisible[role.slot] = true;
+  std::cout << role.countLine << renderBuffers[role.slot].triangleCount << " triangles" << std::endl;
+  currentPage = 4;
+  hasNewMesh = true;
+  isScanning = false;
+  ProcessPageButtons();
+  std::cout << role.successLine << std::endl;
+  std::cout << role.fileLine << path << std::endl;
+  platform::MessageBox(role.finished, role.caption, MB_OK);
+}
+
+}  // namespace
+
+void LoadComparedMesh(ulvo::MeshComparison* comparison) {
+  LoadMesh(comparison,
+           {0, "Please choose compared mesh file(.ply)", "Load Compared Mesh File",
+            &ulvo::MeshComparison::loadCompMesh, &ulvo::MeshComparison::getCompMesh, nullptr,
+            "MeshComparison compared mesh has ", "Mesh Comparison load compared mesh successfully.",
+            "Compared mesh file : ", "Load compared mesh file finish!"});
+}
+
+void LoadReferenceMesh(ulvo::MeshComparison* comparison) {
+  LoadMesh(comparison, {1, "Please choose reference mesh file(.ply)", "Load Reference Mesh File",
+                        &ulvo::MeshComparison::loadRefMesh, &ulvo::MeshComparison::getRefMesh,
+                        "Copy triangle mesh data to ulvo API finish!", "MeshComparison reference mesh has ",
+                        "Mesh Comparison load reference mesh successfully.",
+                        "Referenced mesh file : ", "Load referenced mesh file finish!"});
+}
 
 bool IsSameCloud(ulvo::MeshComparison* comparison) {
   auto* compared = static_cast<TriangleMesh*>(comparison->getCompMesh());

@@ -3,6 +3,12 @@
 // The two meshes of the comparison as the application loads and shows them.
 #include "tarvel3d/mesh_comparison.h"
 
+// Asks for a PLY file and loads it as the comparison's compared mesh
+// (shown in slot 0) or reference mesh (slot 1), then shows the edit page.
+// A cancelled dialog or a file the comparison cannot load changes nothing.
+void LoadComparedMesh(ulvo::MeshComparison* comparison);
+void LoadReferenceMesh(ulvo::MeshComparison* comparison);
+
 // True when the compared and the reference mesh are both loaded and hold the
 // same vertices in the same order (coordinates compared as numbers, so -0 and
 // 0 agree). Logs the time it took.

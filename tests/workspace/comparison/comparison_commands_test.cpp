@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -19,11 +20,13 @@
 #include "shell/comparison_state.h"
 #include "shell/gui_resources.h"
 #include "shell/mesh_slots.h"
+#include "shell/scan_cells.h"
 #include "support/gui_harness.h"
 #include "support/message_box_capture.h"
 #include "support/temp_folder.h"
 #include "support/view_state_guard.h"
 #include "tarvel3d/mesh_files.h"
+#include "workspace/comparison_loading.h"
 #include "workspace/render_buffer.h"
 
 namespace {
@@ -35,20 +38,28 @@ struct Box {
   bool operator==(const Box& other) const { return caption == other.caption && text == other.text; }
 };
 
-// Keeps every box the application shows and answers OK.
+// Keeps every box the application shows and answers OK; file dialogs take
+// the next of files (none left: cancelled).
 class BoxRecorder : public platform::DialogService {
  public:
-  explicit BoxRecorder(std::vector<Box>* boxes) : boxes_(boxes) {}
+  BoxRecorder(std::vector<Box>* boxes, std::deque<std::string>* files) : boxes_(boxes), files_(files) {}
   int MessageBox(const std::string& text, const std::string& caption, UINT) override {
     boxes_->push_back({caption, text});
     return IDOK;
   }
-  std::string OpenFile(platform::FileDialogRequest&) override { return {}; }
-  std::string SaveFile(platform::FileDialogRequest&) override { return {}; }
+  std::string OpenFile(platform::FileDialogRequest&) override { return NextFile(); }
+  std::string SaveFile(platform::FileDialogRequest&) override { return NextFile(); }
   unsigned PopupMenu(const std::vector<platform::MenuItem>&) override { return 0; }
 
  private:
+  std::string NextFile() {
+    if (files_->empty()) return {};
+    std::string file = files_->front();
+    files_->pop_front();
+    return file;
+  }
   std::vector<Box>* boxes_;
+  std::deque<std::string>* files_;
 };
 
 bool HasBox(const std::vector<Box>& boxes, const std::string& text) {
@@ -64,7 +75,7 @@ class ComparisonWorkflow : public testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(platform::MainWindow()->MakeCurrent());
-    platform::InstallDialogService(std::make_unique<BoxRecorder>(&boxes));
+    platform::InstallDialogService(std::make_unique<BoxRecorder>(&boxes, &files));
     for (int k = 0; k < kMeshSlots; ++k) pObj[k] = nullptr;
     MeshNum = 0;
     comparisonPhase = 0;
@@ -86,9 +97,8 @@ class ComparisonWorkflow : public testing::Test {
   void Load(const MeshData& reference, const MeshData& compared) {
     const std::string referenceFile = folder.Path("reference.tgl");
     const std::string comparedFile = folder.Path("compared.tgl");
-    constexpr unsigned kTglExport = 6;
-    ASSERT_TRUE(ExportFile(referenceFile.c_str(), test_support::MakeMesh(reference).get(), kTglExport));
-    ASSERT_TRUE(ExportFile(comparedFile.c_str(), test_support::MakeMesh(compared).get(), kTglExport));
+    ASSERT_TRUE(ExportFile(referenceFile.c_str(), test_support::MakeMesh(reference).get(), kExportTgl));
+    ASSERT_TRUE(ExportFile(comparedFile.c_str(), test_support::MakeMesh(compared).get(), kExportTgl));
     ASSERT_TRUE(comparison.loadRefMesh(referenceFile.c_str()));
     ASSERT_TRUE(comparison.loadCompMesh(comparedFile.c_str()));
     pObj[0] = static_cast<TriangleMesh*>(comparison.getCompMesh());
@@ -127,7 +137,15 @@ class ComparisonWorkflow : public testing::Test {
     return histogram;
   }
 
+  // Writes data as a PLY file (the loaders' format) and returns its path.
+  std::string PlyFile(const std::string& name, const MeshData& data) {
+    const std::string path = folder.Path(name);
+    EXPECT_TRUE(ExportFile(path.c_str(), test_support::MakeMesh(data).get(), kExportPlyBinaryLittleEndian));
+    return path;
+  }
+
   std::vector<Box> boxes;
+  std::deque<std::string> files;
   test_support::TempFolder folder;
   ViewStateGuard view;
 };
@@ -300,6 +318,73 @@ TEST_F(ComparisonWorkflow, ResetReleasesAnEditedCopyOnceAndKeepsTheScale) {
   boxes.clear();
   ASSERT_TRUE(RunComparisonCommand(kComparisonReset));
   EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ComparisonWorkflow, LoadersShowEachMeshInItsSlotAndStartTheWorkFlowWithBoth) {
+  const std::string compared = PlyFile("compared.ply", comparison_test::Plane(4, 10, 1));
+  const std::string other = PlyFile("other.ply", comparison_test::Plane(2, 10, 1));
+  const std::string reference = PlyFile("reference.ply", comparison_test::Plane(3, 10, 0));
+  // A scan of our own in slot 0: the load releases it once (the sanitizer
+  // build checks the release and that nothing leaks).
+  pObj[0] = test_support::MakeMesh(comparison_test::Plane(5, 10, 2)).release();
+  MeshNum = 1;
+  currentPage = 1;
+
+  files = {};  // the compared dialog cancelled
+  ASSERT_TRUE(RunComparisonCommand(kComparisonImportCompared));
+  EXPECT_EQ(boxes, (std::vector<Box>{{"Load Compared Mesh File", "Please choose compared mesh file(.ply)"}}));
+  EXPECT_EQ(currentPage, 1);
+  EXPECT_EQ(comparison.getCompMesh(), nullptr);
+
+  files = {compared, other, reference};
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(RunComparisonCommand(kComparisonImportCompared));
+  EXPECT_EQ(pObj[0], comparison.getCompMesh());
+  EXPECT_EQ(renderBuffers[0].triangleCount, 32);
+  EXPECT_EQ(currentPage, 4);
+  EXPECT_TRUE(hasNewMesh.exchange(false));
+  EXPECT_EQ(comparisonPhase, 0) << "only one of the two meshes";
+  // Loading it again shows the second file; the first belonged to the
+  // comparison and is not released here.
+  ASSERT_TRUE(RunComparisonCommand(kComparisonImportCompared));
+  EXPECT_EQ(pObj[0], comparison.getCompMesh());
+  EXPECT_EQ(renderBuffers[0].triangleCount, 8);
+  ASSERT_TRUE(RunComparisonCommand(kComparisonImportReference));
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(pObj[1], comparison.getRefMesh());
+  EXPECT_TRUE(slotVisible[0] && slotVisible[1]);
+  EXPECT_EQ(comparisonPhase, 1);
+  EXPECT_NE(out.find("MeshComparison compared mesh has 32 triangles\n"), std::string::npos) << out;
+  EXPECT_NE(
+      out.find(
+          "Copy triangle mesh data to ulvo API finish!\nMeshComparison reference mesh has 18 triangles\n"),
+      std::string::npos)
+      << out;
+  EXPECT_NE(out.find("Referenced mesh file : " + reference), std::string::npos) << out;
+  EXPECT_TRUE(HasBox(boxes, "Load referenced mesh file finish!"));
+  // Imports belong to phase 0 only.
+  files = {other};
+  ASSERT_TRUE(RunComparisonCommand(kComparisonImportReference));
+  EXPECT_EQ(files.size(), 1u);
+}
+
+TEST_F(ComparisonWorkflow, HistogramExportAlwaysAddsCsv) {
+  Load(comparison_test::Plane(12, 10, 0), comparison_test::BumpySurface(12, 10));
+  ASSERT_TRUE(RunComparisonCommand(kComparisonDistances));
+  boxes.clear();
+  files = {};  // cancelled: nothing written, nothing shown
+  ASSERT_TRUE(RunComparisonCommand(kComparisonExportHistogram));
+  EXPECT_TRUE(boxes.empty());
+  files = {folder.Path("h.csv")};
+  ASSERT_TRUE(RunComparisonCommand(kComparisonExportHistogram));
+  EXPECT_EQ(csvPath, folder.Path("h.csv.csv"));
+  EXPECT_EQ(boxes, (std::vector<Box>{{"Mesh Distances Histogram", "Export Histogram to CSV file(.csv)"}}));
+  std::ifstream in(csvPath);
+  long total = 0;
+  for (std::string line; std::getline(in, line);) {
+    total += std::stol(line.substr(line.find(',') + 1));
+  }
+  EXPECT_EQ(total, 169);
 }
 
 }  // namespace
