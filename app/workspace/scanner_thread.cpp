@@ -15,7 +15,6 @@
 namespace {
 
 constexpr auto kIdlePause = std::chrono::milliseconds(1);
-constexpr auto kSuspendBound = std::chrono::seconds(5);
 
 // Distance rating of the depth frame: 30 bands, sampled every 24th column and
 // 16th row, a band needs 10 samples.
@@ -163,13 +162,4 @@ void PublishShownFrame(ScanDevice& d) {
 void PublishShownPreview(ScanDevice& d) {
   std::lock_guard<std::mutex> lock(frameLock);
   d.workScanPreview.copyTo(d.shownScanPreview);
-}
-
-void SuspendScannerThread() {
-  scannerSuspendRequested.store(true);
-  const auto deadline = std::chrono::steady_clock::now() + kSuspendBound;
-  while (scannerThreadAlive.load() && !scannerThreadParked.load() &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(kIdlePause);
-  }
 }

@@ -27,9 +27,3 @@ float DepthSumLevelOf(const cv::Mat& depth);
 void PublishShownFrame(ScanDevice& device);
 // Under frameLock: the scan preview becomes the shown one.
 void PublishShownPreview(ScanDevice& device);
-
-// Asks the thread to stop before its next cycle and waits (bounded) until it
-// has; the window's close handling does this before it stops the scan
-// device. A thread inside a long FinishScan parks once that returns, and the
-// stop sequence still waits for it.
-void SuspendScannerThread();

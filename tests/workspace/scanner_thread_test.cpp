@@ -41,8 +41,7 @@ TEST(ScannerThread, ParkedThreadRunsNoCycleAndTheStopDoesNotWaitForIt) {
     StartScannerThread();
     if (!isCameraReady.load() || !WaitForCycles(3)) return std::string("device not open");
     isScanning.store(true);
-    // The request's own wait is bounded; a slow cycle may outlast it.
-    SuspendScannerThread();
+    scannerSuspendRequested.store(true);
     if (!WaitFor([] { return scannerThreadParked.load(); })) return std::string("not parked");
     const unsigned cycles = scannerCycleCount.load();
     StopScanning();
