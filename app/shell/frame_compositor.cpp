@@ -1,7 +1,153 @@
-// One frame of the window. Until the pages exist, the frame is the clear
-// colour.
+// One frame of the window, put together in a fixed order: the guide and
+// index pages, the scan rule and the mesh hand-off, the 3D view and the edit
+// toolbar, the camera preview, the scanning pages and the page buttons, the
+// remind dialog, the tool overlays. Main thread, OpenGL context current.
 #include <GL/gl.h>
 
-#include "main_loop.h"
+#include "shell/camera_preview.h"
+#include "shell/drawing_2d.h"
+#include "shell/editor_settings.h"
+#include "shell/gui_resources.h"
+#include "shell/input_state.h"
+#include "shell/main_loop.h"
+#include "shell/mesh_slots.h"
+#include "shell/page_buttons.h"
+#include "shell/page_drawing.h"
+#include "shell/scan_cells.h"
+#include "shell/shell_services.h"
+#include "shell/view_presets.h"
+#include "shell/workspace_operations.h"
+#include "tarvel3d/mesh_api.h"
+#include "tarvel3d/view_state.h"
 
-void RenderFrame() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }
+namespace {
+
+constexpr int kEditPage = 4;
+constexpr int kSplitTool = 16;
+constexpr int kMeasureTool = 17;
+constexpr unsigned char kToolBlue[3] = {0, 0, 255};
+
+// While a scan runs the view stays empty. A mesh that the scanner thread
+// finished for an earlier scan (it finishes an aborted scan after retry)
+// would otherwise wait in finishedScanMesh until the next scan's mesh
+// overwrote it; it is the scanner's own and never lent, so it goes here.
+void ApplyScanRule() {
+  MeshNum = 0;
+  hasNewMesh = false;
+  if (TriangleMesh* stale = finishedScanMesh.exchange(nullptr)) {
+    ReleaseTriMeshModel(stale);
+  }
+}
+
+// Takes a finished scan's mesh into slot 0, then counts every filled slot
+// and rebuilds its view and render buffer; earlier view changes are dropped.
+void HandOffMeshes() {
+  MeshNum = 0;
+  if (TriangleMesh* mesh = finishedScanMesh.exchange(nullptr, std::memory_order_acquire)) {
+    ReleaseSlotMesh(0);
+    pObj[0] = mesh;
+  }
+  const WorkspaceOperations& ops = workspaceOperations;
+  if (ops.resetAllMeshViews != nullptr) ops.resetAllMeshViews();
+  SetDefaultViewPose(Editor.ViewMode, CameraTrans, lightVector, CameraRotate);
+  for (int i = 0; i < kMeshSlots; ++i) {
+    if (pObj[i] == nullptr) continue;
+    MeshNum += 1;
+    if (ops.rebuildSlotDisplay != nullptr) ops.rebuildSlotDisplay(i);
+    slotVisible[i] = true;
+  }
+}
+
+void DrawMeshView(int W, int H) {
+  const WorkspaceOperations& ops = workspaceOperations;
+  if (ops.drawAxisGizmo == nullptr || ops.renderMeshes == nullptr) return;
+  const double w = W, h = H;
+  OrthoBox& axis = orthoBoxes["axis_object"];
+  axis = {-w, w - 0.9 * w, -175.0, h, -10000.0, 10000.0};
+  ops.drawAxisGizmo(CameraRotate, axis);
+  // Only meshes the tools and the save button see: after a scan that gave
+  // no mesh, MeshNum is 0 while the old render buffers are still filled.
+  if (MeshNum <= 0) return;
+  const float tx = CameraTrans[0], ty = CameraTrans[1];
+  const double tz = CameraTrans[2], z = ScaleObj;
+  OrthoBox& view = orthoBoxes["default"];
+  view = {static_cast<float>(-(W / 2)) + tx,
+          static_cast<float>(W / 2) + tx,
+          static_cast<float>(-(H / 2)) + ty,
+          static_cast<float>(H / 2) + ty,
+          tz + Vz1,
+          tz + Vz2};
+  view.left /= z;
+  view.right /= z;
+  view.bottom /= z;
+  view.top /= z;
+  ops.renderMeshes(view, 0, kMeshSlots, slotVisible);
+}
+
+// The measure tool's line in window pixels (origin bottom left).
+void DrawMeasureLine(int W, int H, float x1, float y1, float x2, float y2) {
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glDisable(GL_LIGHTING);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(0, W, 0, H, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+  glDisable(GL_DEPTH_TEST);
+  glColor3ub(kToolBlue[0], kToolBlue[1], kToolBlue[2]);
+  glBegin(GL_LINES);
+  glVertex2f(x1, y1);
+  glVertex2f(x2, y2);
+  glEnd();
+  glEnable(GL_DEPTH_TEST);
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glFlush();
+}
+
+// The split and measure tools' marks; window positions (origin top left)
+// are drawn at (x, H - y - 1).
+void DrawToolOverlays(int W, int H) {
+  const bool split = editMode == kSplitTool && MeshNum > 0;
+  const WorkspaceOperations& ops = workspaceOperations;
+  if ((!split && editMode != kMeasureTool) || ops.drawCrossMarker == nullptr) return;
+  ops.drawCrossMarker(dragPosition.x, static_cast<float>(H) - dragPosition.y - 1.0f, 10, kToolBlue[0],
+                      kToolBlue[1], kToolBlue[2]);
+  const float startY = static_cast<float>(H - dragStart.y - 1);
+  const float endY = static_cast<float>(H - dragEnd.y - 1);
+  if (split) {
+    if (clickPending) {
+      ops.drawSelectionRect(dragStart.x, startY, dragEnd.x, endY, kToolBlue[0], kToolBlue[1], kToolBlue[2]);
+    }
+    return;
+  }
+  DrawMeasureLine(W, H, dragStart.x, startY, dragEnd.x, endY);
+  ops.drawMeasureLabel(dragStart.x, dragStart.y, dragEnd.x, dragEnd.y, ScaleObj);
+}
+
+}  // namespace
+
+void RenderFrame() {
+  const int W = iWidth, H = iHeight;
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  orthoBoxes["image"] = {0.0, static_cast<double>(W), 0.0, static_cast<double>(H), -15000.0, 15000.0};
+
+  if (!Editor.DoNotRemindMe) DrawUserGuidePage();
+  DrawIndexPage();
+
+  if (isScanning) ApplyScanRule();
+  if (hasNewMesh.exchange(false, std::memory_order_acquire)) HandOffMeshes();
+
+  if (!isScanning && currentPage == kEditPage) DrawMeshView(W, H);
+  DrawEditToolbar();
+
+  if (isCameraReady) DrawCameraPreview();
+  DrawScanPages();
+  ProcessPageButtons();
+
+  if (scanDevice.frameWidth == 1280 && Editor.RemindScan) DrawRemindScanDialog();
+  DrawToolOverlays(W, H);
+}

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <GL/gl.h>
+
+#include <opencv2/core.hpp>
 #include <string>
 
 // Operations of the workspace (scan device, scanner thread, mesh display,
@@ -7,6 +10,7 @@
 // workspace to the shell and never back, so the workspace fills this table
 // at start (InstallWorkspaceOperations, called by main) and tests may fill
 // it with recorders. Cells both sides share live in the shell.
+#include "shell/drawing_2d.h"
 #include "shell/input_state.h"
 
 class TriangleMesh;
@@ -58,6 +62,28 @@ struct WorkspaceOperations {
   void (*requestScannerStop)() = nullptr;
   // True once the scanner thread acknowledged that request, has ended or never started.
   bool (*scannerStopped)() = nullptr;
+
+  // Frame compositor: the 3D view, its overlays and the camera preview.
+  // Sets up the view of every filled slot afresh (the mesh hand-off).
+  void (*resetAllMeshViews)() = nullptr;
+  // Draws the slots' render buffers 0 .. count - 1 that visible marks, under glOrtho(box), colour channel.
+  void (*renderMeshes)(const OrthoBox& box, int channel, int count, const bool* visible) = nullptr;
+  // Draws the axis gizmo turned by rotation (row-major 3x3) under glOrtho(box).
+  void (*drawAxisGizmo)(const double rotation[9], const OrthoBox& box) = nullptr;
+  // A cross of halfSize about (x, y), window pixels with the origin bottom left.
+  void (*drawCrossMarker)(float x, float y, int halfSize, unsigned char r, unsigned char g,
+                          unsigned char b) = nullptr;
+  // The outline of the rectangle (x1, y1) - (x2, y2), origin bottom left.
+  void (*drawSelectionRect)(float x1, float y1, float x2, float y2, unsigned char r, unsigned char g,
+                            unsigned char b) = nullptr;
+  // The measure tool's length label of the line (x1, y1) - (x2, y2), origin top left, at zoom.
+  void (*drawMeasureLabel)(float x1, float y1, float x2, float y2, double zoom) = nullptr;
+  // A new picture of in turned by angle degrees, sized to hold all of it.
+  cv::Mat (*rotateImageFit)(cv::Mat in, double angle) = nullptr;
+  // Turns a rows x cols RGB picture in place (mode 2: -90 degrees, scaled to fit).
+  void (*rotateImageInPlace)(unsigned char* rgb, int rows, int cols, int mode) = nullptr;
+  // Uploads width x height RGB bytes into *texture (the camera preview).
+  void (*uploadTexture)(const void* rgb, GLuint* texture, int width, int height) = nullptr;
 };
 
 extern WorkspaceOperations workspaceOperations;

@@ -254,5 +254,8 @@ void CreateTexture(GLuint* texture) {
 
 void UploadTexture(const void* rgb, GLuint* texture, int width, int height) {
   glBindTexture(GL_TEXTURE_2D, *texture);
+  // RGB rows of an odd width are not 4-byte aligned.
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 }

@@ -7,10 +7,15 @@
 #include "workspace/comparison_commands.h"
 #include "workspace/edit_commands.h"
 #include "workspace/edit_tools.h"
+#include "workspace/image_rotation.h"
+#include "workspace/measure_tool.h"
+#include "workspace/mesh_drawing.h"
 #include "workspace/mesh_history_steps.h"
+#include "workspace/mesh_views.h"
 #include "workspace/offline_scan.h"
 #include "workspace/render_buffer.h"
 #include "workspace/scan_device.h"
+#include "workspace/view_overlays.h"
 
 void InstallWorkspaceOperations() {
   WorkspaceOperations& ops = workspaceOperations;
@@ -44,4 +49,18 @@ void InstallWorkspaceOperations() {
   // for it (bounded) before the device goes.
   ops.requestScannerStop = [] { scannerSuspendRequested = true; };
   ops.scannerStopped = [] { return !scannerThreadStarted || !scannerThreadAlive || scannerThreadParked; };
+
+  ops.resetAllMeshViews = &ResetAllMeshViews;
+  ops.renderMeshes = [](const OrthoBox& box, int channel, int count, const bool* visible) {
+    RenderMeshes(renderBuffers, box, channel, count, visible);
+  };
+  ops.drawAxisGizmo = [](const double rotation[9], const OrthoBox& box) {
+    DrawAxisGizmo(*reinterpret_cast<const RotationMatrix*>(rotation), box);
+  };
+  ops.drawCrossMarker = &DrawCrossMarker;
+  ops.drawSelectionRect = &DrawSelectionRect;
+  ops.drawMeasureLabel = &DrawMeasureLabel;
+  ops.rotateImageFit = &RotateImageFit;
+  ops.rotateImageInPlace = &RotateImageInPlace;
+  ops.uploadTexture = &UploadTexture;
 }

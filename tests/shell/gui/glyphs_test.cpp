@@ -8,7 +8,6 @@
 
 #include "platform/fonts.h"
 #include "platform/window.h"
-#include "shell/main_loop.h"
 #include "support/gui_harness.h"
 
 namespace {
@@ -59,7 +58,7 @@ InkBox Ink(const QImage& frame) {
 float DrawAt(const platform::DeviceContext& dc, const std::u32string& text, int x, int baseline,
              bool wholeText = false) {
   const platform::Rect client = platform::MainWindow()->ClientRect();
-  RenderFrame();
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_LIGHTING);
   glDisable(GL_TEXTURE_2D);

@@ -47,7 +47,8 @@ TEST(ProgramWindow, ShowsTheGreyFrameAndClosesLikeTheCloseButtonAsks) {
   EXPECT_EQ(window.width, 1920);
   EXPECT_EQ(window.height, 1000);
 
-  // The first frames may still be on their way: grab until one is grey.
+  // The first frames may still be on their way: grab until the user guide
+  // shows (its card at the centre, the clear colour around it).
   const fs::path shots =
       fs::path(GUI_SHOTS_DIR) / "ProgramWindow.ShowsTheGreyFrameAndClosesLikeTheCloseButtonAsks";
   fs::create_directories(shots);
@@ -59,12 +60,14 @@ TEST(ProgramWindow, ShowsTheGreyFrameAndClosesLikeTheCloseButtonAsks) {
         RunProgramToEnd(WINDOW_PROBE, {"grab", std::to_string(window.id), shot}, ".", {});
     ASSERT_EQ(grabbed.exitCode, 0) << Describe(grabbed);
     image.load(QString::fromStdString(shot));
-  } while (image.pixelColor(960, 500) != QColor(128, 128, 128) &&
+  } while ((image.pixelColor(0, 0) != QColor(128, 128, 128) ||
+            image.pixelColor(960, 500) == QColor(128, 128, 128)) &&
            std::chrono::steady_clock::now() < deadline);
   ASSERT_EQ(image.size(), QSize(1920, 1000));
-  for (const QPoint at : {QPoint(0, 0), QPoint(960, 500), QPoint(1919, 999)}) {
+  for (const QPoint at : {QPoint(0, 0), QPoint(1919, 999)}) {
     EXPECT_EQ(image.pixelColor(at), QColor(128, 128, 128)) << at.x() << "," << at.y();
   }
+  EXPECT_NE(image.pixelColor(960, 500), QColor(128, 128, 128));
 
   const ProgramOutcome closed = RunProgramToEnd(WINDOW_PROBE, {"close", std::to_string(window.id)}, ".", {});
   ASSERT_EQ(closed.exitCode, 0) << Describe(closed);

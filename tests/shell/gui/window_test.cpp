@@ -28,13 +28,14 @@ TEST(MainWindow, OpensWithTitleClientSizeAndGreyFrame) {
 
   const QImage frame = gui_harness::ReadFrame();
   gui_harness::SaveShot(frame, "first_frame");
-  for (const QPoint at : {QPoint(0, 0), QPoint(frame.width() / 2, frame.height() / 2),
-                          QPoint(frame.width() - 1, frame.height() - 1)}) {
+  // The user guide's card at the centre, the clear colour around it.
+  for (const QPoint at : {QPoint(0, 0), QPoint(frame.width() - 1, frame.height() - 1)}) {
     const QColor pixel = frame.pixelColor(at);
     EXPECT_EQ(pixel.red(), 128);
     EXPECT_EQ(pixel.green(), 128);
     EXPECT_EQ(pixel.blue(), 128);
   }
+  EXPECT_NE(frame.pixelColor(frame.width() / 2, frame.height() / 2), QColor(128, 128, 128));
 }
 
 TEST(MainWindow, ContextIsCompatibilityWithDepthAndDoubleBuffer) {
@@ -45,10 +46,10 @@ TEST(MainWindow, ContextIsCompatibilityWithDepthAndDoubleBuffer) {
   GLboolean doubleBuffer = GL_FALSE;
   glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffer);
   EXPECT_TRUE(doubleBuffer);
-  // Fixed-function state works: the start-up's state is in place.
+  // Fixed-function state works: the start-up's state is in place (blending
+  // is the frames' own: the page quads turn it on).
   EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
   EXPECT_TRUE(glIsEnabled(GL_NORMALIZE));
-  EXPECT_FALSE(glIsEnabled(GL_BLEND));
   EXPECT_TRUE(glIsList(fontListBase + 'X' - 32));
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
