@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kSplitTool = 16, kMeasureTool = 17;
 constexpr float kToolRingRadius = 27;
 constexpr WPARAM kRedoKey = 'Y';
 
@@ -164,7 +163,7 @@ bool ProcessEditPageButtons() {
                      L"Split",
                      700,
                      35,
-                     kSplitTool,
+                     kEditModeSplit,
                      kSplitToolCommand,
                      {93, 27, 147, -27},
                      {94, 26, 146, -26}},
@@ -175,7 +174,7 @@ bool ProcessEditPageButtons() {
                      L"Measure",
                      500,
                      134,
-                     kMeasureTool,
+                     kEditModeMeasure,
                      kMeasureToolCommand,
                      {94, -73, 146, -125},
                      {94, -73, 146, -125}},

@@ -14,9 +14,6 @@ constexpr int kBackgroundDepth = -4995;
 constexpr int kToolbarDepth = 4995;
 constexpr int kDistancesPhase = 6;
 constexpr int kLabelPitch = 125;
-// editMode of the split and measure tools, whose buttons show pushed.
-constexpr int kSplitTool = 16;
-constexpr int kMeasureTool = 17;
 
 // The comparison's colour bar and its value labels (given lower edge first).
 void DrawColourBar(const PageFrame& f) {
@@ -45,9 +42,9 @@ void DrawEditToolbar() {
                {f.W - 194, f.H - 23, f.W - 166, f.H - 47}, kToolbarDepth);
   DrawPageQuad(edit(historyIndex < historyCount ? "next_step.png" : "next_step_disable.png"),
                {f.W - 94, f.H - 23, f.W - 66, f.H - 47}, kToolbarDepth);
-  DrawPageQuad(edit(editMode == kSplitTool ? "split_push.png" : "split.png"), {103, t + 17, 137, t - 17},
+  DrawPageQuad(edit(editMode == kEditModeSplit ? "split_push.png" : "split.png"), {103, t + 17, 137, t - 17},
                kToolbarDepth);
-  DrawPageQuad(edit(editMode == kMeasureTool ? "measure_push.png" : "measure.png"),
+  DrawPageQuad(edit(editMode == kEditModeMeasure ? "measure_push.png" : "measure.png"),
                {103, t - 82, 137, t - 116}, kToolbarDepth);
   DrawPageQuad(edit("view_button.png"), {103, t - 181, 137, t - 215}, kToolbarDepth);
   DrawPageQuad(edit("display.png"), {100, t - 284, 140, t - 310}, kToolbarDepth);

@@ -1,10 +1,7 @@
 #include "editor_settings.h"
 
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +11,7 @@
 #include <vector>
 
 #include "camhub.h"
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -83,26 +81,6 @@ Elements ReadWithPython(const std::string& path) {
   EXPECT_EQ(pclose(pipe), 0) << command;
   return elements;
 }
-
-// Makes every file creation fail (EMFILE) while it lives: the process may
-// hold no descriptor above those it holds now.
-class NoMoreDescriptors {
- public:
-  NoMoreDescriptors() {
-    getrlimit(RLIMIT_NOFILE, &saved_);
-    const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    ::close(lowestFree);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = static_cast<rlim_t>(lowestFree);
-    setrlimit(RLIMIT_NOFILE, &lowered);
-  }
-  ~NoMoreDescriptors() { setrlimit(RLIMIT_NOFILE, &saved_); }
-  NoMoreDescriptors(const NoMoreDescriptors&) = delete;
-  NoMoreDescriptors& operator=(const NoMoreDescriptors&) = delete;
-
- private:
-  rlimit saved_{};
-};
 
 class EditorSettingsFile : public testing::Test {
  protected:
@@ -264,8 +242,12 @@ TEST_F(EditorSettingsFile, HundredSavesKeepTheSize) {
   }
 }
 
-// A save that cannot create its new file fails: the file keeps its bytes,
-// nothing is left beside it, and the next save once files can be made again
+// Smaller than any settings file, larger than a log line: a save's new file
+// stops part-way as on a full disk, while the test's captured output fits.
+constexpr uint64_t kFullDiskBytes = 256;
+
+// A save whose new file cannot be written whole fails: the file keeps its bytes,
+// nothing is left beside it, and the next save once there is room again
 // writes the same change.
 TEST_F(EditorSettingsFile, FailedWriteKeepsTheFileAndRetries) {
   const std::string original = SettingsXml(kFileElements);
@@ -275,7 +257,7 @@ TEST_F(EditorSettingsFile, FailedWriteKeepsTheFileAndRetries) {
   s.PenSize = 77;
   testing::internal::CaptureStdout();
   {
-    NoMoreDescriptors limit;
+    FileSizeLimit fullDisk(kFullDiskBytes);
     EXPECT_FALSE(Save(s));
   }
   EXPECT_THAT(testing::internal::GetCapturedStdout(), testing::HasSubstr("set_edit.xml"));
@@ -288,8 +270,8 @@ TEST_F(EditorSettingsFile, FailedWriteKeepsTheFileAndRetries) {
   EXPECT_EQ(FolderEntries(), std::set<std::string>{"set_edit.xml"});
 }
 
-// Saving values equal to those in the file writes nothing: with no file to
-// be made the unchanged save still succeeds.
+// Saving values equal to those in the file writes nothing: with no room for
+// a new file the unchanged save still succeeds.
 TEST_F(EditorSettingsFile, UnchangedValuesAreNotWritten) {
   Write(SettingsXml(kFileElements));
   EditorSettings s;
@@ -298,7 +280,7 @@ TEST_F(EditorSettingsFile, UnchangedValuesAreNotWritten) {
   const std::string saved = test_support::ReadFile(path_);
   testing::internal::CaptureStdout();
   {
-    NoMoreDescriptors limit;
+    FileSizeLimit fullDisk(kFullDiskBytes);
     EXPECT_TRUE(Save(s, 0, "small"));
     s.BuzzerActive = true;
     EXPECT_FALSE(Save(s, 0, "small"));

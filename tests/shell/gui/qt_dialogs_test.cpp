@@ -114,7 +114,9 @@ TEST_F(QtDialogs, FileDialogsReturnFullPathsAndTheFilterChosen) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
     dialog->selectNameFilter(dialog->nameFilters()[1]);
-    dialog->selectFile("part.obj");
+    // The whole path: the dialog may still be reading its folder, and a bare
+    // name it cannot find there would raise a warning box nobody answers.
+    dialog->selectFile((folder / "part.obj").string().c_str());
     static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept checks the name like the button
   });
   EXPECT_EQ(dialogs_->OpenFile(open), (folder / "part.obj").string());
