@@ -23,8 +23,6 @@
 namespace {
 
 constexpr int kEditPage = 4;
-constexpr int kSplitTool = 16;
-constexpr int kMeasureTool = 17;
 constexpr unsigned char kToolBlue[3] = {0, 0, 255};
 
 // While a scan runs the view stays empty. A mesh that the scanner thread
@@ -111,9 +109,9 @@ void DrawMeasureLine(int W, int H, float x1, float y1, float x2, float y2) {
 // The split and measure tools' marks; window positions (origin top left)
 // are drawn at (x, H - y - 1).
 void DrawToolOverlays(int W, int H) {
-  const bool split = editMode == kSplitTool && MeshNum > 0;
+  const bool split = editMode == kEditModeSplit && MeshNum > 0;
   const WorkspaceOperations& ops = workspaceOperations;
-  if ((!split && editMode != kMeasureTool) || ops.drawCrossMarker == nullptr) return;
+  if ((!split && editMode != kEditModeMeasure) || ops.drawCrossMarker == nullptr) return;
   ops.drawCrossMarker(dragPosition.x, static_cast<float>(H) - dragPosition.y - 1.0f, 10, kToolBlue[0],
                       kToolBlue[1], kToolBlue[2]);
   const float startY = static_cast<float>(H - dragStart.y - 1);
