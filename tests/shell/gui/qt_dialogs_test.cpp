@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <atomic>
 #include <filesystem>
@@ -24,15 +25,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Acts on the next modal dialog or popup menu as soon as it shows.
-void WhenShown(std::function<void(QWidget*)> act) {
-  QTimer::singleShot(10, [act] {
+// Acts on the next modal dialog or popup menu as soon as it shows and runs
+// its own event loop. Showing a dialog can process events before exec()
+// enters that loop; a dialog closed then is hidden while exec() still waits.
+void WhenShown(std::function<void(QWidget*)> act, int loopLevel = QThread::currentThread()->loopLevel()) {
+  QTimer::singleShot(10, [act, loopLevel] {
     QWidget* shown = QApplication::activeModalWidget();
     if (shown == nullptr) {
       shown = QApplication::activePopupWidget();
     }
-    if (shown == nullptr || !shown->isVisible()) {
-      WhenShown(act);
+    if (shown == nullptr || !shown->isVisible() || QThread::currentThread()->loopLevel() <= loopLevel) {
+      WhenShown(act, loopLevel);
       return;
     }
     act(shown);
