@@ -204,4 +204,38 @@ TEST_F(EditInputWindow, DragAndWheelChangeWhatIsDrawn) {
   EXPECT_GT(DifferingPixels(face, turned), 10000);
 }
 
+// F, keypad 6 and Ctrl+G fill the holes of the mesh; G alone does nothing.
+TEST_F(EditInputWindow, KeysFillHolesWithFKeypadSixAndCtrlGButNotGAlone) {
+  // A sheet of 10 x 10 squares without the 2 x 2 squares in its middle.
+  MeshData holed = Sheet(10, 30, 0);
+  std::vector<Index3i> kept;
+  for (size_t t = 0; t < holed.triangles.size(); ++t) {
+    const int square = static_cast<int>(t / 2), column = square % 10, row = square / 10;
+    if (column < 4 || column > 5 || row < 4 || row > 5) kept.push_back(holed.triangles[t]);
+  }
+  holed.triangles = kept;
+  struct Case {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool fills;
+  };
+  const Case cases[] = {{"F", Qt::Key_F, Qt::NoModifier, true},
+                        {"keypad 6", Qt::Key_6, Qt::KeypadModifier, true},
+                        {"Ctrl+G", Qt::Key_G, Qt::ControlModifier, true},
+                        {"G", Qt::Key_G, Qt::NoModifier, false},
+                        {"6", Qt::Key_6, Qt::NoModifier, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Show(holed);
+    const int before = renderBuffers[0].triangleCount;
+    const QImage open = Shot(std::string(c.name) + "_before");
+    Key(c.key, c.modifiers);
+    EXPECT_EQ(renderBuffers[0].triangleCount > before, c.fills) << renderBuffers[0].triangleCount;
+    EXPECT_EQ(historyCount, c.fills ? 1 : 0);
+    EXPECT_EQ(DifferingPixels(open, Shot(std::string(c.name) + "_after")) > 0, c.fills);
+    historyIndex = historyCount = 0;
+  }
+}
+
 }  // namespace

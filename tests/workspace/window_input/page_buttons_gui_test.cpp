@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <utility>
 
 #include "platform/messages.h"
 #include "shell/command_ids.h"
@@ -209,6 +212,40 @@ TEST_F(PageButtonsWindow, PressOnTheSliderBarMovesTheKnobWithoutBrushing) {
   EXPECT_EQ(smoothSlider.knobX, bar.x() + 40);
   EXPECT_NE(capture.Take().find("bar ui event:"), std::string::npos);
   Shot("knob_moved");
+}
+
+// The vertex and face lines of an OBJ file that Debian's assimp converted
+// path into (-1, -1 when it could not read path). assimp's own "info" check
+// refuses the empty "material" element our PLY files declare, its
+// conversion reads them.
+std::pair<int, int> AssimpCounts(const std::string& path) {
+  const std::string obj = path + ".obj";
+  const std::string command = "assimp export '" + path + "' '" + obj + "' -fobj >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return {-1, -1};
+  std::pair<int, int> counts{0, 0};
+  std::ifstream in(obj);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("v ", 0) == 0) ++counts.first;
+    if (line.rfind("f ", 0) == 0) ++counts.second;
+  }
+  return counts;
+}
+
+// The save button writes the mesh in the chosen format; another program
+// reads it whole, and going home afterwards asks nothing.
+TEST_F(PageButtonsWindow, SaveWritesAPlyThatAssimpReadsAndHomeThenAsksNothing) {
+  if (std::system("command -v assimp >/dev/null 2>&1") != 0) GTEST_SKIP() << "assimp is not installed";
+  Open(Ball());
+  isMeshSaved = false;
+  const std::string path = folder_.Path("saved.ply");
+  gui_harness::SetDialogAnswers({path + " #4", "IDOK", "IDOK"});
+  Press(QPoint(220, 35), [&] { return fs::exists(path); });
+  Shot("01_saved");
+  EXPECT_EQ(AssimpCounts(path), (std::pair<int, int>{642, 1280}));
+  EXPECT_TRUE(isMeshSaved);
+  StdoutCapture capture;
+  EXPECT_LE(Press(QPoint(120, 35), [] { return currentPage == 1; }), 2);
+  EXPECT_EQ(capture.Take().find("[dialog] MessageBox"), std::string::npos);
 }
 
 }  // namespace
