@@ -24,6 +24,7 @@
 #include "tarvel3d.h"
 #include "tarvel3d/mesh_files.h"
 #include "window_input_fixture.h"
+#include "workspace/render_buffer.h"
 #include "workspace/view_projection.h"
 
 namespace {
@@ -340,6 +341,26 @@ TEST_F(ComparisonMenuWindow, CancelledLoadAndClearWithoutMeshesKeepTheWorkFlowAt
   EXPECT_FALSE(Has(log, "Load compared mesh file finish!")) << log;
   EXPECT_FALSE(Has(log, "2 meshes are the same.")) << log;
   Shot("index_page");
+}
+
+// Home after loading only the reference (shown in slot 1): the workspace is
+// empty, and the next mesh comes alone.
+TEST_F(ComparisonMenuWindow, HomeAfterLoadingOnlyTheReferenceLeavesNoMeshBehind) {
+  currentPage = 1;
+  ASSERT_TRUE(Choose(kComparisonImportReference,
+                     {"IDOK", Ply("reference.ply", comparison_test::Sphere(200, 2)), "IDOK"}));
+  ASSERT_TRUE(WaitForMeshes(1));
+  ASSERT_EQ(pObj[1], comparison.getRefMesh());
+  Shot("01_reference_alone");
+  gui_harness::SetDialogAnswers({"IDOK"});
+  ASSERT_LE(Press(QPoint(120, 35), [] { return currentPage == 1; }), 2);
+  EXPECT_EQ(MeshNum, 0);
+  EXPECT_EQ(pObj[1], nullptr);
+  EXPECT_EQ(renderBuffers[1].triangleCount, 0);
+  Show(Sheet(10, 30, 0));
+  EXPECT_EQ(MeshNum, 1);
+  EXPECT_EQ(pObj[1], nullptr);
+  Shot("02_next_mesh_alone");
 }
 
 }  // namespace

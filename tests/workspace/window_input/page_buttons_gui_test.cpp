@@ -64,26 +64,6 @@ class PageButtonsWindow : public WindowInputTest {
     MoveTo(QPoint(kWidth / 2, kHeight / 2));
   }
 
-  // Moves the mouse to p and lets the layout thread see it twice.
-  static void MoveTo(QPoint p) {
-    QTest::mouseMove(Window(), p);
-    gui_harness::Drain();
-    const std::uint64_t seen = guiStateRounds.load();
-    ASSERT_TRUE(gui_harness::RunPassesUntil([&] { return guiStateRounds.load() >= seen + 2; }));
-  }
-
-  // Presses at p (moved there first) and runs passes until acted() holds;
-  // returns the passes it took (-1: never), then releases.
-  static int Press(QPoint p, const std::function<bool()>& acted) {
-    MoveTo(p);
-    QTest::mousePress(Window(), Qt::LeftButton, Qt::NoModifier, p);
-    int passes = 0;
-    const bool done = gui_harness::RunPassesUntil(acted, std::chrono::seconds(60), &passes);
-    QTest::mouseRelease(Window(), Qt::LeftButton, Qt::NoModifier, p);
-    gui_harness::Drain();
-    return done ? passes : -1;
-  }
-
   // Opens data through the index page's open button: at most two frames
   // from the press to the edit page.
   void Open(const test_support::MeshData& data) {

@@ -9,6 +9,7 @@
 #include "platform/window.h"
 #include "shell/comparison_state.h"
 #include "shell/gui_resources.h"
+#include "shell/gui_state_thread.h"
 #include "shell/input_state.h"
 #include "shell/mesh_history.h"
 #include "shell/mesh_slots.h"
@@ -124,6 +125,23 @@ void WindowInputTest::Click(QPoint p) {
   gui_harness::RunPass();
   QTest::mouseRelease(Window(), Qt::LeftButton, Qt::NoModifier, p);
   gui_harness::Drain();
+}
+
+void WindowInputTest::MoveTo(QPoint p) {
+  QTest::mouseMove(Window(), p);
+  gui_harness::Drain();
+  const std::uint64_t seen = guiStateRounds.load();
+  ASSERT_TRUE(gui_harness::RunPassesUntil([&] { return guiStateRounds.load() >= seen + 2; }));
+}
+
+int WindowInputTest::Press(QPoint p, const std::function<bool()>& acted) {
+  MoveTo(p);
+  QTest::mousePress(Window(), Qt::LeftButton, Qt::NoModifier, p);
+  int passes = 0;
+  const bool done = gui_harness::RunPassesUntil(acted, std::chrono::seconds(60), &passes);
+  QTest::mouseRelease(Window(), Qt::LeftButton, Qt::NoModifier, p);
+  gui_harness::Drain();
+  return done ? passes : -1;
 }
 
 void WindowInputTest::Drag(QPoint from, QPoint to) {

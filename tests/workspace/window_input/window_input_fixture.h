@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QWindow>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,12 @@ class WindowInputTest : public testing::Test {
   // Left click at p as a user makes it: move there, a pass, press, a pass,
   // release, passes until the queue is empty.
   static void Click(QPoint p);
+  // Moves the mouse to p and lets the layout thread see it twice (the hover
+  // flags follow).
+  static void MoveTo(QPoint p);
+  // Presses at p (moved there first) and runs passes until acted() holds;
+  // returns the passes it took (-1: never), then releases.
+  static int Press(QPoint p, const std::function<bool()>& acted);
   // Press at from, one move to to, release at to.
   static void Drag(QPoint from, QPoint to);
   // A key pressed and released with modifiers held (their own key messages
