@@ -9,8 +9,6 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "comparison/comparison_fixtures.h"
 #include "shell/comparison_menu.h"
@@ -24,8 +22,10 @@
 #include "tarvel3d.h"
 #include "tarvel3d/mesh_files.h"
 #include "window_input_fixture.h"
+#include "workspace/histogram_file.h"
 #include "workspace/render_buffer.h"
 #include "workspace/view_projection.h"
+#include "workspace/workspace_fixture.h"
 
 namespace {
 
@@ -146,28 +146,6 @@ int ColouredPixels(const QImage& frame) {
   return count;
 }
 
-// The histogram file: its counts summed and its extreme bin edges.
-struct Histogram {
-  long total = 0;
-  double lo = INFINITY, hi = -INFINITY;
-};
-Histogram ReadHistogram(const std::string& path) {
-  Histogram histogram;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) {
-    std::stringstream fields(line);
-    std::string bin, count, lo, hi;
-    std::getline(fields, bin, ',');
-    std::getline(fields, count, ',');
-    std::getline(fields, lo, ',');
-    std::getline(fields, hi, ',');
-    histogram.total += std::stol(count);
-    histogram.lo = std::min(histogram.lo, std::stod(lo));
-    histogram.hi = std::max(histogram.hi, std::stod(hi));
-  }
-  return histogram;
-}
-
 // The whole work flow on a closed object: the reference a bumpy sphere, the
 // compared mesh the same turned a quarter about z and shifted. Anchors are
 // clicked where the three chosen triangles are drawn; matching,
@@ -183,7 +161,7 @@ TEST_F(ComparisonMenuWindow, WorkFlowFromTheMenuWithAnchorsClickedOnTheView) {
   const Point3f origin{0, 0, 0};
   const Point3f comparedCentre = Moved(turn, shift, origin);
 
-  StdoutCapture capture;
+  CapturedStdout capture;
   // Only the compared mesh: no check marks, both imports offered.
   ASSERT_TRUE(Choose(kComparisonImportCompared, {"IDOK", Ply("compared.ply", compared), "IDOK"}));
   ASSERT_TRUE(WaitForMeshes(1));
@@ -200,7 +178,7 @@ TEST_F(ComparisonMenuWindow, WorkFlowFromTheMenuWithAnchorsClickedOnTheView) {
   const QImage loaded = Shot("01_both_loaded");
 
   // Phase 1: both imports checked; picking on the compared mesh.
-  StdoutCapture pickLog;
+  CapturedStdout pickLog;
   ASSERT_TRUE(Choose(kComparisonPickCompared, {"IDOK"}));
   const std::string phase1 = MenuLine(pickLog.Take());
   EXPECT_TRUE(Has(phase1, "Import{Compared Entity(32774)[checked] Referenced Entity(32775)[checked]}"))
@@ -237,7 +215,7 @@ TEST_F(ComparisonMenuWindow, WorkFlowFromTheMenuWithAnchorsClickedOnTheView) {
   ExpectAnchors(comparison.getReferencePoints(), reference, anchors);
   EXPECT_EQ(comparison.getAlignedPoints().size(), 3u);
 
-  StdoutCapture flow;
+  CapturedStdout flow;
   ASSERT_TRUE(Choose(kComparisonMatchPairs, {"IDOK", "IDOK"}));
   EXPECT_EQ(comparisonPhase, 4);
   EXPECT_TRUE(slotVisible[0] && slotVisible[1]);
@@ -262,7 +240,7 @@ TEST_F(ComparisonMenuWindow, WorkFlowFromTheMenuWithAnchorsClickedOnTheView) {
     EXPECT_TRUE(Has(log, line)) << line << "\n" << log;
   }
   EXPECT_EQ(csvPath, folder_.Path("h.csv.csv"));
-  const Histogram histogram = ReadHistogram(folder_.Path("h.csv.csv"));
+  const HistogramFile histogram = ReadHistogramFile(folder_.Path("h.csv.csv"));
   EXPECT_EQ(histogram.total, static_cast<long>(compared.vertices.size()));
   // The registration refines against a model triangulated from a sample of
   // the reference, which leaves a few hundredths of a millimetre on an
@@ -271,7 +249,7 @@ TEST_F(ComparisonMenuWindow, WorkFlowFromTheMenuWithAnchorsClickedOnTheView) {
   EXPECT_LT(std::fabs(histogram.hi), 0.1);
 
   // Four scale changes come back to the default and keep the reference hidden.
-  StdoutCapture scales;
+  CapturedStdout scales;
   for (int k = 0; k < 4; ++k) {
     ASSERT_TRUE(Choose(kComparisonShowReference, {"IDOK"}));
     ASSERT_TRUE(Choose(kComparisonNextColorScale));
@@ -306,7 +284,7 @@ TEST_F(ComparisonMenuWindow, ChineseMenuUnderATaiwaneseLocaleWhateverTheEditorLa
   const char* saved = std::getenv("LC_ALL");
   const std::string kept = saved != nullptr ? saved : "";
   ::setenv("LC_ALL", "zh_TW.UTF-8", 1);
-  StdoutCapture capture;
+  CapturedStdout capture;
   const bool chosen = Choose(kComparisonReset);
   const std::string menu = MenuLine(capture.Take());
   if (saved != nullptr) {
@@ -325,7 +303,7 @@ TEST_F(ComparisonMenuWindow, ChineseMenuUnderATaiwaneseLocaleWhateverTheEditorLa
 // off in the next menu.
 TEST_F(ComparisonMenuWindow, CancelledLoadAndClearWithoutMeshesKeepTheWorkFlowAtItsStart) {
   currentPage = 1;
-  StdoutCapture capture;
+  CapturedStdout capture;
   ASSERT_TRUE(Choose(kComparisonImportCompared, {"IDOK", "cancel"}));
   gui_harness::Drain();
   EXPECT_EQ(currentPage, 1);

@@ -24,6 +24,7 @@
 #include "tarvel3d.h"
 #include "window_input_fixture.h"
 #include "workspace/render_buffer.h"
+#include "workspace/workspace_fixture.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ TEST_F(EditInputWindow, RedoKeysWalkTheSnapshotsByVertexCount) {
   Key(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(VertexCount(pObj[0]), afterSecond);
 
-  StdoutCapture log;
+  CapturedStdout log;
   for (int expected : {afterFirst, 441}) {
     platform::SendMessage(mainWindow, WM_COMMAND, kCommandPreviousStep, 0);
     EXPECT_EQ(VertexCount(pObj[0]), expected);

@@ -28,6 +28,7 @@
 #include "tarvel3d/mesh_files.h"
 #include "window_input_fixture.h"
 #include "workspace/render_buffer.h"
+#include "workspace/workspace_fixture.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ TEST_F(PageButtonsWindow, HomeCancelledKeepsTheMeshConfirmedClearsIt) {
   Open(Ball());
   isMeshSaved = false;
   const QPoint home(120, 35);
-  StdoutCapture capture;
+  CapturedStdout capture;
   gui_harness::SetDialogAnswers({"IDCANCEL"});
   Press(home, [] { return !clickPending.load(); });
   EXPECT_EQ(currentPage, 4);
@@ -185,7 +186,7 @@ TEST_F(PageButtonsWindow, PressOnTheSliderBarMovesTheKnobWithoutBrushing) {
   EXPECT_GT(marks, 0);
   const int steps = historyCount;
   EXPECT_EQ(steps, 1);
-  StdoutCapture capture;
+  CapturedStdout capture;
   pressAt(bar + QPoint(40, 0), &marks);
   EXPECT_EQ(marks, 0);
   EXPECT_EQ(historyCount, steps);
@@ -223,7 +224,7 @@ TEST_F(PageButtonsWindow, SaveWritesAPlyThatAssimpReadsAndHomeThenAsksNothing) {
   Shot("01_saved");
   EXPECT_EQ(AssimpCounts(path), (std::pair<int, int>{642, 1280}));
   EXPECT_TRUE(isMeshSaved);
-  StdoutCapture capture;
+  CapturedStdout capture;
   EXPECT_LE(Press(QPoint(120, 35), [] { return currentPage == 1; }), 2);
   EXPECT_EQ(capture.Take().find("[dialog] MessageBox"), std::string::npos);
 }

@@ -211,14 +211,3 @@ QPoint WindowPoint(const Point3f& p) {
   const ScreenPoint s = WindowProjection().Project(p);
   return QPoint(s.x, s.y);
 }
-
-StdoutCapture::StdoutCapture() { testing::internal::CaptureStdout(); }
-
-StdoutCapture::~StdoutCapture() {
-  if (!taken_) testing::internal::GetCapturedStdout();
-}
-
-std::string StdoutCapture::Take() {
-  taken_ = true;
-  return testing::internal::GetCapturedStdout();
-}

@@ -90,17 +90,3 @@ int DifferingPixels(const QImage& a, const QImage& b);
 // The window position of a model point under the current view (slot 0's
 // pose for every mesh, as the view draws and picks).
 QPoint WindowPoint(const Point3f& p);
-
-// Captures stdout while it lives.
-class StdoutCapture {
- public:
-  StdoutCapture();
-  ~StdoutCapture();
-  StdoutCapture(const StdoutCapture&) = delete;
-  StdoutCapture& operator=(const StdoutCapture&) = delete;
-  // What was written so far; ends the capture.
-  std::string Take();
-
- private:
-  bool taken_ = false;
-};
