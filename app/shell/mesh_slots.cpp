@@ -28,7 +28,8 @@ void ReleaseSlotMesh(int slot) {
 }
 
 void DeleteAllMeshes() {
-  for (int k = 0; k < MeshNum && k < kMeshSlots; ++k) {
+  for (int k = 0; k < kMeshSlots; ++k) {
+    if (k >= MeshNum && pObj[k] == nullptr) continue;
     std::cout << "Delete mesh ! adress = " << static_cast<const void*>(pObj[k]) << std::endl;
     if (workspaceOperations.releaseSlotDisplay != nullptr) {
       workspaceOperations.releaseSlotDisplay(k);

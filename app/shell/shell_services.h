@@ -56,6 +56,8 @@ void InitLightParameters(LightParameters* light);
 // model view; the light's position takes lightVector.
 void ResizeViewport(int width, int height);
 
-// Releases every mesh of the slots 0 .. MeshNum - 1 (logging each) and sets
-// MeshNum to 0.
+// Releases the mesh of every filled slot (logging each) and sets MeshNum to
+// 0. A slot beyond MeshNum can hold a mesh (a reference loaded alone into
+// slot 1 counts as one mesh), and a mesh left there would come back with
+// the next one.
 void DeleteAllMeshes();

@@ -23,6 +23,19 @@ TEST(DeleteAllMeshes, ReleasesTheCountedSlotsLoggingEach) {
   EXPECT_EQ(lines, 2u) << log;
 }
 
+// A reference mesh loaded alone sits in slot 1 and counts as one mesh.
+TEST(DeleteAllMeshes, ReleasesAFilledSlotBeyondTheCount) {
+  pObj[0] = nullptr;
+  pObj[1] = new TriangleMesh();
+  MeshNum = 1;
+  testing::internal::CaptureStdout();
+  DeleteAllMeshes();
+  const std::string log = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(pObj[1], nullptr);
+  EXPECT_EQ(MeshNum, 0);
+  EXPECT_NE(log.find("Delete mesh ! adress = 0x"), std::string::npos) << log;
+}
+
 TEST(DeleteAllMeshes, WithNoMeshesChangesNothing) {
   MeshNum = 0;
   testing::internal::CaptureStdout();

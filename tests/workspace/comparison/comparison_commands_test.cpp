@@ -9,7 +9,6 @@
 #include <deque>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +26,7 @@
 #include "support/view_state_guard.h"
 #include "tarvel3d/mesh_files.h"
 #include "workspace/comparison_loading.h"
+#include "workspace/histogram_file.h"
 #include "workspace/render_buffer.h"
 
 namespace {
@@ -111,30 +111,11 @@ class ComparisonWorkflow : public testing::Test {
     comparisonPhase = 1;
   }
 
-  // The histogram export read back: every line's count summed, and the
-  // smallest low and largest high edge.
-  struct Histogram {
-    long total = 0;
-    double lo = INFINITY, hi = -INFINITY;
-  };
-  Histogram ReadHistogram() {
+  // The histogram export read back.
+  HistogramFile ReadHistogram() {
     const std::string csv = folder.Path("histogram.csv");
     EXPECT_TRUE(comparison.ExportToCSV(csv.c_str()));
-    Histogram histogram;
-    std::ifstream in(csv);
-    std::string line;
-    while (std::getline(in, line)) {
-      std::stringstream fields(line);
-      std::string bin, count, lo, hi;
-      std::getline(fields, bin, ',');
-      std::getline(fields, count, ',');
-      std::getline(fields, lo, ',');
-      std::getline(fields, hi, ',');
-      histogram.total += std::stol(count);
-      histogram.lo = std::min(histogram.lo, std::stod(lo));
-      histogram.hi = std::max(histogram.hi, std::stod(hi));
-    }
-    return histogram;
+    return ReadHistogramFile(csv);
   }
 
   // Writes data as a PLY file (the loaders' format) and returns its path.
@@ -248,7 +229,7 @@ TEST_F(ComparisonWorkflow, MatchingRegistrationAndDistancesBringTheTurnedCopyHom
   EXPECT_NE(out.find("Mesh Comparison smapling point number = "), std::string::npos) << out;
   EXPECT_NE(out.find("ULVO_MeshComparison::Register(), "), std::string::npos) << out;
   EXPECT_NE(out.find("Generate distance colors of compared mesh : Default"), std::string::npos) << out;
-  const Histogram histogram = ReadHistogram();
+  const HistogramFile histogram = ReadHistogram();
   EXPECT_EQ(histogram.total, static_cast<long>(compared.vertices.size()));
   EXPECT_LT(std::fabs(histogram.lo), 0.01);
   EXPECT_LT(std::fabs(histogram.hi), 0.01);
@@ -262,7 +243,7 @@ TEST_F(ComparisonWorkflow, DistancesFromPhaseOneGiveTheOffsetAtEveryVertex) {
   EXPECT_EQ(boxes, (std::vector<Box>{{"MeshComparison", "Start mesh distances computation."},
                                      {"MeshComparison", "Complete mesh distances computation!"}}));
   // The export's range is the distances' range: a single value.
-  const Histogram histogram = ReadHistogram();
+  const HistogramFile histogram = ReadHistogram();
   EXPECT_NEAR(histogram.lo, offset, 1e-5);
   EXPECT_NEAR(histogram.hi, offset, 1e-5);
 }

@@ -1,0 +1,118 @@
+// Closing the window while the scanner thread scans the virtual QS10: the
+// history goes, the thread lets go of the device before it is freed, and the
+// process ends with status 0 also when the camera stalled and the thread
+// asked for the close itself.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+#include "platform/messages.h"
+#include "scan_child.h"
+#include "shell/main_wnd_proc.h"
+#include "shell/scan_cells.h"
+#include "shell/shell_services.h"
+#include "shell/startup.h"
+#include "workspace/scan_device.h"
+#include "workspace/scanner_thread.h"
+#include "workspace/workspace_install.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+
+constexpr const char* kTreeLine = "run tree: ";
+constexpr const char* kCloseLine = "close at ms ";
+
+long long NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// What the child said on the line starting with prefix.
+std::string After(const std::string& log, const std::string& prefix) {
+  const size_t at = log.find(prefix);
+  if (at == std::string::npos) return "";
+  const size_t from = at + prefix.size();
+  return log.substr(from, log.find('\n', from) - from);
+}
+
+// In the child: the workspace installed, two history snapshots, a scan
+// running; then closes as the window would (never returns when it works).
+std::string ScanThenClose(bool waitForThePostedClose) {
+  InstallWorkspaceOperations();
+  const std::string config = std::string(workFolder) + "/Config_files";
+  std::snprintf(configFolder, sizeof(configFolder), "%s", config.c_str());
+  const fs::path history = fs::path(configFolder) / "tmp";
+  fs::create_directories(history);
+  for (const char* name : {"0.tgl", "last.tgl"}) std::ofstream(history / name) << "snapshot";
+  std::cout << kTreeLine << workFolder << std::endl;
+  StartScannerThread();
+  if (!isCameraReady.load()) return "device not open";
+  isScanning.store(true);
+  if (!waitForThePostedClose) {
+    if (!WaitForCycles(10)) return "no scan cycles";
+    std::cout << kCloseLine << NowMs() << std::endl;
+    MainWndProc(mainWindow, WM_CLOSE, 0, 0);
+    return "the close returned";
+  }
+  // The main loop's part: whatever the thread posts goes to the window.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (std::chrono::steady_clock::now() < deadline) {
+    MSG msg;
+    while (platform::PeekMessage(&msg)) {
+      if (msg.message == WM_CLOSE) std::cout << kCloseLine << NowMs() << std::endl;
+      MainWndProc(mainWindow, msg.message, msg.wParam, msg.lParam);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return "no close posted";
+}
+
+struct CloseCase {
+  const char* name;
+  const char* scene;
+  bool posted;
+};
+
+TEST(WindowClose, DuringALiveScanEndsTheProcessAfterTheThreadLetGo) {
+  const CloseCase cases[] = {
+      {"closed by the user", kBuiltInScene, false},
+      {"closed by the thread after a depth stall",
+       R"({"object": "built-in", "failures": {"depth-stall-after": 20}})", true},
+  };
+  for (const CloseCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScanScene scene(c.scene);
+    const ChildOutcome outcome =
+        RunScanScenario(scene.path, "640x480", "medium", [&] { return ScanThenClose(c.posted); });
+    const long long ended = NowMs();
+    const std::string tree = After(outcome.log, kTreeLine);
+    ASSERT_FALSE(tree.empty()) << Describe(outcome);
+    const fs::path history = fs::path(tree) / "Config_files" / "tmp";
+    EXPECT_TRUE(outcome.finished) << Describe(outcome);
+    EXPECT_EQ(outcome.exitCode, 0) << Describe(outcome);
+    EXPECT_EQ(outcome.result, "") << Describe(outcome);
+    EXPECT_TRUE(fs::is_directory(history));
+    EXPECT_TRUE(fs::is_empty(history)) << "the history snapshots stay";
+    EXPECT_THAT(outcome.log, HasSubstr("Finalize device"));
+    EXPECT_THAT(outcome.log, testing::Not(HasSubstr("did not stop")));
+    const std::string closed = After(outcome.log, kCloseLine);
+    if (!closed.empty()) {
+      std::cout << c.name << ": the process ended within " << ended - std::stoll(closed) << " ms of the close"
+                << std::endl;
+    }
+    // The child ended without unwinding, so its scratch run tree is ours to remove.
+    std::error_code ignored;
+    fs::remove_all(tree, ignored);
+  }
+}
+
+}  // namespace
