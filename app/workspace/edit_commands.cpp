@@ -23,8 +23,9 @@ constexpr int kFillHoleTooSmallId = 302;
 
 bool Slot0HasMesh() { return MeshNum != 0 && pObj[0] != nullptr; }
 
+// The rebuild reuses the buffer's arrays (freeing them first would cost the
+// fresh pages again).
 void RebuildSlot0Display() {
-  FreeRenderBuffer(&renderBuffers[0]);
   BuildRenderBuffer(pObj[0], &renderBuffers[0]);
 }
 

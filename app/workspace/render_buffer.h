@@ -15,6 +15,8 @@ struct RenderBuffer {
   float* normals;           // 9n: the corners' vertex normals
   unsigned char* colours;   // 9n: red, green, blue of each corner
   unsigned char* selected;  // n: selection value of each triangle, 0 = not selected
+  int capacity;             // triangles the arrays have room for (>= triangleCount)
+  unsigned revision;        // new with every build (0 when empty): copies of the arrays know when to refresh
 };
 
 // One render buffer per mesh slot; all empty at start.
@@ -22,8 +24,9 @@ extern RenderBuffer renderBuffers[kMeshSlots];
 
 // Rebuilds out from mesh: corners in triangle order, the mesh's normals
 // (generated into the mesh when it has none), its colours or grey 128 when it
-// has none, nothing selected. A null or empty mesh, or one too large for
-// memory (logged), leaves out empty.
+// has none, nothing selected. The arrays out already has are reused when
+// they have room (they only grow), so call it without freeing first. A null
+// or empty mesh, or one too large for memory (logged), leaves out empty.
 void BuildRenderBuffer(TriangleMesh* mesh, RenderBuffer* out);
 
 // Frees the arrays of rb and leaves it empty.
