@@ -2,9 +2,11 @@
 
 // The display copy of each mesh slot: an unindexed copy of the slot's mesh,
 // one position, normal and colour per triangle corner and one selection byte
-// per triangle, so drawing needs no index look-ups or colour conversions.
+// per triangle, so drawing needs no colour conversions.
 // The brush and rectangle selections write the selection bytes; the delete
-// and smoothing commands read them. Main thread only.
+// and smoothing commands read them. Only BuildRenderBuffer writes the other
+// arrays (the drawing keeps a per-vertex copy of them until the revision
+// changes). Main thread only.
 #include "tarvel3d/triangle_mesh.h"
 #include "tarvel3d/view_state.h"
 
