@@ -1,6 +1,8 @@
 // Render buffers: the per-corner display copy of the mesh slots.
 #include "workspace/render_buffer.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -23,10 +25,26 @@ constexpr unsigned char kPlainGrey = 128;
 // them.
 constexpr int kGrowthSlack = 16;
 
-// The arrays live in malloc'ed blocks that a rebuild keeps while they have
-// room: writing into fresh memory costs a page fault per page, more than the
-// copy into it (the rebuild after an edit of a 1M-triangle mesh spent most of
-// its time there).
+// Writing into fresh memory costs a page fault per page, more than the copy
+// into it (the rebuild after an edit of a 1M-triangle mesh spent most of its
+// time there). So a rebuild keeps the arrays while they have room, and large
+// arrays ask for 2 MB pages (transparent huge pages on request): one fault
+// per 2 MB instead of 512; a kernel that does not offer them ignores the
+// request.
+constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+
+void* AllocateBlock(std::size_t bytes) {
+  if (bytes < kHugePageBytes) {
+    return std::malloc(bytes);
+  }
+  const std::size_t rounded = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+  void* block = std::aligned_alloc(kHugePageBytes, rounded);
+  if (block != nullptr) {
+    madvise(block, rounded, MADV_HUGEPAGE);
+  }
+  return block;
+}
+
 template <typename T>
 void FreeArray(T*& array) {
   std::free(array);
@@ -36,7 +54,7 @@ void FreeArray(T*& array) {
 template <typename T>
 bool AllocateArray(T*& array, std::size_t count) {
   FreeArray(array);
-  array = static_cast<T*>(std::malloc(count * sizeof(T)));
+  array = static_cast<T*>(AllocateBlock(count * sizeof(T)));
   return array != nullptr;
 }
 
