@@ -25,9 +25,7 @@ bool Slot0HasMesh() { return MeshNum != 0 && pObj[0] != nullptr; }
 
 // The rebuild reuses the buffer's arrays (freeing them first would cost the
 // fresh pages again).
-void RebuildSlot0Display() {
-  BuildRenderBuffer(pObj[0], &renderBuffers[0]);
-}
+void RebuildSlot0Display() { BuildRenderBuffer(pObj[0], &renderBuffers[0]); }
 
 void StepBack() {
   if (Slot0HasMesh()) StepBackInHistory();
