@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -103,10 +104,14 @@ int main() {
            ReleaseTriMeshModel(read);
            return took;
          }));
-  Report("render buffer rebuild", Measure(5, [] {
+  // The edits rebuild into the arrays the buffer has; a first build (after
+  // a free) writes fresh memory.
+  Report("render buffer first build (fresh arrays)", Measure(5, [] {
            FreeRenderBuffer(&renderBuffers[0]);
            BuildRenderBuffer(pObj[0], &renderBuffers[0]);
          }));
+  Report("render buffer rebuild (arrays kept)",
+         Measure(5, [] { BuildRenderBuffer(pObj[0], &renderBuffers[0]); }));
   ClearMeshHistoryFiles();
   std::vector<double> deletes, fills, steps, redos;
   for (int run = 0; run < 3; ++run) {
@@ -121,6 +126,14 @@ int main() {
   Report("step back: snapshot read + rebuild", steps);
   Report("redo: snapshot read + rebuild", redos);
 
+  // The GLB export's parts: the converter's input, then the converter alone.
+  const std::string plyPath = folder.Path("test.ply");
+  Report("GLB: test.ply written (ExportFile, PLY ASCII)",
+         Measure(3, [&] { ExportFile(plyPath.c_str(), pObj[0], kExportPlyAscii); }));
+  Report("GLB: main.py alone", Measure(3, [&] {
+           const std::string command = "cd '" + folder.Path().string() + "' && python3 main.py > /dev/null";
+           if (std::system(command.c_str()) != 0) std::printf("main.py failed\n");
+         }));
   std::string why;
   Report("GLB export (ExportFile + main.py + move)", Measure(3, [&] {
            if (!ConvertToGlb(pObj[0], workFolder, folder.Path("out.glb"), why))

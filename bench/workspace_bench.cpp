@@ -1,11 +1,12 @@
 // The 3D view's costs on the machine's display (run it under xvfb-run; pin
 // it to two cores with taskset -c 0,1 and LP_NUM_THREADS=2 for the figures
 // of the target machine): one frame of a 1M-triangle mesh drawn from the
-// render buffer's arrays against the same frame sent corner by corner in
+// render buffers against the same frame sent corner by corner in
 // immediate mode, side by side, at the zoom a new mesh gets and filling the
-// view; then the edit tools on that mesh filling the view: the split
-// tool's rectangle over the whole view and one brush step of radius 20
-// pixels. Prints medians and 95th percentiles in milliseconds.
+// view, with one long selected run and with many short ones; then the edit
+// tools on that mesh filling the view: the split tool's rectangle over the
+// whole view and one brush step of radius 20 pixels. Prints medians and 95th
+// percentiles in milliseconds.
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -45,7 +46,7 @@ double Median(std::vector<double> samples) {
 
 void Report(const char* name, std::vector<double> samples) {
   std::sort(samples.begin(), samples.end());
-  std::printf("%-44s median %8.2f ms   p95 %8.2f ms   (%zu runs)\n", name, samples[samples.size() / 2],
+  std::printf("%-52s median %8.2f ms   p95 %8.2f ms   (%zu runs)\n", name, samples[samples.size() / 2],
               samples[samples.size() * 95 / 100], samples.size());
 }
 
@@ -98,6 +99,27 @@ void LoadMillionTriangles() {
   slotVisible[0] = true;
 }
 
+// One frame at zoom drawn by RenderMeshes and corner by corner in immediate
+// mode, side by side: the two take turns, so a busy machine slows both
+// alike; the ratio is taken per pair.
+void FrameSideBySide(const char* what, double zoom) {
+  ScaleObj = zoom;
+  const OrthoBox box = DefaultViewBox();
+  std::vector<double> arrays, immediate, ratios;
+  for (int i = 0; i < 15; ++i) {
+    arrays.push_back(Measure(1, [&] { RenderMeshes(renderBuffers, box, 0, kMeshSlots, slotVisible); })[0]);
+    immediate.push_back(Measure(
+        1, [&] { test_support::RenderMeshesImmediate(renderBuffers, box, 0, kMeshSlots, slotVisible); })[0]);
+    ratios.push_back(arrays.back() / immediate.back());
+  }
+  char name[96];
+  std::snprintf(name, sizeof(name), "RenderMeshes, %s", what);
+  Report(name, arrays);
+  std::snprintf(name, sizeof(name), "same frame, immediate mode, %s", what);
+  Report(name, immediate);
+  std::printf("%-52s median %8.2f\n", "RenderMeshes / immediate (per pair)", Median(ratios));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,26 +150,29 @@ int main(int argc, char** argv) {
   std::copy(kStartViewRotation, kStartViewRotation + 9, CameraRotate);
   LoadMillionTriangles();
 
-  for (double zoom : {0.8, 8.0}) {
-    ScaleObj = zoom;
-    const OrthoBox box = DefaultViewBox();
-    // Side by side: the two drawings take turns, so a busy machine slows
-    // both alike; the ratio is taken per pair.
-    std::vector<double> arrays, immediate, ratios;
-    for (int i = 0; i < 11; ++i) {
-      arrays.push_back(Measure(1, [&] { RenderMeshes(renderBuffers, box, 0, kMeshSlots, slotVisible); })[0]);
-      immediate.push_back(Measure(1, [&] {
-        test_support::RenderMeshesImmediate(renderBuffers, box, 0, kMeshSlots, slotVisible);
-      })[0]);
-      ratios.push_back(arrays.back() / immediate.back());
-    }
-    char name[96];
-    std::snprintf(name, sizeof(name), "RenderMeshes, arrays, zoom %.1f", zoom);
-    Report(name, arrays);
-    std::snprintf(name, sizeof(name), "same frame, immediate mode, zoom %.1f", zoom);
-    Report(name, immediate);
-    std::printf("%-44s median %8.2f\n", "arrays / immediate (per pair)", Median(ratios));
+  // The frame with a tenth of the mesh selected in one run, at the zoom a
+  // new mesh gets and filling the view; then with 1,000 short selected runs
+  // spread over the mesh, as brush strokes leave them.
+  FrameSideBySide("zoom 0.8", 0.8);
+  FrameSideBySide("zoom 8.0", 8.0);
+  std::fill_n(renderBuffers[0].selected, renderBuffers[0].triangleCount, 0);
+  for (int t = 0; t < renderBuffers[0].triangleCount; t += renderBuffers[0].triangleCount / 1000) {
+    std::fill_n(renderBuffers[0].selected + t, 50, 1);
   }
+  FrameSideBySide("zoom 0.8, 1,000 selected runs", 0.8);
+  // The first frame after an edit also folds the rebuilt buffer's corners
+  // into its vertices.
+  std::vector<double> afterRebuild;
+  for (int i = 0; i < 5; ++i) {
+    BuildRenderBuffer(pObj[0], &renderBuffers[0]);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glFinish();
+    const auto start = Clock::now();
+    RenderMeshes(renderBuffers, DefaultViewBox(), 0, kMeshSlots, slotVisible);
+    glFinish();
+    afterRebuild.push_back(Ms(Clock::now() - start));
+  }
+  Report("RenderMeshes, first frame after a rebuild", afterRebuild);
 
   // The edit tools with the mesh filling the view, the brush tool active (its
   // frames keep the view's depths).

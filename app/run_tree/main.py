@@ -18,6 +18,7 @@ import array
 import itertools
 import json
 import math
+import operator
 import os
 import struct
 import sys
@@ -220,16 +221,15 @@ def triangle_normal(positions, indices, t):
 
 def unit_normals(normals, positions, indices):
     """Scales every normal to unit length. A zero normal takes the normal of
-    a triangle that uses its vertex; a vertex with no usable triangle gets +z."""
-    vertex_count = len(normals) // 3
-    zero = set()
-    for v in range(vertex_count):
-        x, y, z = normals[3 * v], normals[3 * v + 1], normals[3 * v + 2]
-        length = math.sqrt(x * x + y * y + z * z)
-        if length > 0.0 and math.isfinite(length):
-            normals[3 * v], normals[3 * v + 1], normals[3 * v + 2] = x / length, y / length, z / length
-        else:
-            zero.add(v)
+    a triangle that uses its vertex; a vertex with no usable triangle gets +z.
+    Whole columns at a time: a loop over the vertices costs seconds."""
+    lengths = list(map(math.hypot, normals[0::3], normals[1::3], normals[2::3]))
+    # Not (0 < length < inf) also catches NaN.
+    zero = set(v for v, length in enumerate(lengths) if not 0.0 < length < math.inf)
+    for v in zero:
+        lengths[v] = 1.0  # replaced below
+    for k in range(3):
+        normals[k::3] = array.array("f", map(operator.truediv, normals[k::3], lengths))
     if not zero:
         return
     for t in range(len(indices) // 3):
@@ -250,10 +250,12 @@ def unit_normals(normals, positions, indices):
 
 
 def little_endian_bytes(values):
+    """The array's bytes in little-endian order, as a view where no swap is
+    needed (no copy)."""
     if sys.byteorder != "little" and values.itemsize > 1:
         values = array.array(values.typecode, values)
         values.byteswap()
-    return values.tobytes()
+    return memoryview(values).cast("B")
 
 
 def padded(data, fill):
@@ -261,16 +263,24 @@ def padded(data, fill):
 
 
 def build_glb(positions, colours, normals, indices):
+    """The GLB file as a list of byte strings to be written in turn (the
+    arrays are not copied into one buffer: at 1M triangles each copy costs a
+    noticeable part of the run)."""
     vertex_count = len(positions) // 3
-    blob = bytearray()
+    blob = []  # the binary chunk's parts
+    blob_length = 0
     views = []
     accessors = []
 
     def add_view(data, target):
+        nonlocal blob_length
         # Every view starts 4-byte aligned, as vertex attributes must.
-        blob.extend(b"\0" * ((4 - len(blob) % 4) % 4))
-        views.append({"buffer": 0, "byteOffset": len(blob), "byteLength": len(data), "target": target})
-        blob.extend(data)
+        gap = (4 - blob_length % 4) % 4
+        blob.append(b"\0" * gap)
+        blob_length += gap
+        views.append({"buffer": 0, "byteOffset": blob_length, "byteLength": len(data), "target": target})
+        blob.append(data)
+        blob_length += len(data)
         return len(views) - 1
 
     # Bounds from the stored single-precision values, so they match exactly.
@@ -287,7 +297,7 @@ def build_glb(positions, colours, normals, indices):
                           "componentType": FLOAT, "count": vertex_count, "type": "VEC3"})
         attributes["NORMAL"] = len(accessors) - 1
     if colours is not None:
-        accessors.append({"bufferView": add_view(colours.tobytes(), ARRAY_BUFFER),
+        accessors.append({"bufferView": add_view(little_endian_bytes(colours), ARRAY_BUFFER),
                           "componentType": UNSIGNED_BYTE, "normalized": True,
                           "count": vertex_count, "type": "VEC4"})
         attributes["COLOR_0"] = len(accessors) - 1
@@ -301,23 +311,25 @@ def build_glb(positions, colours, normals, indices):
         "meshes": [{"primitives": [{"attributes": attributes, "indices": len(accessors) - 1, "mode": 4}]}],
         "accessors": accessors,
         "bufferViews": views,
-        "buffers": [{"byteLength": len(blob)}],
+        "buffers": [{"byteLength": blob_length}],
     }
     json_chunk = padded(json.dumps(document, separators=(",", ":")).encode("utf-8"), b" ")
-    bin_chunk = padded(bytes(blob), b"\0")
-    total = 12 + 8 + len(json_chunk) + 8 + len(bin_chunk)
-    return b"".join([
+    bin_padding = b"\0" * ((4 - blob_length % 4) % 4)
+    bin_length = blob_length + len(bin_padding)
+    total = 12 + 8 + len(json_chunk) + 8 + bin_length
+    return [
         struct.pack("<4sII", b"glTF", 2, total),
         struct.pack("<I4s", len(json_chunk), b"JSON"), json_chunk,
-        struct.pack("<I4s", len(bin_chunk), b"BIN\0"), bin_chunk,
-    ])
+        struct.pack("<I4s", bin_length, b"BIN\0"),
+    ] + blob + [bin_padding]
 
 
-def write_replacing(path, data):
+def write_replacing(path, parts):
     temporary = path + ".part"
     try:
         with open(temporary, "wb") as f:
-            f.write(data)
+            for part in parts:
+                f.write(part)
         os.replace(temporary, path)
     except BaseException:
         if os.path.exists(temporary):

@@ -44,7 +44,6 @@ void ShowComparedMesh() {
     ReleaseSlotMesh(0);
     pObj[0] = compared;
   }
-  FreeRenderBuffer(&renderBuffers[0]);
   BuildRenderBuffer(compared, &renderBuffers[0]);
 }
 

@@ -23,10 +23,9 @@ constexpr int kFillHoleTooSmallId = 302;
 
 bool Slot0HasMesh() { return MeshNum != 0 && pObj[0] != nullptr; }
 
-void RebuildSlot0Display() {
-  FreeRenderBuffer(&renderBuffers[0]);
-  BuildRenderBuffer(pObj[0], &renderBuffers[0]);
-}
+// The rebuild reuses the buffer's arrays (freeing them first would cost the
+// fresh pages again).
+void RebuildSlot0Display() { BuildRenderBuffer(pObj[0], &renderBuffers[0]); }
 
 void StepBack() {
   if (Slot0HasMesh()) StepBackInHistory();

@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "shell/comparison_state.h"
@@ -61,22 +62,60 @@ void ApplySlotPose(int i) {
   glTranslatef(-Pivot[0][0], -Pivot[0][1], -Pivot[0][2]);
 }
 
-// Corner colours of one channel: 1, 2, 3 keep red, green or blue alone.
-const GLubyte* ChannelColours(const RenderBuffer& rb, int channel, std::vector<GLubyte>* scratch) {
-  if (channel < 1 || channel > 3) {
-    return rb.colours;
+// A slot's render buffer folded into one position, normal and colour per
+// mesh vertex, drawn through the buffer's indices: the renderer then
+// transforms and lights each vertex once instead of once per corner, the
+// larger part of a frame of a big mesh (the corners of one vertex hold the
+// same values, all copied from the mesh, so the picture is the same).
+struct FoldedVertices {
+  const RenderBuffer* source = nullptr;
+  unsigned revision = 0;  // of source when folded; 0: nothing folded
+  std::vector<GLfloat> positions;
+  std::vector<GLfloat> normals;
+  std::vector<GLubyte> colours;
+};
+FoldedVertices foldedSlots[kMeshSlots];
+
+// Slot i's folded vertices, folded anew when rb was rebuilt since.
+const FoldedVertices& FoldSlot(int i, const RenderBuffer& rb) {
+  FoldedVertices& f = foldedSlots[i];
+  if (f.source == &rb && f.revision == rb.revision) {
+    return f;
   }
-  const std::size_t n = 9 * static_cast<std::size_t>(rb.triangleCount);
-  scratch->assign(n, 0);
-  for (std::size_t i = channel - 1; i < n; i += 3) {
-    (*scratch)[i] = rb.colours[i];
+  const std::size_t corners = 3 * static_cast<std::size_t>(rb.triangleCount);
+  const int vertexCount = 1 + *std::max_element(rb.indices, rb.indices + corners);
+  // Resizing keeps the storage of earlier folds: no fresh pages per edit.
+  f.positions.resize(3 * static_cast<std::size_t>(vertexCount));
+  f.normals.resize(f.positions.size());
+  f.colours.resize(f.positions.size());
+  for (std::size_t k = 0; k < corners; ++k) {
+    const std::size_t v = 3 * static_cast<std::size_t>(rb.indices[k]);
+    std::copy_n(&rb.positions[3 * k], 3, &f.positions[v]);
+    std::copy_n(&rb.normals[3 * k], 3, &f.normals[v]);
+    std::copy_n(&rb.colours[3 * k], 3, &f.colours[v]);
+  }
+  f.source = &rb;
+  f.revision = rb.revision;
+  return f;
+}
+
+// Vertex colours of one channel: 1, 2, 3 keep red, green or blue alone.
+const GLubyte* ChannelColours(const std::vector<GLubyte>& colours, int channel,
+                              std::vector<GLubyte>* scratch) {
+  if (channel < 1 || channel > 3) {
+    return colours.data();
+  }
+  scratch->assign(colours.size(), 0);
+  for (std::size_t i = channel - 1; i < colours.size(); i += 3) {
+    (*scratch)[i] = colours[i];
   }
   return scratch->data();
 }
 
-// Draws triangles [first, first + count) with per-corner colours, or with
-// one colour when colours is null.
-void DrawTriangles(int first, int count, const GLubyte* colours, const GLubyte* colour) {
+// Draws triangles [first, first + count) of rb with per-vertex colours, or
+// with one colour when colours is null.
+void DrawTriangles(const RenderBuffer& rb, int first, int count, const GLubyte* colours,
+                   const GLubyte* colour) {
   if (colours != nullptr) {
     glEnableClientState(GL_COLOR_ARRAY);
     glColorPointer(3, GL_UNSIGNED_BYTE, 0, colours);
@@ -84,14 +123,15 @@ void DrawTriangles(int first, int count, const GLubyte* colours, const GLubyte* 
     glDisableClientState(GL_COLOR_ARRAY);
     glColor3ubv(colour);
   }
-  glDrawArrays(GL_TRIANGLES, 3 * first, 3 * count);
+  glDrawElements(GL_TRIANGLES, 3 * count, GL_UNSIGNED_INT, rb.indices + 3 * static_cast<std::size_t>(first));
 }
 
 // The surface: runs of selected triangles in blue, the others in their
 // colours (or white without Editor.CheckColor), each run in one call.
-void DrawSurface(const RenderBuffer& rb, int channel, std::vector<GLubyte>* scratch) {
+void DrawSurface(const RenderBuffer& rb, const FoldedVertices& vertices, int channel,
+                 std::vector<GLubyte>* scratch) {
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  const GLubyte* colours = Editor.CheckColor ? ChannelColours(rb, channel, scratch) : nullptr;
+  const GLubyte* colours = Editor.CheckColor ? ChannelColours(vertices.colours, channel, scratch) : nullptr;
   int first = 0;
   while (first < rb.triangleCount) {
     const bool selected = rb.selected[first] != 0;
@@ -100,21 +140,21 @@ void DrawSurface(const RenderBuffer& rb, int channel, std::vector<GLubyte>* scra
       ++end;
     }
     if (selected) {
-      DrawTriangles(first, end - first, nullptr, kSelectedBlue);
+      DrawTriangles(rb, first, end - first, nullptr, kSelectedBlue);
     } else {
-      DrawTriangles(first, end - first, colours, kPlainWhite);
+      DrawTriangles(rb, first, end - first, colours, kPlainWhite);
     }
     first = end;
   }
 }
 
 // The wireframe, pulled towards the viewer so it shows on the surface.
-void DrawWireframe(const RenderBuffer& rb) {
+void DrawWireframe(const RenderBuffer& rb, const FoldedVertices& vertices) {
   glEnable(GL_POLYGON_OFFSET_LINE);
   glPolygonOffset(-1, -1);
   glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-  const bool cornerColours = Editor.CheckColor && !Editor.CheckSurface;
-  DrawTriangles(0, rb.triangleCount, cornerColours ? rb.colours : nullptr, kWireGrey);
+  const bool vertexColours = Editor.CheckColor && !Editor.CheckSurface;
+  DrawTriangles(rb, 0, rb.triangleCount, vertexColours ? vertices.colours.data() : nullptr, kWireGrey);
   glDisable(GL_POLYGON_OFFSET_LINE);
 }
 
@@ -135,15 +175,16 @@ void DrawSlot(int i, const RenderBuffer& rb, int channel, std::vector<GLubyte>* 
   if (Editor.CheckLight) {
     glEnable(GL_LIGHTING);
   }
+  const FoldedVertices& vertices = FoldSlot(i, rb);
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_NORMAL_ARRAY);
-  glVertexPointer(3, GL_FLOAT, 0, rb.positions);
-  glNormalPointer(GL_FLOAT, 0, rb.normals);
+  glVertexPointer(3, GL_FLOAT, 0, vertices.positions.data());
+  glNormalPointer(GL_FLOAT, 0, vertices.normals.data());
   if (Editor.CheckSurface) {
-    DrawSurface(rb, channel, scratch);
+    DrawSurface(rb, vertices, channel, scratch);
   }
   if (Editor.CheckLine) {
-    DrawWireframe(rb);
+    DrawWireframe(rb, vertices);
   }
   glDisableClientState(GL_COLOR_ARRAY);
   glDisableClientState(GL_NORMAL_ARRAY);
@@ -197,6 +238,8 @@ void RenderMeshes(RenderBuffer* buffers, const OrthoBox& box, int channel, int c
   for (int i = 0; i < count && i < kMeshSlots; ++i) {
     if (buffers[i].triangleCount != 0 && visible[i]) {
       DrawSlot(i, buffers[i], channel, &scratch);
+    } else if (buffers[i].triangleCount == 0) {
+      foldedSlots[i] = FoldedVertices{};  // an emptied slot's copy goes with it
     }
   }
   EndView();

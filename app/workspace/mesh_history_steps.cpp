@@ -38,9 +38,8 @@ bool WriteSnapshot(TriangleMesh* mesh, const std::string& path) {
 }
 
 // Slot 0 takes mesh, a snapshot just read; the mesh it had goes (unless the
-// comparison lends it) and its render buffer is rebuilt.
+// comparison lends it) and its render buffer is rebuilt in the arrays it has.
 void ShowInSlot0(TriangleMesh* mesh) {
-  FreeRenderBuffer(&renderBuffers[0]);
   ReleaseSlotMesh(0);
   pObj[0] = mesh;
   BuildRenderBuffer(mesh, &renderBuffers[0]);

@@ -1,6 +1,10 @@
 // Render buffers: the per-corner display copy of the mesh slots.
 #include "workspace/render_buffer.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <iostream>
 
@@ -10,12 +14,37 @@ RenderBuffer renderBuffers[kMeshSlots] = {};
 
 namespace {
 
+// Builds so far: each build's revision (main thread only).
+unsigned buildCount = 0;
+
 // Corner colour of a mesh without colours.
 constexpr unsigned char kPlainGrey = 128;
 
-// The arrays live in malloc'ed blocks, resized with realloc: a rebuild after
-// an edit keeps the pages the buffer already has (touching fresh memory costs
-// far more than the copy into it).
+// Room for this many more triangles than asked is kept when the arrays
+// grow (one part in kGrowthSlack), so filling a few holes does not move
+// them.
+constexpr int kGrowthSlack = 16;
+
+// Writing into fresh memory costs a page fault per page, more than the copy
+// into it (the rebuild after an edit of a 1M-triangle mesh spent most of its
+// time there). So a rebuild keeps the arrays while they have room, and large
+// arrays ask for 2 MB pages (transparent huge pages on request): one fault
+// per 2 MB instead of 512; a kernel that does not offer them ignores the
+// request.
+constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+
+void* AllocateBlock(std::size_t bytes) {
+  if (bytes < kHugePageBytes) {
+    return std::malloc(bytes);
+  }
+  const std::size_t rounded = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+  void* block = std::aligned_alloc(kHugePageBytes, rounded);
+  if (block != nullptr) {
+    madvise(block, rounded, MADV_HUGEPAGE);
+  }
+  return block;
+}
+
 template <typename T>
 void FreeArray(T*& array) {
   std::free(array);
@@ -23,36 +52,43 @@ void FreeArray(T*& array) {
 }
 
 template <typename T>
-bool ResizeArray(T*& array, std::size_t count) {
-  T* resized = static_cast<T*>(std::realloc(array, count * sizeof(T)));
-  if (resized == nullptr) {
-    return false;
-  }
-  array = resized;
-  return true;
+bool AllocateArray(T*& array, std::size_t count) {
+  FreeArray(array);
+  array = static_cast<T*>(AllocateBlock(count * sizeof(T)));
+  return array != nullptr;
 }
 
-// Sizes the five arrays for n > 0 triangles; false (with the buffer emptied)
-// when memory is short.
-bool ResizeArrays(RenderBuffer* rb, int n) {
-  const std::size_t triangles = static_cast<std::size_t>(n);
-  if (ResizeArray(rb->indices, 3 * triangles) && ResizeArray(rb->positions, 9 * triangles) &&
-      ResizeArray(rb->normals, 9 * triangles) && ResizeArray(rb->colours, 9 * triangles) &&
-      ResizeArray(rb->selected, triangles)) {
+// Gives the five arrays room for n > 0 triangles, keeping them when they
+// have it already (their old contents are not kept); false (with the buffer
+// emptied) when memory is short.
+bool ReserveArrays(RenderBuffer* rb, int n) {
+  if (n <= rb->capacity) {
+    return true;
+  }
+  const std::size_t triangles = static_cast<std::size_t>(n) + static_cast<std::size_t>(n / kGrowthSlack);
+  if (AllocateArray(rb->indices, 3 * triangles) && AllocateArray(rb->positions, 9 * triangles) &&
+      AllocateArray(rb->normals, 9 * triangles) && AllocateArray(rb->colours, 9 * triangles) &&
+      AllocateArray(rb->selected, triangles)) {
+    rb->capacity = static_cast<int>(std::min<std::size_t>(triangles, INT_MAX));
     return true;
   }
   FreeRenderBuffer(rb);
   return false;
 }
 
-void CopyCorner(const Point3f* vertices, const Point3f* normals, const ColorRGB* colours, int v,
-                float* position, float* normal, unsigned char* colour) {
-  GetPoint3fComp(const_cast<Point3f*>(vertices), v, &position[0], &position[1], &position[2]);
-  GetPoint3fComp(const_cast<Point3f*>(normals), v, &normal[0], &normal[1], &normal[2]);
+void CopyPoint(const Point3f& p, float* out) {
+  out[0] = p.x;
+  out[1] = p.y;
+  out[2] = p.z;
+}
+
+void CopyColour(const ColorRGB* colours, int v, unsigned char* out) {
   if (colours != nullptr) {
-    GetColorRGBComp(const_cast<ColorRGB*>(colours), v, &colour[0], &colour[1], &colour[2]);
+    out[0] = colours[v].r;
+    out[1] = colours[v].g;
+    out[2] = colours[v].b;
   } else {
-    colour[0] = colour[1] = colour[2] = kPlainGrey;
+    out[0] = out[1] = out[2] = kPlainGrey;
   }
 }
 
@@ -65,6 +101,8 @@ void FreeRenderBuffer(RenderBuffer* rb) {
   FreeArray(rb->colours);
   FreeArray(rb->selected);
   rb->triangleCount = 0;
+  rb->capacity = 0;
+  rb->revision = 0;
 }
 
 namespace {
@@ -100,20 +138,24 @@ void BuildRenderBuffer(TriangleMesh* mesh, RenderBuffer* out) {
     FreeRenderBuffer(out);
     return;
   }
-  if (out->triangleCount != n && !ResizeArrays(out, n)) {
+  if (!ReserveArrays(out, n)) {
     std::cout << "Render buffer of " << n << " triangles: out of memory, slot not drawn" << std::endl;
     return;
   }
   out->triangleCount = n;
+  out->revision = ++buildCount;
+  // The mesh's arrays are read in place: one library call per corner cost
+  // as much as the copy itself.
   const ColorRGB* colours = GetColorBuffer(mesh);
   for (int t = 0; t < n; ++t) {
-    int corners[3];
-    GetIndex3iComp(triangles, t, &corners[0], &corners[1], &corners[2]);
+    const int corners[3] = {triangles[t].a, triangles[t].b, triangles[t].c};
     for (int c = 0; c < 3; ++c) {
-      out->indices[3 * t + c] = corners[c];
+      const int v = corners[c];
       const std::size_t at = 9 * static_cast<std::size_t>(t) + 3 * c;
-      CopyCorner(vertices, normals, colours, corners[c], &out->positions[at], &out->normals[at],
-                 &out->colours[at]);
+      out->indices[3 * static_cast<std::size_t>(t) + c] = v;
+      CopyPoint(vertices[v], &out->positions[at]);
+      CopyPoint(normals[v], &out->normals[at]);
+      CopyColour(colours, v, &out->colours[at]);
     }
     out->selected[t] = 0;
   }

@@ -2,9 +2,11 @@
 
 // The display copy of each mesh slot: an unindexed copy of the slot's mesh,
 // one position, normal and colour per triangle corner and one selection byte
-// per triangle, so drawing needs no index look-ups or colour conversions.
+// per triangle, so drawing needs no colour conversions.
 // The brush and rectangle selections write the selection bytes; the delete
-// and smoothing commands read them. Main thread only.
+// and smoothing commands read them. Only BuildRenderBuffer writes the other
+// arrays (the drawing keeps a per-vertex copy of them until the revision
+// changes). Main thread only.
 #include "tarvel3d/triangle_mesh.h"
 #include "tarvel3d/view_state.h"
 
@@ -15,6 +17,8 @@ struct RenderBuffer {
   float* normals;           // 9n: the corners' vertex normals
   unsigned char* colours;   // 9n: red, green, blue of each corner
   unsigned char* selected;  // n: selection value of each triangle, 0 = not selected
+  int capacity;             // triangles the arrays have room for (>= triangleCount)
+  unsigned revision;        // new with every build (0 when empty): copies of the arrays know when to refresh
 };
 
 // One render buffer per mesh slot; all empty at start.
@@ -22,8 +26,9 @@ extern RenderBuffer renderBuffers[kMeshSlots];
 
 // Rebuilds out from mesh: corners in triangle order, the mesh's normals
 // (generated into the mesh when it has none), its colours or grey 128 when it
-// has none, nothing selected. A null or empty mesh, or one too large for
-// memory (logged), leaves out empty.
+// has none, nothing selected. The arrays out already has are reused when
+// they have room (they only grow), so call it without freeing first. A null
+// or empty mesh, or one too large for memory (logged), leaves out empty.
 void BuildRenderBuffer(TriangleMesh* mesh, RenderBuffer* out);
 
 // Frees the arrays of rb and leaves it empty.

@@ -14,6 +14,7 @@
 #include "shell/shell_services.h"
 #include "shell/workspace_operations.h"
 #include "support/mesh_builder.h"
+#include "support/mesh_shapes.h"
 #include "support/temp_folder.h"
 #include "support/view_state_guard.h"
 #include "tarvel3d.h"
@@ -138,6 +139,40 @@ TEST(RenderBuffer, RebuildReplacesAndEmptyMeshesLeaveNoArrays) {
   }
   FreeRenderBuffer(&rb);  // freeing twice is harmless
   EXPECT_EQ(rb.triangleCount, 0);
+}
+
+TEST(RenderBuffer, RebuildsOfShrinkingAndGrowingMeshesKeepTheArraysWhileTheyHaveRoom) {
+  OwnedBuffer rb;
+  // Grids of 6 x k squares: 12k triangles, each build against brute force.
+  auto grid = [](int rows) {
+    MeshData m = test_support::Grid(6, rows);
+    for (std::size_t i = 0; i < m.vertices.size(); ++i) {
+      m.colors.push_back({static_cast<uint8_t>(i), static_cast<uint8_t>(3 * i), static_cast<uint8_t>(7 * i)});
+    }
+    return m;
+  };
+  const float* firstPositions = nullptr;
+  for (int rows : {8, 5, 1, 8, 3, 12}) {
+    const MeshData data = grid(rows);
+    auto mesh = MakeMesh(data);
+    if (rb.selected != nullptr) rb.selected[0] = 1;  // a rebuild clears the selection
+    BuildRenderBuffer(mesh.get(), &rb);
+    const Expanded want = Expand(test_support::Contents(mesh.get()));
+    const int n = 12 * rows;
+    ASSERT_EQ(rb.triangleCount, n) << rows;
+    EXPECT_EQ(std::vector<int>(rb.indices, rb.indices + 3 * n), want.indices) << rows;
+    EXPECT_EQ(std::vector<float>(rb.positions, rb.positions + 9 * n), want.positions) << rows;
+    EXPECT_EQ(std::vector<float>(rb.normals, rb.normals + 9 * n), want.normals) << rows;
+    EXPECT_EQ(std::vector<unsigned char>(rb.colours, rb.colours + 9 * n), want.colours) << rows;
+    EXPECT_EQ(std::vector<unsigned char>(rb.selected, rb.selected + n), std::vector<unsigned char>(n, 0))
+        << rows;
+    // Up to the first size the arrays stay where they are: no fresh pages
+    // to fault in after an edit.
+    if (firstPositions == nullptr) firstPositions = rb.positions;
+    if (rows <= 8) {
+      EXPECT_EQ(rb.positions, firstPositions) << rows;
+    }
+  }
 }
 
 // Slots filled with meshes of their own and the comparison's two lent meshes.
