@@ -26,6 +26,7 @@
 #include "support/immediate_mesh_drawing.h"
 #include "support/mesh_shapes.h"
 #include "tarvel3d.h"
+#include "timing.h"
 #include "workspace/brush_selection.h"
 #include "workspace/mesh_drawing.h"
 #include "workspace/mesh_views.h"
@@ -35,20 +36,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> samples) {
-  std::sort(samples.begin(), samples.end());
-  return samples[samples.size() / 2];
-}
-
-void Report(const char* name, std::vector<double> samples) {
-  std::sort(samples.begin(), samples.end());
-  std::printf("%-52s median %8.2f ms   p95 %8.2f ms   (%zu runs)\n", name, samples[samples.size() / 2],
-              samples[samples.size() * 95 / 100], samples.size());
-}
+using bench::Clock;
+using bench::Median;
+using bench::Ms;
+using bench::Report;
 
 // Times runs of work, each cleared first and finished with glFinish; the
 // first run is thrown away.

@@ -27,6 +27,19 @@ constexpr int kMaskLevel = 50;
 
 enum IndicatorState { kTooNear = 1, kInRange = 2, kTooFar = 3 };
 
+// The copies and step results of the preview, kept from one new picture to
+// the next (main thread): fresh memory for each of them took longer, in page
+// faults, than the steps themselves.
+struct PreviewBuffers {
+  cv::Mat colour, depthColour, scanPreview;
+  cv::Mat masked, sized;
+};
+
+PreviewBuffers& Buffers() {
+  static PreviewBuffers buffers;
+  return buffers;
+}
+
 bool IsPicture(const cv::Mat& image, int width, int height) {
   return image.type() == CV_8UC3 && image.cols == width && image.rows == height;
 }
@@ -35,7 +48,8 @@ bool IsPicture(const cv::Mat& image, int width, int height) {
 // turned upright for the portrait quad of the set-up page.
 void UploadLiveView(const cv::Mat& colour, const cv::Mat& depthColour, int width, int height) {
   if (!IsPicture(colour, width, height) || !IsPicture(depthColour, width, height)) return;
-  cv::Mat masked(height, width, CV_8UC3);
+  cv::Mat& masked = Buffers().masked;
+  masked.create(height, width, CV_8UC3);
   for (int y = 0; y < height; ++y) {
     const cv::Vec3b* depthRow = depthColour.ptr<cv::Vec3b>(y);
     const cv::Vec3b* colourRow = colour.ptr<cv::Vec3b>(y);
@@ -47,7 +61,7 @@ void UploadLiveView(const cv::Mat& colour, const cv::Mat& depthColour, int width
   }
   cv::cvtColor(masked, masked, cv::COLOR_BGR2RGB);
   cv::Mat turned = workspaceOperations.rotateImageFit(masked, -90.0);
-  cv::Mat sized;
+  cv::Mat& sized = Buffers().sized;
   cv::resize(turned, sized, cv::Size(height, width), 0, 0, cv::INTER_LANCZOS4);
   workspaceOperations.uploadTexture(sized.data, &scanDevice.previewTexture, height, width);
 }
@@ -62,7 +76,7 @@ void UploadScanPreview(const cv::Mat& preview, int width, int height) {
   const RoiRect& r = roi->second[sizeIndex];
   const cv::Rect crop = cv::Rect(r.x, r.y, r.width, r.height) & cv::Rect(0, 0, width, height);
   if (crop.area() <= 0) return;
-  cv::Mat sized;
+  cv::Mat& sized = Buffers().sized;
   cv::resize(preview(crop), sized, cv::Size(width, height), 0, 0, cv::INTER_LANCZOS4);
   workspaceOperations.rotateImageInPlace(sized.data, height, width, 2);
   cv::cvtColor(sized, sized, cv::COLOR_BGR2RGB);
@@ -74,16 +88,18 @@ void UpdatePreviewTexture() {
   if (ops.uploadTexture == nullptr || ops.rotateImageFit == nullptr || ops.rotateImageInPlace == nullptr)
     return;
   const bool scanning = isScanning;
-  cv::Mat colour, depthColour, preview;
+  PreviewBuffers& b = Buffers();
+  cv::Mat &colour = b.colour, &depthColour = b.depthColour, &preview = b.scanPreview;
   {
     std::lock_guard<std::mutex> lock(frameLock);
     if (!hasNewFrame) return;
     hasNewFrame = false;
+    // Deep copies into the kept buffers (reallocated only for a new size).
     if (scanning) {
-      preview = scanDevice.shownScanPreview.clone();
+      scanDevice.shownScanPreview.copyTo(preview);
     } else {
-      colour = scanDevice.shownColour.clone();
-      depthColour = scanDevice.shownDepthColour.clone();
+      scanDevice.shownColour.copyTo(colour);
+      scanDevice.shownDepthColour.copyTo(depthColour);
     }
   }
   const int width = scanDevice.frameWidth, height = scanDevice.frameHeight;

@@ -103,7 +103,6 @@ void EndPixelFrame() {
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
   glMatrixMode(GL_MODELVIEW);
-  glFlush();
 }
 
 void DrawTexturedQuad(GLuint texture, const OrthoBox& box, const QuadRect& rect, unsigned char grey, int z) {

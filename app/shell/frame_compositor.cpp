@@ -148,4 +148,7 @@ void RenderFrame() {
 
   if (scanDevice.frameWidth == 1280 && Editor.RemindScan) DrawRemindScanDialog();
   DrawToolOverlays(W, H);
+  // The 2D drawings leave their commands queued; one flush hands the whole
+  // frame to the driver.
+  glFlush();
 }

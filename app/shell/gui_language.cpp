@@ -43,7 +43,10 @@ GLuint* LanguageSlot(const LanguageImage& image) {
 
 void ApplyGuiLanguage() {
   const int language = Editor.LanguageIndex;
-  if (language == 0 || language == 1) {
+  // A held language button applies its language in every frame; the
+  // images are made only when it changes.
+  if ((language == 0 || language == 1) && language != languageImagesShown) {
+    languageImagesShown = language;
     GuiImagePack& pack = language == 0 ? imagePackEn : imagePackTw;
     for (const LanguageImage& image : LanguageImages())
       if (GLuint* slot = LanguageSlot(image))

@@ -26,7 +26,8 @@ GLuint* LanguageSlot(const LanguageImage& image);
 
 // Puts Editor.LanguageIndex into force: for 0 (English) or 1 (Traditional
 // Chinese) the 39 textures are made again from that language's pack, the old
-// ones released; any other value keeps the images. toolbarLabels and
+// ones released, unless they already show that language (see
+// languageImagesShown); any other value keeps the images. toolbarLabels and
 // uiFontFace follow the index in every case. Main thread, GL context
 // current; runs every frame while a language button is held.
 void ApplyGuiLanguage();

@@ -16,6 +16,7 @@ RemindScanImage remindScanImage;
 CheckBoxState* guideCheckBox = nullptr;
 CheckBoxState* remindCheckBox = nullptr;
 int warningCycleCounter = 0;
+int languageImagesShown = -1;
 bool remindCheckLatch = false;
 std::atomic<int> currentPage{0};
 std::atomic<int> guideSubPage{0};
@@ -122,6 +123,7 @@ void InitGuiResources() {
   std::future<PictureBitmap> indexPicture = decode(indexBackgroundBitmap, kIndexBackgroundPicture);
 
   warningCycleCounter = 0;
+  languageImagesShown = -1;
   imagePackEn =
       ReadPack("resource_en.bin", "Import GUI english version resource file : ", std::move(imagePackEn));
   scanBackgroundBitmap = scanPicture.get();

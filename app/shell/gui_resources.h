@@ -47,6 +47,10 @@ extern RemindScanImage remindScanImage;
 extern CheckBoxState* guideCheckBox;
 extern CheckBoxState* remindCheckBox;
 extern int warningCycleCounter;
+// The language (0, 1) whose images the language-dependent slots hold; -1
+// after InitGuiResources, whose slots hold English images without the
+// remind dialog's buttons. Written by InitGuiResources and ApplyGuiLanguage.
+extern int languageImagesShown;
 extern bool remindCheckLatch;
 // The page shown (0 user guide, 1 index, 2 scan set-up, 3 scanning, 4 edit),
 // the user guide's sub-page (0, 1) and whether the remind dialog is up: the

@@ -1,6 +1,8 @@
 #include "gui_state_thread.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "gui_state_round.h"
@@ -10,7 +12,12 @@ std::atomic<std::uint64_t> guiStateRounds{0};
 
 namespace {
 
-constexpr auto kRoundPause = std::chrono::milliseconds(1);
+// The longest pause between two rounds. The inputs that messages change
+// wake the thread at once (WakeGuiStateThread); this bound only limits how
+// long a change made elsewhere (a page switched by a button action, the
+// device's frame width) waits for its round. A round a millisecond cost
+// several percent of a core in wake-ups alone.
+constexpr auto kRoundPause = std::chrono::milliseconds(10);
 constexpr auto kStopWait = std::chrono::seconds(60);
 
 // Resolved once by StartGuiStateThread before the thread starts, read only
@@ -22,6 +29,19 @@ GuiStateCells cells;
 // harness).
 std::atomic<bool> stopRequested{false};
 std::atomic<bool> running{false};
+
+// The thread's pause between rounds: wakeRequested (set by the main thread
+// and the harness, cleared by the layout thread) under wakeLock, so a wake
+// between the thread's check and its wait is not lost.
+std::mutex wakeLock;
+std::condition_variable wakeSignal;
+bool wakeRequested = false;
+
+void PauseBetweenRounds() {
+  std::unique_lock<std::mutex> lock(wakeLock);
+  wakeSignal.wait_for(lock, kRoundPause, [] { return wakeRequested; });
+  wakeRequested = false;
+}
 
 }  // namespace
 
@@ -37,16 +57,25 @@ unsigned guiStateThreadProc(void*) {
   while (!stopRequested.load(std::memory_order_relaxed)) {
     RunGuiStateRound(cells, ReadGuiStateInputs(cells));
     guiStateRounds.fetch_add(1, std::memory_order_release);
-    std::this_thread::sleep_for(kRoundPause);
+    PauseBetweenRounds();
   }
   running.store(false);
   return 0;
 }
 
+void WakeGuiStateThread() {
+  {
+    std::lock_guard<std::mutex> lock(wakeLock);
+    wakeRequested = true;
+  }
+  wakeSignal.notify_one();
+}
+
 bool StopGuiStateThread() {
   stopRequested.store(true);
+  WakeGuiStateThread();
   const auto deadline = std::chrono::steady_clock::now() + kStopWait;
   while (running.load() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(kRoundPause);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return !running.load();
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "gui_state_thread.h"
 #include "platform/messages.h"
 #include "platform/window.h"
 #include "shell_services.h"
@@ -29,6 +30,9 @@ bool RunMainLoopPass(int* quitCode) {
       *quitCode = static_cast<int>(msg.wParam);
     } else {
       platform::DispatchMessage(msg);
+      // The message may have moved the mouse, pressed or resized: the
+      // layout thread hit-tests it while this thread draws.
+      WakeGuiStateThread();
     }
   } else {
     platform::SendMessage(mainWindow, WM_PAINT, 0, 0);

@@ -7,5 +7,7 @@
 // the box's bottom and top are exchanged, so y grows downwards from the top
 // of the window.
 void BeginPixelFrame(const OrthoBox& box, bool topDown = false);
-// Pops the projection, back to the modelview matrix, glFlush.
+// Pops the projection, back to the modelview matrix. No flush: the frame
+// compositor flushes once per frame (a flush per quad made llvmpipe render
+// every quad on its own).
 void EndPixelFrame();

@@ -153,6 +153,22 @@ TEST_F(GuiLanguage, SwitchingBackAndForthKeepsTheLiveTextureCount) {
   EXPECT_EQ(LiveTextures(), live);
 }
 
+// A held language button applies its language in every frame: once its
+// images are made, the same language again keeps them (no new textures).
+TEST_F(GuiLanguage, SameLanguageAgainKeepsItsTextures) {
+  ApplyLanguage(1);
+  const std::vector<GLuint> chinese = LanguageSlots();
+  const int live = LiveTextures();
+  ApplyLanguage(1);
+  EXPECT_EQ(LanguageSlots(), chinese);
+  EXPECT_EQ(LiveTextures(), live);
+  ApplyLanguage(0);
+  ExpectTextureOfEntry(TextureOf(indexTextures, "Language.png"), imagePackEn["Language.png"], "Language.png");
+  ApplyLanguage(0);
+  ExpectTextureOfEntry(TextureOf(indexTextures, "Language.png"), imagePackEn["Language.png"], "Language.png");
+  EXPECT_EQ(uiFontFace, L"Arial");
+}
+
 TEST_F(GuiLanguage, LanguageTwoKeepsTheImages) {
   ApplyLanguage(1);
   const std::vector<GLuint> before = LanguageSlots();
