@@ -1,0 +1,244 @@
+// A user's session with the real program, driven from outside: the user
+// guide, the index page in both languages, a scan of the virtual camera's
+// built-in object and the scanned mesh on the edit page. Screenshots of
+// every step go to build/gui-shots/session/ (or to $TARVEL_SESSION_OUTPUT,
+// where scripts/run keeps its demonstration); the timings it takes on the
+// way are printed and kept in figures.txt beside them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "program_driver.h"
+#include "session_screens.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::seconds;
+using Clock = std::chrono::steady_clock;
+using namespace session;
+
+// Generous: the machine may be busy with a build. A scan's mesh takes
+// seconds, a device opens in one or two.
+constexpr seconds kPageBound{60};
+constexpr seconds kDeviceBound{120};
+constexpr seconds kCloseBound{120};
+constexpr char kFinishedMeshLog[] = "Finish scannerThreadProc! mesh adress";
+constexpr char kStreamOpenedLog[] = "Stream Width = ";
+
+fs::path OutputFolder() {
+  const char* chosen = std::getenv("TARVEL_SESSION_OUTPUT");
+  return chosen != nullptr && *chosen != '\0' ? fs::path(chosen) : fs::path(GUI_SHOTS_DIR) / "session";
+}
+
+// The scene of the built-in object that the build puts into the run tree.
+std::string BuiltInScene() { return (fs::path(TARVEL_RUN_DIR) / "camera/QS10/virtual_scene.json").string(); }
+
+// The turntable's seconds per revolution as the scene file gives them.
+double TurnSeconds(const std::string& scene) {
+  std::ifstream file(scene);
+  std::stringstream text;
+  text << file.rdbuf();
+  std::smatch match;
+  const std::string json = text.str();
+  return std::regex_search(json, match, std::regex("\"turn-seconds\"\\s*:\\s*([0-9.]+)"))
+             ? std::stod(match[1])
+             : 40.0;
+}
+
+long Milliseconds(Clock::duration span) {
+  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(span).count());
+}
+
+// The timings of the session, printed and written beside the shots.
+class Figures {
+ public:
+  explicit Figures(const fs::path& folder) : file_(folder / "figures.txt") {}
+  void Add(const std::string& line) {
+    std::cout << "[figure] " << line << std::endl;
+    file_ << line << std::endl;
+  }
+
+ private:
+  std::ofstream file_;
+};
+
+class UserSession : public testing::Test {
+ protected:
+  UserSession() : shots_(OutputFolder()), figures_(shots_.Path()), tree_(TARVEL_RUN_DIR) {}
+
+  // Starts the program with the scripted dialogs' answers; false when its
+  // window did not appear.
+  bool Launch(const std::vector<std::string>& dialogAnswers = {}) {
+    program_.reset();
+    const std::string answers = tree_.WriteDialogAnswers(dialogAnswers);
+    program_ = std::make_unique<ProgramDriver>(
+        tree_,
+        EnvironmentChanges{{"TARVEL_VIRTUAL_QS10_SCENE", BuiltInScene()}, {"TARVEL_DIALOG_SCRIPT", answers}},
+        shots_);
+    if (!program_->Started()) return false;
+    places_ = {program_->Width(), program_->Height()};
+    return true;
+  }
+
+  // A button of pages 0 to 3 acts on the press once the layout thread has
+  // seen the mouse over it (it follows the mouse while the button is down):
+  // move, press, wait for what the button does, release.
+  bool PressUntil(WindowPoint button, const std::string& step, const std::function<bool(const QImage&)>& done,
+                  seconds bound = kPageBound) {
+    ProgramDriver& p = *program_;
+    const bool moved = p.MoveTo(button) && p.Press();
+    const bool acted = moved && p.WaitForScreen(step, done, bound);
+    p.Release();
+    return acted;
+  }
+
+  // Closes the window as its close button does; the program ends by itself.
+  void CloseProgram() {
+    const ProgramOutcome outcome = program_->Close(kCloseBound);
+    EXPECT_TRUE(outcome.finished) << Describe(outcome);
+    EXPECT_EQ(outcome.exitCode, 0) << Describe(outcome);
+    program_.reset();
+  }
+
+  // The user guide's two sub-pages, then the index page; the language the
+  // settings hold names the shots.
+  void GuideToIndex(const std::string& language) {
+    ProgramDriver& p = *program_;
+    ASSERT_TRUE(p.WaitForScreen("guide_" + language, IsGuidePage, kPageBound));
+    p.Shot("guide_page1_" + language);
+    ASSERT_TRUE(PressUntil(places_.GuideNext(), "guide_next_" + language, IsSecondGuidePage));
+    p.Shot("guide_page2_" + language);
+    ASSERT_TRUE(PressUntil(places_.GuideLeave(), "guide_leave_" + language, IsIndexPage));
+    p.Shot("index_" + language);
+  }
+
+  // Opens the Language popup and holds the language's button until the
+  // scan button's label has changed from its look in before.
+  void SwitchLanguage(WindowPoint button, const QImage& before, const std::string& language) {
+    ProgramDriver& p = *program_;
+    ASSERT_TRUE(PressUntil(places_.Language(), "language_popup", ShowsLanguagePopup));
+    const QRect label = ScanLabelArea(p.Width(), p.Height());
+    ASSERT_TRUE(PressUntil(button, "language_" + language,
+                           [&](const QImage& s) { return CountChanged(s, before, label) > 100; }));
+    p.Shot("index_language_" + language);
+  }
+
+  ShotFolder shots_;
+  Figures figures_;
+  RunTreeCopy tree_;
+  ButtonPlaces places_{0, 0};
+  // Last: the program ends before its work folder goes.
+  std::unique_ptr<ProgramDriver> program_;
+};
+
+TEST_F(UserSession, GuideLanguagesScanAndTheMeshOnTheEditPage) {
+  // First run, in English: the guide, the index page, then Traditional
+  // Chinese, which the settings keep for the next start.
+  ASSERT_TRUE(Launch());
+  ProgramDriver* p = program_.get();
+  QImage guide;
+  ASSERT_TRUE(p->WaitForScreen("first_frame", IsGuidePage, kPageBound, &guide));
+  figures_.Add("start to the user guide's first frame: " +
+               std::to_string(Milliseconds(Clock::now() - p->Launched())) + " ms");
+  ASSERT_NO_FATAL_FAILURE(GuideToIndex("en"));
+  const QImage englishIndex = p->Grab();
+  ASSERT_NO_FATAL_FAILURE(SwitchLanguage(places_.Chinese(), englishIndex, "tw"));
+  CloseProgram();
+
+  // Second run, in Chinese: the guide and the index page, back to English.
+  ASSERT_TRUE(Launch());
+  p = program_.get();
+  ASSERT_NO_FATAL_FAILURE(GuideToIndex("tw"));
+  const QImage chineseIndex = p->Grab();
+  const QRect scanLabel = ScanLabelArea(p->Width(), p->Height());
+  EXPECT_GT(CountChanged(chineseIndex, englishIndex, scanLabel), 100) << "the scan button's label";
+  ASSERT_NO_FATAL_FAILURE(SwitchLanguage(places_.English(), chineseIndex, "en"));
+  EXPECT_EQ(CountChanged(p->Grab(), englishIndex, scanLabel), 0) << "the English label again";
+
+  // Scan: the set-up page opens the camera and shows its picture.
+  const int streams = CountOf(p->Log(), kStreamOpenedLog);
+  ASSERT_TRUE(PressUntil(places_.Scan(), "scan", IsSetUpPage));
+  ASSERT_TRUE(p->WaitForLog("camera_open", kStreamOpenedLog, streams + 1, kDeviceBound));
+  // 640x480 and the medium size: each choice opens the device again.
+  ASSERT_TRUE(PressUntil(places_.Resolution640(), "resolution_640", Shows640Chosen));
+  ASSERT_TRUE(p->WaitForLog("camera_640", "Stream Width = 640", 1, kDeviceBound));
+  const int beforeMedium = CountOf(p->Log(), kStreamOpenedLog);
+  ASSERT_TRUE(p->MoveTo(places_.SizeMedium()) && p->Press());
+  ASSERT_TRUE(p->WaitForLog("size_medium", kStreamOpenedLog, beforeMedium + 1, kDeviceBound));
+  p->Release();
+  const QRect setUpPreview = PreviewArea(p->Width(), p->Height(), 2, 640, 480);
+  ASSERT_TRUE(p->WaitForScreen(
+      "setup_preview",
+      [&](const QImage& s) {
+        return IsSetUpPage(s) && PreviewShowsPicture(s, setUpPreview) && IndicatorInRange(s);
+      },
+      kDeviceBound));
+  p->Shot("setup_640x480_medium");
+
+  // Start, and one turn of the turntable at the camera's pace.
+  ASSERT_TRUE(PressUntil(places_.Start(), "start", IsScanningPage));
+  const Clock::time_point started = Clock::now();
+  const double turn = TurnSeconds(BuiltInScene());
+  const QRect preview = PreviewArea(p->Width(), p->Height(), 3, 640, 480);
+  int looks = 0, inRange = 0, missing = 0, lost = 0, withPicture = 0;
+  bool halfShown = false;
+  // The object turns with the clock: one revolution is the condition.
+  const auto turned = [&](const QImage& s) {
+    const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
+    if (!IsScanningPage(s)) return false;
+    looks += 1;
+    inRange += IndicatorInRange(s);
+    missing += IndicatorMissing(s);
+    lost += PreviewMarkedLost(s, preview);
+    withPicture += PreviewShowsPicture(s, preview);
+    if (!halfShown && elapsed > turn / 2) {
+      halfShown = true;
+      s.save(QString::fromStdString(shots_.NextPath("scanning_half_turn")));
+    }
+    return elapsed > turn + 1.0;
+  };
+  ASSERT_TRUE(p->WaitForScreen("scanning", turned, seconds(static_cast<int>(turn) + 60)));
+  p->Shot("scanning_full_turn");
+  figures_.Add("scanning page over one turn: " + std::to_string(looks) + " looks, indicator in range in " +
+               std::to_string(inRange) + ", no object in " + std::to_string(missing) + ", frame lost in " +
+               std::to_string(lost));
+  EXPECT_GT(withPicture, looks / 2) << "the preview shows the fused model";
+  EXPECT_GT(inRange, 0);
+  EXPECT_LT(lost, looks / 4);
+
+  // Stop: the edit page, then the scanned mesh at its centre.
+  ASSERT_TRUE(PressUntil(places_.Stop(), "stop", IsEditPage));
+  const Clock::time_point stopped = Clock::now();
+  QImage edit;
+  ASSERT_TRUE(p->WaitForScreen(
+      "mesh", [](const QImage& s) { return IsEditPage(s) && MeshPixelsNearCentre(s, 150) > 1000; },
+      kPageBound, &edit));
+  figures_.Add("stop to the mesh on the edit page: " + std::to_string(Milliseconds(Clock::now() - stopped)) +
+               " ms (the grab's resolution about 50 ms)");
+  EXPECT_EQ(CountOf(p->Log(), kFinishedMeshLog), 1);
+  p->Shot("edit_mesh");
+
+  // A drag turns the view, a wheel notch zooms it.
+  const QRect centre(p->Width() / 2 - 200, p->Height() / 2 - 200, 400, 400);
+  const WindowPoint middle{p->Width() / 2, p->Height() / 2};
+  ASSERT_TRUE(p->MoveTo(middle) && p->Press());
+  for (int step = 1; step <= 10; ++step) ASSERT_TRUE(p->MoveTo({middle.x + 15 * step, middle.y + 5 * step}));
+  ASSERT_TRUE(p->Release());
+  QImage dragged;
+  ASSERT_TRUE(p->WaitForScreen(
+      "drag", [&](const QImage& s) { return CountChanged(s, edit, centre) > 300; }, kPageBound, &dragged));
+  p->Shot("edit_dragged");
+  ASSERT_TRUE(p->MoveTo(middle) && p->Wheel(1));
+  ASSERT_TRUE(p->WaitForScreen(
+      "wheel", [&](const QImage& s) { return CountChanged(s, dragged, centre) > 300; }, kPageBound));
+  p->Shot("edit_wheel");
+  CloseProgram();
+}
+
+}  // namespace
