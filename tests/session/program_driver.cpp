@@ -48,7 +48,7 @@ std::string RunTreeCopy::WriteDialogAnswers(const std::vector<std::string>& answ
 ShotFolder::ShotFolder(fs::path folder) : folder_(std::move(folder)) {
   fs::create_directories(folder_);
   for (const fs::directory_entry& entry : fs::directory_iterator(folder_)) {
-    if (entry.path().extension() == ".png" || entry.path().extension() == ".log") fs::remove(entry.path());
+    if (entry.is_regular_file()) fs::remove(entry.path());
   }
 }
 

@@ -37,7 +37,7 @@ class RunTreeCopy {
 // and <nn>_program.log in one folder.
 class ShotFolder {
  public:
-  // Makes the folder and removes the shots and logs of an earlier session.
+  // Makes the folder and removes the files of an earlier session.
   explicit ShotFolder(std::filesystem::path folder);
   const std::filesystem::path& Path() const { return folder_; }
   std::string NextPath(const std::string& step, const std::string& extension = ".png");

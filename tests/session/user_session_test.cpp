@@ -1,20 +1,25 @@
 // A user's session with the real program, driven from outside: the user
 // guide, the index page in both languages, a scan of the virtual camera's
-// built-in object and the scanned mesh on the edit page. Screenshots of
-// every step go to build/gui-shots/session/ (or to $TARVEL_SESSION_OUTPUT,
-// where scripts/run keeps its demonstration); the timings it takes on the
-// way are printed and kept in figures.txt beside them.
+// built-in object, the scanned mesh on the edit page, and the mesh saved in
+// every format. Screenshots of every step, the saved meshes and the
+// program's logs go to build/gui-shots/session/ (or to
+// $TARVEL_SESSION_OUTPUT, where scripts/run keeps its demonstration); the
+// timings taken on the way are printed and kept in figures.txt beside them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "program_driver.h"
 #include "session_screens.h"
+#include "workspace/glb_checks.h"
+#include "workspace/mesh_checks.h"
 
 namespace {
 
@@ -30,6 +35,15 @@ constexpr seconds kDeviceBound{120};
 constexpr seconds kCloseBound{120};
 constexpr char kFinishedMeshLog[] = "Finish scannerThreadProc! mesh adress";
 constexpr char kStreamOpenedLog[] = "Stream Width = ";
+
+// The files the session saves, each with the save dialog's answer: the name
+// and the chosen type's filter index.
+struct SavedFile {
+  const char* name;
+  int filterIndex;
+};
+const SavedFile kSavedFiles[] = {{"scan.ply", 1}, {"scan.obj", 2}, {"scan.stl", 5}, {"scan.glb", 6}};
+constexpr char kExportLog[] = "Export file : ";
 
 fs::path OutputFolder() {
   const char* chosen = std::getenv("TARVEL_SESSION_OUTPUT");
@@ -129,6 +143,77 @@ class UserSession : public testing::Test {
     p.Shot("index_language_" + language);
   }
 
+  // The save button acts on the press when the mouse was over it before:
+  // move, wait for its hover look, press until the file is written.
+  void Save(const std::string& name) {
+    ProgramDriver& p = *program_;
+    const QRect button(192, 7, 56, 56);
+    // The hover look is a pale disc behind the icon.
+    constexpr int kHoverTolerance = 8;
+    const WindowPoint save{220, 35};
+    const QImage before = p.Grab();
+    const int written = CountOf(p.Log(), kExportLog);
+    ASSERT_TRUE(p.MoveTo(save));
+    ASSERT_TRUE(p.WaitForScreen(
+        "save_hover", [&](const QImage& s) { return CountChanged(s, before, button, kHoverTolerance) > 50; },
+        kPageBound));
+    ASSERT_TRUE(p.Press());
+    const bool saved = p.WaitForLog("save_" + name, kExportLog, written + 1, kPageBound);
+    p.Release();
+    ASSERT_TRUE(saved);
+    EXPECT_NE(p.Log().find(kExportLog + (shots_.Path() / name).string()), std::string::npos);
+    // Off the button again, so the next move shows its hover anew.
+    ASSERT_TRUE(p.MoveTo({p.Width() / 2, 150}));
+    ASSERT_TRUE(p.WaitForScreen(
+        "save_unhover",
+        [&](const QImage& s) { return CountChanged(s, before, button, kHoverTolerance) < 10; }, kPageBound));
+  }
+
+  // Another reader's view of the saved files: assimp reads the PLY, OBJ
+  // and STL with our reading's face count and box (the PLY and the OBJ also
+  // with its vertex count); gltf-validator finds no error in the GLB.
+  void CheckSavedFiles() {
+    const fs::path folder = shots_.Path();
+    const test_support::MeshData ours = ReadBack((folder / "scan.ply").string());
+    ASSERT_GT(ours.triangles.size(), 1000u);
+    // assimp keeps one vertex per position (a scan may hold a few at one
+    // place with other normals or colours) and drops those of no triangle.
+    test_support::MeshData used;
+    std::set<std::tuple<float, float, float>> positions;
+    for (const Index3i& t : ours.triangles) {
+      for (const int v : {t.a, t.b, t.c}) {
+        ASSERT_TRUE(v >= 0 && static_cast<size_t>(v) < ours.vertices.size());
+        const Point3f& p = ours.vertices[static_cast<size_t>(v)];
+        if (positions.insert({p.x, p.y, p.z}).second) used.vertices.push_back(p);
+      }
+    }
+    double min[3], max[3];
+    Bounds(used, min, max);
+    figures_.Add("scanned mesh: " + std::to_string(ours.vertices.size()) + " vertices (" +
+                 std::to_string(used.vertices.size()) + " places in triangles), " +
+                 std::to_string(ours.triangles.size()) + " triangles, " + std::to_string(max[0] - min[0]) +
+                 " x " + std::to_string(max[1] - min[1]) + " x " + std::to_string(max[2] - min[2]) + " mm");
+    if (!HaveCommand("assimp")) {
+      ADD_FAILURE() << "assimp (assimp-utils) is not installed";
+      return;
+    }
+    for (const char* name : {"scan.ply", "scan.obj", "scan.stl"}) {
+      SCOPED_TRACE(name);
+      const AssimpSummary read = AssimpInfo((folder / name).string());
+      ASSERT_TRUE(read.read);
+      EXPECT_EQ(static_cast<size_t>(read.faces), ours.triangles.size());
+      if (std::string(name) != "scan.stl")
+        EXPECT_EQ(static_cast<size_t>(read.vertices), used.vertices.size());
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(read.min[k], min[k], 1e-3);
+        EXPECT_NEAR(read.max[k], max[k], 1e-3);
+      }
+    }
+    ASSERT_TRUE(HaveValidator()) << "gltf-validator is not installed (scripts/install_gltf_validator)";
+    const ValidatorReport report = ValidateGlb((folder / "scan.glb").string());
+    EXPECT_EQ(report.status, 0) << report.report;
+  }
+
   ShotFolder shots_;
   Figures figures_;
   RunTreeCopy tree_;
@@ -152,7 +237,11 @@ TEST_F(UserSession, GuideLanguagesScanAndTheMeshOnTheEditPage) {
   CloseProgram();
 
   // Second run, in Chinese: the guide and the index page, back to English.
-  ASSERT_TRUE(Launch());
+  std::vector<std::string> saveAnswers;
+  for (const SavedFile& file : kSavedFiles) {
+    saveAnswers.push_back((shots_.Path() / file.name).string() + " #" + std::to_string(file.filterIndex));
+  }
+  ASSERT_TRUE(Launch(saveAnswers));
   p = program_.get();
   ASSERT_NO_FATAL_FAILURE(GuideToIndex("tw"));
   const QImage chineseIndex = p->Grab();
@@ -238,7 +327,15 @@ TEST_F(UserSession, GuideLanguagesScanAndTheMeshOnTheEditPage) {
   ASSERT_TRUE(p->WaitForScreen(
       "wheel", [&](const QImage& s) { return CountChanged(s, dragged, centre) > 300; }, kPageBound));
   p->Shot("edit_wheel");
+
+  // Save in each format through the save button and the save dialog.
+  for (const SavedFile& file : kSavedFiles) {
+    SCOPED_TRACE(file.name);
+    ASSERT_NO_FATAL_FAILURE(Save(file.name));
+  }
+  p->Shot("edit_saved");
   CloseProgram();
+  CheckSavedFiles();
 }
 
 }  // namespace
