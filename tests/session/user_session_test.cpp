@@ -35,6 +35,8 @@ constexpr seconds kDeviceBound{120};
 constexpr seconds kCloseBound{120};
 constexpr char kFinishedMeshLog[] = "Finish scannerThreadProc! mesh adress";
 constexpr char kStreamOpenedLog[] = "Stream Width = ";
+// Each notch zooms by 1/0.8: eight make the mesh about five times as wide.
+constexpr int kZoomNotches = 8;
 
 // The files the session saves, each with the save dialog's answer: the name
 // and the chosen type's filter index.
@@ -327,6 +329,12 @@ TEST_F(UserSession, GuideLanguagesScanAndTheMeshOnTheEditPage) {
   ASSERT_TRUE(p->WaitForScreen(
       "wheel", [&](const QImage& s) { return CountChanged(s, dragged, centre) > 300; }, kPageBound));
   p->Shot("edit_wheel");
+  // Closer, as a user looks at a new scan: the mesh grows on the screen.
+  const int meshPixels = MeshPixelsNearCentre(p->Grab(), 300);
+  ASSERT_TRUE(p->Wheel(kZoomNotches));
+  ASSERT_TRUE(p->WaitForScreen(
+      "zoom", [&](const QImage& s) { return MeshPixelsNearCentre(s, 300) > 4 * meshPixels; }, kPageBound));
+  p->Shot("edit_zoomed");
 
   // Save in each format through the save button and the save dialog.
   for (const SavedFile& file : kSavedFiles) {
