@@ -173,13 +173,14 @@ class UserSession : public testing::Test {
 
   // Another reader's view of the saved files: assimp reads the PLY, OBJ
   // and STL with our reading's face count and box (the PLY and the OBJ also
-  // with its vertex count); gltf-validator finds no error in the GLB.
+  // with about its vertex count); gltf-validator finds no error in the GLB.
   void CheckSavedFiles() {
     const fs::path folder = shots_.Path();
     const test_support::MeshData ours = ReadBack((folder / "scan.ply").string());
     ASSERT_GT(ours.triangles.size(), 1000u);
-    // assimp keeps one vertex per position (a scan may hold a few at one
-    // place with other normals or colours) and drops those of no triangle.
+    // assimp drops vertices of no triangle and merges those at one place
+    // (a scan holds a few, with other normals or colours) by its own key,
+    // which may keep a pair apart: the vertex counts agree to a few.
     test_support::MeshData used;
     std::set<std::tuple<float, float, float>> positions;
     for (const Index3i& t : ours.triangles) {
@@ -204,8 +205,9 @@ class UserSession : public testing::Test {
       const AssimpSummary read = AssimpInfo((folder / name).string());
       ASSERT_TRUE(read.read);
       EXPECT_EQ(static_cast<size_t>(read.faces), ours.triangles.size());
-      if (std::string(name) != "scan.stl")
-        EXPECT_EQ(static_cast<size_t>(read.vertices), used.vertices.size());
+      if (std::string(name) != "scan.stl") {
+        EXPECT_NEAR(read.vertices, static_cast<double>(used.vertices.size()), used.vertices.size() / 1000.0);
+      }
       for (int k = 0; k < 3; ++k) {
         EXPECT_NEAR(read.min[k], min[k], 1e-3);
         EXPECT_NEAR(read.max[k], max[k], 1e-3);
@@ -304,14 +306,14 @@ TEST_F(UserSession, GuideLanguagesScanAndTheMeshOnTheEditPage) {
   EXPECT_LT(lost, looks / 4);
 
   // Stop: the edit page, then the scanned mesh at its centre.
-  ASSERT_TRUE(PressUntil(places_.Stop(), "stop", IsEditPage));
   const Clock::time_point stopped = Clock::now();
+  ASSERT_TRUE(PressUntil(places_.Stop(), "stop", IsEditPage));
   QImage edit;
   ASSERT_TRUE(p->WaitForScreen(
       "mesh", [](const QImage& s) { return IsEditPage(s) && MeshPixelsNearCentre(s, 150) > 1000; },
       kPageBound, &edit));
   figures_.Add("stop to the mesh on the edit page: " + std::to_string(Milliseconds(Clock::now() - stopped)) +
-               " ms (the grab's resolution about 50 ms)");
+               " ms from the press (xdotool's start and the grabs included)");
   EXPECT_EQ(CountOf(p->Log(), kFinishedMeshLog), 1);
   p->Shot("edit_mesh");
 
