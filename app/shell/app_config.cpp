@@ -72,6 +72,11 @@ std::string SizeModeName(int sizeMode) {
 
 std::string ResolutionName(int resolutionMode) { return resolutionMode == 1 ? "640x480" : "1280x720"; }
 
+void SetTextLayer(int width, int height) {
+  orthoBoxes["text"] = {0,          static_cast<double>(width), 0, static_cast<double>(height), -kLayerDepth,
+                        kLayerDepth};
+}
+
 void InitAppConfig() {
   InsertRoiDefaults();
   for (const char* layer : {"default", "axis_object", "text", "image"}) orthoBoxes[layer] = OrthoBox{};
@@ -97,9 +102,7 @@ void InitAppConfig() {
   iWidth = desktop.Width() - kWindowWidthMargin;
   iHeight = desktop.Height() - kWindowHeightMargin;
   PublishWindowSize(iWidth, iHeight);
-  // Fixed here: a resized window keeps the text layer of the start.
-  orthoBoxes["text"] = {
-      0, static_cast<double>(iWidth), 0, static_cast<double>(iHeight), -kLayerDepth, kLayerDepth};
+  SetTextLayer(iWidth, iHeight);
 
   toolbarLabels = uiTexts->GetToolbarLabels(Editor.LanguageIndex);
   uiFontFace = uiTexts->GetUiFontFace(Editor.LanguageIndex);

@@ -37,5 +37,12 @@ std::string SizeModeName(int sizeMode);
 // "1280x720".
 std::string ResolutionName(int resolutionMode);
 
+// The text layer of orthoBoxes in window pixels of a width x height client
+// area. Start-up sets it for the planned size and the window procedure for
+// every size the window takes: the window's first real size differs from the
+// planned one (the desktop less a margin), and texts drawn in a layer of
+// another size drift away from the pictures they label.
+void SetTextLayer(int width, int height);
+
 // InitAppConfig (shell_services.h) sets everything above, configFolder, the
 // Editor settings, ScanConfigMap, the window size and the default view.

@@ -4,6 +4,8 @@
 // remind dialog, the tool overlays. Main thread, OpenGL context current.
 #include <GL/gl.h>
 
+#include <algorithm>
+
 #include "shell/camera_preview.h"
 #include "shell/drawing_2d.h"
 #include "shell/editor_settings.h"
@@ -24,6 +26,9 @@ namespace {
 
 constexpr int kEditPage = 4;
 constexpr unsigned char kToolBlue[3] = {0, 0, 255};
+// Units of the axis gizmo's box right of its origin at least (about 145
+// pixels): the labels stand 105 units out and are some 30 pixels wide.
+constexpr double kGizmoRightExtent = 160.0;
 
 // While a scan runs the view stays empty. A mesh that the scanner thread
 // finished for an earlier scan (it finishes an aborted scan after retry)
@@ -61,7 +66,11 @@ void DrawMeshView(int W, int H) {
   if (ops.drawAxisGizmo == nullptr || ops.renderMeshes == nullptr) return;
   const double w = W, h = H;
   OrthoBox& axis = orthoBoxes["axis_object"];
-  axis = {-w, w - 0.9 * w, -175.0, h, -10000.0, 10000.0};
+  // The gizmo's origin sits a tenth of the width from the right edge. Below
+  // a width of 1600 that leaves no room for a label 105 units out along an
+  // axis pointing right, so a narrow window shifts the box, scale unchanged.
+  const double right = std::max(w - 0.9 * w, kGizmoRightExtent);
+  axis = {-w - (right - (w - 0.9 * w)), right, -175.0, h, -10000.0, 10000.0};
   ops.drawAxisGizmo(CameraRotate, axis);
   // Only meshes the tools and the save button see: after a scan that gave
   // no mesh, MeshNum is 0 while the old render buffers are still filled.

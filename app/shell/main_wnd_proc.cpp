@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "app_config.h"
 #include "key_commands.h"
 #include "mouse_input.h"
 #include "shell_services.h"
@@ -20,6 +21,7 @@ void OnSize(WPARAM, LPARAM lParam) {
   iHeight = static_cast<int>(HIWORD(static_cast<std::uintptr_t>(lParam)));
   PublishWindowSize(iWidth, iHeight);
   ResizeViewport(iWidth, iHeight);
+  SetTextLayer(iWidth, iHeight);
 }
 
 // The cursor of the window is whatever was set last.

@@ -142,15 +142,16 @@ QImage CubeButton(const std::string& name, int size, const ButtonLook& look, Cub
   return image;
 }
 
-QImage PillButton(const std::string& name, int width, int height, const QColor& fill, const QString& label) {
+QImage PillButton(const std::string& name, int width, int height, const QColor& fill, const QString& label,
+                  int pillHeight) {
+  const double pill = pillHeight > 0 ? pillHeight : height;
   QImage image = NewCanvas(width, height);
   QPainter painter(&image);
   Smooth(painter);
   painter.setPen(Qt::NoPen);
   painter.setBrush(fill);
-  painter.drawRoundedRect(QRectF(0, 0, width, height), height / 2.0, height / 2.0);
-  DrawLabel(painter, name, label, QRectF(height / 4.0, 0, width - height / 2.0, height), kPillLabelPx,
-            kWhite);
+  painter.drawRoundedRect(QRectF(0, 0, width, pill), pill / 2.0, pill / 2.0);
+  DrawLabel(painter, name, label, QRectF(pill / 4.0, 0, width - pill / 2.0, pill), kPillLabelPx, kWhite);
   return image;
 }
 

@@ -43,8 +43,11 @@ QImage SquareButton(const std::string& name, int size, const ButtonLook& look, G
 QImage CubeButton(const std::string& name, int size, const ButtonLook& look, CubeFace face,
                   const QString& caption);
 
-// A full-height pill with a word (confirm buttons).
-QImage PillButton(const std::string& name, int width, int height, const QColor& fill, const QString& label);
+// A pill with a word (confirm buttons) at the top of a width x height
+// image, pillHeight tall (the image's height when 0): the rest stays clear
+// for a label the page draws under the button.
+QImage PillButton(const std::string& name, int width, int height, const QColor& fill, const QString& label,
+                  int pillHeight = 0);
 
 // Toolbar glyph at rest (transparent around it), and the hover and pressed
 // discs that show the same glyph at the same pixel size.

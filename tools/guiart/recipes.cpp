@@ -17,6 +17,9 @@ using Recipe = std::function<QImage(const std::string& name, Language language)>
 using RecipeTable = std::map<std::string, Recipe>;
 
 const QColor kWhite(255, 255, 255);
+// The guide's leave button: its label's glyphs reach 42 pixels below the top
+// of the button's quad.
+constexpr int kLeavePillHeight = 38;
 
 // An English word and its Traditional Chinese form.
 struct Word {
@@ -211,11 +214,13 @@ void AddPanels(RecipeTable& table) {
   table["user_guide_page2.png"] = [](const std::string& name, Language language) {
     return GuidePage(name, 2, language);
   };
+  // The guide draws its "don't remind me" label just under the leave
+  // button's quad (and 8 pixels into it): the pill leaves that strip clear.
   table["user_guide_next_page_text.png"] = [](const std::string& name, Language language) {
-    return PillButton(name, 106, 50, kAccent, Word{"OK", "確定"}.In(language));
+    return PillButton(name, 106, 50, kAccent, Word{"OK", "確定"}.In(language), kLeavePillHeight);
   };
   table["user_guide_next_page_text_push.png"] = [](const std::string& name, Language language) {
-    return PillButton(name, 106, 50, kAccentDark, Word{"OK", "確定"}.In(language));
+    return PillButton(name, 106, 50, kAccentDark, Word{"OK", "確定"}.In(language), kLeavePillHeight);
   };
   table["remind_scan_skip_text.png"] = [](const std::string& name, Language) {
     return PillButton(name, 106, 50, kAccent, QStringLiteral("知道了"));

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "shell/drawing_2d.h"
 #include "shell/startup.h"
 #include "support/gui_harness.h"
 #include "tarvel3d.h"
@@ -25,6 +26,11 @@ TEST(MainWindow, OpensWithTitleClientSizeAndGreyFrame) {
   EXPECT_EQ(window->height(), desktop.height() - 80);
   EXPECT_EQ(iHeight, desktop.height() - 80);
   EXPECT_EQ(iWidth, window->width()) << "WM_SIZE after show sets the view width";
+  // Texts are placed in window pixels: a layer of the planned size (the
+  // desktop less a margin) would stretch them away from their pictures.
+  const OrthoBox& text = orthoBoxes.at("text");
+  EXPECT_EQ(text.right, window->width());
+  EXPECT_EQ(text.top, window->height());
 
   const QImage frame = gui_harness::ReadFrame();
   gui_harness::SaveShot(frame, "first_frame");

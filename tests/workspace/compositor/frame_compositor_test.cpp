@@ -452,4 +452,25 @@ TEST_F(Compositor, ToolOverlaysFollowTheToolAndTheMeshes) {
   dragPosition = savedPosition;
 }
 
+// The axis gizmo in the bottom-right corner of a window 1280 wide: in the
+// default view its Z axis points right, and the label at its end stays
+// whole inside the window.
+TEST_F(Compositor, AxisGizmoLabelsStayInsideANarrowWindow) {
+  currentPage = 4;
+  hasNewMesh = true;  // the hand-off sets the default view, with no mesh
+  gui_harness::RunPass();
+  const QImage frame = gui_harness::ReadFrame();
+  gui_harness::SaveShot(frame, "axis_gizmo");
+  int blue = 0, rightmost = -1;
+  for (int y = kHeight / 2; y < kHeight; ++y) {
+    for (int x = kWidth / 2; x < kWidth; ++x) {
+      if (frame.pixelColor(x, y) != QColor(0, 0, 255)) continue;
+      ++blue;
+      rightmost = std::max(rightmost, x);
+    }
+  }
+  EXPECT_GT(blue, 100) << "the Z axis and its label";
+  EXPECT_LT(rightmost, kWidth - 4);
+}
+
 }  // namespace

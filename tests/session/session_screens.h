@@ -1,0 +1,75 @@
+#pragma once
+
+// What a user sees of each page, told from the window's pixels: the pages'
+// own colours (the GUI artwork's palette), the buttons at the places the
+// hit tests use, the camera preview and its distance indicator, the mesh.
+// Positions are window pixels, origin top left, of a window W x H.
+#include <QImage>
+#include <QRect>
+
+#include "program_driver.h"
+
+namespace session {
+
+// The buttons' centres, as the layout thread tests the mouse against them.
+struct ButtonPlaces {
+  int W, H;
+  WindowPoint GuideNext() const { return {W / 2 + 365, H / 2}; }
+  WindowPoint GuideLeave() const { return {W / 2 + 292, H / 2 + 239}; }
+  WindowPoint Scan() const { return {W / 2 + 219, H - 301}; }
+  WindowPoint Language() const { return {W / 2 - 402, H - 300}; }
+  WindowPoint English() const { return {458, H - 145}; }
+  WindowPoint Chinese() const { return {616, H - 145}; }
+  WindowPoint Start() const { return {W / 2, H - 190}; }
+  WindowPoint SizeMedium() const { return {W / 2 - 336, H / 2 - 80}; }
+  WindowPoint Resolution640() const { return {W / 2 + 344, H / 2 - 5}; }
+  WindowPoint Stop() const { return {W / 2 - 145, H - 190}; }
+};
+
+// Within tolerance of an RGB colour in every channel.
+bool Near(QRgb pixel, QRgb colour, int tolerance = 12);
+// The pixels of area within tolerance of colour.
+int CountNear(const QImage& screen, const QRect& area, QRgb colour, int tolerance = 12);
+// The pixels of area where a and b differ by more than tolerance.
+int CountChanged(const QImage& a, const QImage& b, const QRect& area, int tolerance = 24);
+
+// The user guide: its card on the clear colour; the second sub-page shows
+// the white box its picture leaves free and the blue leave button.
+bool IsGuidePage(const QImage& screen);
+bool IsSecondGuidePage(const QImage& screen);
+// The index page: its background and the blue scan button.
+bool IsIndexPage(const QImage& screen);
+// The Language popup's white window under the buttons.
+bool ShowsLanguagePopup(const QImage& screen);
+// The scan button's label, which follows the language (inside the hover
+// ring).
+QRect ScanLabelArea(int W, int H);
+// The scan set-up page: the blue start button between the size and
+// resolution choices, no stop button.
+bool IsSetUpPage(const QImage& screen);
+// The scanning page: the red stop button and the white retry button.
+bool IsScanningPage(const QImage& screen);
+// The edit page: its background and the home button, no stop button.
+bool IsEditPage(const QImage& screen);
+
+// The camera preview's quad on the set-up (page 2) or scanning page (3)
+// for a camera frame of frameWidth x frameHeight.
+QRect PreviewArea(int W, int H, int page, int frameWidth, int frameHeight);
+// The distance indicator's quad in the middle of the preview.
+QRect IndicatorArea(int W, int H);
+// The preview holds a picture: the object's coloured pixels.
+bool PreviewShowsPicture(const QImage& screen, const QRect& preview);
+// The indicator's look: the green ring of "in range" or the grey dashed
+// ring of "no object".
+bool IndicatorInRange(const QImage& screen);
+bool IndicatorMissing(const QImage& screen);
+// The yellow frame the scanner draws round the preview of a lost frame.
+bool PreviewMarkedLost(const QImage& screen, const QRect& preview);
+// The 640x480 choice shows pushed (its blue ring), the 1280x720 one not.
+bool Shows640Chosen(const QImage& screen);
+
+// Pixels of a mesh (coloured or dark, unlike the light neutral background)
+// within radius of the window's centre.
+int MeshPixelsNearCentre(const QImage& screen, int radius);
+
+}  // namespace session
