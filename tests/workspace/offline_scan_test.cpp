@@ -255,7 +255,7 @@ struct ReplayCase {
 };
 
 ChildOutcome RecordAndReplay(const ReplayCase& c) {
-  ScanScene scene(kBuiltInScene);
+  ScanScene scene(kBuiltInScenePerRead);
   return RunScanScenario(scene.path, c.resolution, "medium", [&c] {
     StartScannerThread();
     if (!isCameraReady.load()) return std::string("device not open");
