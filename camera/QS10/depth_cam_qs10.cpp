@@ -14,10 +14,12 @@
 
 namespace {
 
-// How long a frame read waits before it counts as failed: long enough for
-// a stream's first frame, short enough that the scanner's stop sequence
-// never hangs on a stalled or unplugged camera.
-constexpr int kFrameWaitMs = 1000;
+// How long a frame read waits before it counts as failed, and the
+// application closes: long enough for a stream's first frame, or any
+// frame, on a busy machine (a second was not: the scanner thread ended
+// while the camera merely ran late), short enough that the scanner's stop
+// sequence never hangs on a stalled or unplugged camera.
+constexpr int kFrameWaitMs = 10000;
 constexpr int kSerialNumberBytes = 128;
 constexpr int kColorBytesPerPixel = 3;
 constexpr int kDepthBytesPerPixel = 2;

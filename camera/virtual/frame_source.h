@@ -30,6 +30,8 @@ class FrameSource {
   void Fill(OniSensorType sensor, int width, int height, int frameNumber, void* out);
   // The turntable frame shown at seconds after the device opened.
   int FrameNumberAt(double seconds) const { return int(seconds * frameRate_); }
+  // The moment after the device opened that turntable frame frameNumber shows.
+  double SecondsOfFrame(int frameNumber) const { return double(frameNumber) / frameRate_; }
 
  private:
   void Render(int width, int height, int frameNumber);

@@ -37,7 +37,7 @@ oni::driver::StreamBase* VirtualDevice::createStream(OniSensorType sensorType) {
     driverServices_.errorLoggerAppend("VirtualQS10: no stream of sensor type %d", int(sensorType));
     return nullptr;
   }
-  return new (std::nothrow) VirtualStream(sensorType, scene_, source_, driverServices_, epoch_);
+  return new (std::nothrow) VirtualStream(sensorType, scene_, source_, pacer_, driverServices_, epoch_);
 }
 
 void VirtualDevice::destroyStream(oni::driver::StreamBase* stream) { delete stream; }
@@ -81,4 +81,9 @@ OniBool VirtualDevice::isPropertySupported(int propertyId) {
 OniBool VirtualDevice::isImageRegistrationModeSupported(OniImageRegistrationMode mode) {
   if (mode == ONI_IMAGE_REGISTRATION_OFF) return TRUE;
   return mode == ONI_IMAGE_REGISTRATION_DEPTH_TO_COLOR && !scene_.failures.noRegistration;
+}
+
+OniStatus VirtualDevice::tryManualTrigger() {
+  if (scene_.pace == ScenePace::kPerRead) pacer_.Demand();
+  return ONI_STATUS_OK;
 }

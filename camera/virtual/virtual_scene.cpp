@@ -76,6 +76,13 @@ std::shared_ptr<const turntable::SceneMesh> ReadMeshFile(const std::string& path
   return scene;
 }
 
+ScenePace ReadPace(const ptree& tree) {
+  const std::string pace = ReadValue<std::string>(tree, "pace", "wall-clock");
+  if (pace == "wall-clock") return ScenePace::kWallClock;
+  if (pace == "per-read") return ScenePace::kPerRead;
+  throw std::invalid_argument("pace must be \"wall-clock\" or \"per-read\"");
+}
+
 VirtualScene ParseScene(const ptree& tree) {
   VirtualScene scene;
   const std::string object = ReadValue<std::string>(tree, "object", "built-in");
@@ -91,6 +98,7 @@ VirtualScene ParseScene(const ptree& tree) {
   scene.distanceMm = ReadRange(tree, "distance-mm", scene.distanceMm, kMinDistanceMm, kMaxDistanceMm);
   scene.turnSeconds = ReadRange(tree, "turn-seconds", scene.turnSeconds, 0.0, 3600.0);
   scene.frameRate = int(ReadRange(tree, "frame-rate", 0, 0, kMaxFrameRate));
+  scene.pace = ReadPace(tree);
   scene.serial = ReadValue(tree, "serial", scene.serial);
   if (scene.serial.size() > kMaxSerialBytes) throw std::invalid_argument("serial too long");
   scene.depthNoiseMm = ReadRange(tree, "noise.depth-mm", 0.0, 0.0, 100.0);

@@ -29,6 +29,10 @@ struct VirtualFailures {
 
 enum class SceneObject { kBuiltIn, kPlane, kMeshFile };
 
+// What turns the table: the wall clock, as a real turntable does, or each
+// frame read, so that a slow reader sees the same turns as a fast one.
+enum class ScenePace { kWallClock, kPerRead };
+
 // A scene file (JSON). Keys, all optional:
 //   "object": "built-in" (default), "plane" or the path of a mesh file
 //             (OBJ, PLY, STL or tgl, millimetres, y up), turned about the
@@ -37,6 +41,10 @@ enum class SceneObject { kBuiltIn, kPlane, kMeshFile };
 //   "distance-mm": depth of the turntable axis (325)
 //   "turn-seconds": seconds per revolution, 0 = still (40)
 //   "frame-rate": frames per second, overriding the requested mode's rate
+//   "pace": "wall-clock" (default): frames come at the frame rate and show
+//           the table as it stands at that moment; "per-read": a frame
+//           comes only when a reader waits for one, and each shows the
+//           table one frame period (1 / frame rate) further on
 //   "serial": serial number text ("VQS10-000001")
 //   "noise": {"depth-mm": sigma, "dropout": share 0..1, "seed": n}
 //   "failures": {"no-device", "depth-create", "color-create", "depth-start",
@@ -53,6 +61,7 @@ struct VirtualScene {
   double distanceMm = 325.0;
   double turnSeconds = 40.0;
   int frameRate = 0;  // 0: the mode's rate
+  ScenePace pace = ScenePace::kWallClock;
   std::string serial = "VQS10-000001";
   double depthNoiseMm = 0.0;
   double dropoutRate = 0.0;

@@ -45,11 +45,12 @@ const OniVideoMode* VirtualModes(OniSensorType sensor, int* count) {
 }
 
 VirtualStream::VirtualStream(OniSensorType sensor, const VirtualScene& scene, FrameSource& source,
-                             oni::driver::DriverServices& driverServices,
+                             FramePacer& pacer, oni::driver::DriverServices& driverServices,
                              std::chrono::steady_clock::time_point epoch)
     : sensor_(sensor),
       scene_(scene),
       source_(source),
+      pacer_(pacer),
       driverServices_(driverServices),
       epoch_(epoch),
       mode_(sensor == ONI_SENSOR_DEPTH ? kDepthModes[0] : kColorModes[0]) {}
@@ -131,7 +132,12 @@ OniStatus VirtualStream::start() {
     std::lock_guard<std::mutex> lock(stopMutex_);
     stopRequested_ = false;
   }
-  frameThread_ = std::thread(&VirtualStream::Run, this, mode_);
+  if (scene_.pace == ScenePace::kPerRead) {
+    pacer_.Join(this);
+    frameThread_ = std::thread(&VirtualStream::RunPerRead, this, mode_);
+  } else {
+    frameThread_ = std::thread(&VirtualStream::Run, this, mode_);
+  }
   return ONI_STATUS_OK;
 }
 
@@ -142,6 +148,7 @@ void VirtualStream::stop() {
     stopRequested_ = true;
   }
   stopSignal_.notify_all();
+  pacer_.Leave(this);
   frameThread_.join();
 }
 
@@ -156,7 +163,10 @@ void VirtualStream::Run(OniVideoMode runMode) {
   std::unique_lock<std::mutex> lock(stopMutex_);
   while (!stopSignal_.wait_until(lock, next, [this] { return stopRequested_; })) {
     lock.unlock();
-    if (stallAfter < 0 || delivered < stallAfter) Deliver(runMode, next, delivered++);
+    if (stallAfter < 0 || delivered < stallAfter) {
+      const double seconds = std::chrono::duration<double>(next - epoch_).count();
+      Deliver(runMode, source_.FrameNumberAt(seconds), seconds, delivered++, false);
+    }
     lock.lock();
     next += period;
     // After a hiccup, carry on from now instead of delivering a burst.
@@ -165,18 +175,37 @@ void VirtualStream::Run(OniVideoMode runMode) {
   }
 }
 
-void VirtualStream::Deliver(const OniVideoMode& runMode, std::chrono::steady_clock::time_point at,
-                            int frameIndex) {
+void VirtualStream::RunPerRead(OniVideoMode runMode) {
+  const int stallAfter =
+      sensor_ == ONI_SENSOR_DEPTH ? scene_.failures.depthStallAfter : scene_.failures.colorStallAfter;
+  int delivered = 0;
+  for (int frame = pacer_.NextFrame(this); frame >= 0; frame = pacer_.NextFrame(this)) {
+    if (stallAfter >= 0 && delivered >= stallAfter) {
+      // Never caught up, the stream holds back the pacer: the other stream
+      // gets no new frame either, as a reader of a stalled device sees.
+      std::unique_lock<std::mutex> lock(stopMutex_);
+      stopSignal_.wait(lock, [this] { return stopRequested_; });
+      return;
+    }
+    Deliver(runMode, frame, source_.SecondsOfFrame(frame), delivered++, true);
+  }
+}
+
+void VirtualStream::Deliver(const OniVideoMode& runMode, int frameNumber, double seconds, int frameIndex,
+                            bool paced) {
   OniFrame* frame = getServices().acquireFrame();
-  if (frame == nullptr) return;
+  if (frame == nullptr) {
+    // Lost: the reader's wait runs out rather than the pacer waiting for ever.
+    if (paced) pacer_.HandingOver(this, frameNumber);
+    return;
+  }
   // A misbehaving driver sends frames smaller than the mode it agreed to.
   const int shrink = scene_.failures.shrunkFrames ? 2 : 1;
   const int width = runMode.resolutionX / shrink, height = runMode.resolutionY / shrink;
-  const auto sinceEpoch = std::chrono::duration<double>(at - epoch_).count();
-  source_.Fill(sensor_, width, height, source_.FrameNumberAt(sinceEpoch), frame->data);
+  source_.Fill(sensor_, width, height, frameNumber, frame->data);
   frame->dataSize = width * height * BytesPerPixel();
   frame->sensorType = sensor_;
-  frame->timestamp = uint64_t(sinceEpoch * 1e6);
+  frame->timestamp = uint64_t(seconds * 1e6);
   frame->frameIndex = frameIndex;
   frame->width = width;
   frame->height = height;
@@ -185,6 +214,7 @@ void VirtualStream::Deliver(const OniVideoMode& runMode, std::chrono::steady_clo
   frame->cropOriginX = 0;
   frame->cropOriginY = 0;
   frame->stride = width * BytesPerPixel();
+  if (paced) pacer_.HandingOver(this, frameNumber);
   raiseNewFrame(frame);
   getServices().releaseFrame(frame);
 }

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "frame_pacer.h"
 #include "frame_source.h"
 #include "oni_driver_api.h"
 #include "virtual_scene.h"
@@ -14,10 +15,11 @@
 const OniVideoMode* VirtualModes(OniSensorType sensor, int* count);
 
 // One depth or colour stream of the virtual device. A thread delivers
-// frames at the mode's rate (or the scene's) while the stream runs.
+// frames at the mode's rate (or the scene's) while the stream runs, or, at
+// the scene's per-read pace, whenever the device's pacer releases one.
 class VirtualStream : public oni::driver::StreamBase {
  public:
-  VirtualStream(OniSensorType sensor, const VirtualScene& scene, FrameSource& source,
+  VirtualStream(OniSensorType sensor, const VirtualScene& scene, FrameSource& source, FramePacer& pacer,
                 oni::driver::DriverServices& driverServices, std::chrono::steady_clock::time_point epoch);
   ~VirtualStream() override;
 
@@ -31,11 +33,15 @@ class VirtualStream : public oni::driver::StreamBase {
  private:
   int BytesPerPixel() const;
   void Run(OniVideoMode runMode);
-  void Deliver(const OniVideoMode& runMode, std::chrono::steady_clock::time_point at, int frameIndex);
+  void RunPerRead(OniVideoMode runMode);
+  // Delivers turntable frame frameNumber, shown seconds after the device
+  // opened, as the stream's frame frameIndex; paced: tells the pacer.
+  void Deliver(const OniVideoMode& runMode, int frameNumber, double seconds, int frameIndex, bool paced);
 
   const OniSensorType sensor_;
   const VirtualScene& scene_;
   FrameSource& source_;
+  FramePacer& pacer_;
   oni::driver::DriverServices& driverServices_;
   const std::chrono::steady_clock::time_point epoch_;
   // Changed by setProperty only while no frame thread runs; the thread

@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "camhub.h"
 #include "qs10_support.h"
+#include "turntable_renderer.h"
 
 namespace {
 
@@ -401,6 +403,37 @@ TEST(Qs10Frames, ObjectsTurnInFrontOfAnEmptyBackground) {
     ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
     EXPECT_EQ(outcome.result, "object in range turning");
   }
+}
+
+// At the per-read pace a reader sees the turntable's frames one after the
+// other however long it takes between reads, colour and depth of the same
+// turn: the renderer's frames 0, 1, 2, ... byte for byte.
+TEST(Qs10Frames, PerReadPaceDeliversEveryTurntableFrameInPairs) {
+  SceneFile scene(R"({"object": "built-in", "pace": "per-read", "turn-seconds": 4})");
+  const ChildOutcome outcome = RunWithVirtualCamera(scene.path, [] {
+    turntable::TurntableSettings settings;
+    settings.secondsPerTurn = 4;
+    turntable::TurntableRenderer renderer(turntable::BuiltInObject(), settings);
+    ulvo::Camera camera;
+    if (!camera.InitCamera(TestConfig("qs10_640x480.json").c_str(), "")) return std::string("init failed");
+    std::string result;
+    for (int read = 0; read < 4; ++read) {
+      // A reader slower than the camera: at the wall-clock pace frames
+      // would pass unseen meanwhile.
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      FrameBuffers frame(640, 480);
+      if (!ReadFrameWithin(camera, frame)) return result + "read " + std::to_string(read) + " never came";
+      turntable::Frame truth;
+      renderer.Render(read, &truth);
+      if (frame.bgr != truth.colour) result += "colour " + std::to_string(read) + " differs; ";
+      if (!std::equal(frame.depth.begin(), frame.depth.end(), truth.depth.begin(), truth.depth.end())) {
+        result += "depth " + std::to_string(read) + " differs; ";
+      }
+    }
+    return result;
+  });
+  ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+  EXPECT_EQ(outcome.result, "");
 }
 
 TEST(Qs10Frames, UnreadableSceneOrMeshFileShowsNoDevice) {

@@ -377,6 +377,7 @@ TEST(VirtualScene, ValueOfTheWrongTypeRefusesTheSceneNamingItsKey) {
       {"failures.color-stall-after", R"("failures": {"color-stall-after": "soon"}})"},
       {"noise.depth-mm", R"("noise": {"depth-mm": "low"}})"},
       {"frame-rate", R"("frame-rate": true})"},
+      {"pace", R"("pace": "sometimes"})"},
       {"plane.tilt-deg", R"("plane": {"tilt-deg": [10]}})"},
   };
   for (const auto& c : cases) {

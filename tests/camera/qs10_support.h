@@ -53,7 +53,7 @@ bool AllEqual(const std::vector<T>& values, T value) {
 }
 
 // How long a test waits for a frame that must come. The camera gives up on a
-// read after its own short wait; a busy machine or a sanitizer build can take
+// read after its own, shorter wait; a busy machine or a sanitizer build can take
 // longer than that to render a first frame, so a test retries the read.
 constexpr std::chrono::seconds kFrameArrivalBound{30};
 

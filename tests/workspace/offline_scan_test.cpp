@@ -255,7 +255,7 @@ struct ReplayCase {
 };
 
 ChildOutcome RecordAndReplay(const ReplayCase& c) {
-  ScanScene scene(kBuiltInScene);
+  ScanScene scene(kBuiltInScenePerRead);
   return RunScanScenario(scene.path, c.resolution, "medium", [&c] {
     StartScannerThread();
     if (!isCameraReady.load()) return std::string("device not open");
@@ -263,7 +263,11 @@ ChildOutcome RecordAndReplay(const ReplayCase& c) {
     isScanning.store(true);
     for (int frame = 0; frame < c.recordings; ++frame) {
       recordFrameRequested.store(true);
-      if (!WaitFor([] { return !recordFrameRequested.load(); })) return std::string("not recorded");
+      if (!WaitFor([] { return !recordFrameRequested.load(); })) {
+        // Earlier recordings show in the log; say which one never came.
+        return "recording " + std::to_string(frame) + " not written" +
+               (scannerThreadAlive.load() ? "" : ", the scanner thread ended");
+      }
     }
     StopScanning();
     TriangleMesh* live = finishedScanMesh.exchange(nullptr);

@@ -20,6 +20,12 @@ struct ScanScene {
 // The built-in object turning once in 40 s: the default scene.
 constexpr const char* kBuiltInScene = R"({"object": "built-in"})";
 
+// The built-in object turning 1 degree per frame read (a turn in 12 s at
+// 30 frames per second): a scan whose tracking a check depends on sees the
+// same turns between its frames on a slow or busy machine as on a fast one.
+constexpr const char* kBuiltInScenePerRead =
+    R"({"object": "built-in", "pace": "per-read", "turn-seconds": 12})";
+
 // Runs body in a child: the current directory is a scratch copy of the run
 // tree, the process's cells are set as start-up sets them (work folder,
 // camera device "QS10", resolution, size, ScanConfigMap of the resolution),

@@ -56,7 +56,7 @@ TEST(ScanDevice, FinalizeWithNothingOpenOnlyLogs) {
 }
 
 TEST(ScanDevice, LiveScanOfTheBuiltInObjectArrivesThroughTheHandOff) {
-  ScanScene scene(kBuiltInScene);
+  ScanScene scene(kBuiltInScenePerRead);
   const ChildOutcome outcome = RunScanScenario(scene.path, "640x480", "small", [] {
     isMeshSaved.store(true);
     SwitchSizeMode("medium");

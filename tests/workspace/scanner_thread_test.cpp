@@ -39,7 +39,8 @@ TEST(ScannerThread, ParkedThreadRunsNoCycleAndTheStopDoesNotWaitForIt) {
   ScanScene scene(kBuiltInScene);
   const ChildOutcome outcome = RunScanScenario(scene.path, "640x480", "medium", [] {
     StartScannerThread();
-    if (!isCameraReady.load() || !WaitForCycles(3)) return std::string("device not open");
+    if (!isCameraReady.load()) return std::string("device not open");
+    if (!WaitForCycles(3)) return std::string(scannerThreadAlive.load() ? "no cycles" : "thread ended");
     isScanning.store(true);
     scannerSuspendRequested.store(true);
     if (!WaitFor([] { return scannerThreadParked.load(); })) return std::string("not parked");
