@@ -91,33 +91,9 @@ void DrawMeshView(int W, int H) {
   ops.renderMeshes(view, 0, kMeshSlots, slotVisible);
 }
 
-// The measure tool's line in window pixels (origin bottom left).
-void DrawMeasureLine(int W, int H, float x1, float y1, float x2, float y2) {
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glDisable(GL_LIGHTING);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0, W, 0, H, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-  glDisable(GL_DEPTH_TEST);
-  glColor3ub(kToolBlue[0], kToolBlue[1], kToolBlue[2]);
-  glBegin(GL_LINES);
-  glVertex2f(x1, y1);
-  glVertex2f(x2, y2);
-  glEnd();
-  glEnable(GL_DEPTH_TEST);
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glFlush();
-}
-
 // The split and measure tools' marks; window positions (origin top left)
 // are drawn at (x, H - y - 1).
-void DrawToolOverlays(int W, int H) {
+void DrawToolOverlays(int H) {
   const bool split = editMode == kEditModeSplit && MeshNum > 0;
   const WorkspaceOperations& ops = workspaceOperations;
   if ((!split && editMode != kEditModeMeasure) || ops.drawCrossMarker == nullptr) return;
@@ -131,7 +107,7 @@ void DrawToolOverlays(int W, int H) {
     }
     return;
   }
-  DrawMeasureLine(W, H, dragStart.x, startY, dragEnd.x, endY);
+  ops.drawMeasureLine(dragStart.x, startY, dragEnd.x, endY, kToolBlue[0], kToolBlue[1], kToolBlue[2]);
   ops.drawMeasureLabel(dragStart.x, dragStart.y, dragEnd.x, dragEnd.y, ScaleObj);
 }
 
@@ -156,7 +132,7 @@ void RenderFrame() {
   ProcessPageButtons();
 
   if (scanDevice.frameWidth == 1280 && Editor.RemindScan) DrawRemindScanDialog();
-  DrawToolOverlays(W, H);
+  DrawToolOverlays(H);
   // The 2D drawings leave their commands queued; one flush hands the whole
   // frame to the driver.
   glFlush();

@@ -76,6 +76,9 @@ struct WorkspaceOperations {
   // The outline of the rectangle (x1, y1) - (x2, y2), origin bottom left.
   void (*drawSelectionRect)(float x1, float y1, float x2, float y2, unsigned char r, unsigned char g,
                             unsigned char b) = nullptr;
+  // The measure tool's line (x1, y1) - (x2, y2), origin bottom left.
+  void (*drawMeasureLine)(float x1, float y1, float x2, float y2, unsigned char r, unsigned char g,
+                          unsigned char b) = nullptr;
   // The measure tool's length label of the line (x1, y1) - (x2, y2), origin top left, at zoom.
   void (*drawMeasureLabel)(float x1, float y1, float x2, float y2, double zoom) = nullptr;
   // A new picture of in turned by angle degrees, sized to hold all of it.

@@ -80,3 +80,14 @@ void DrawSelectionRect(float x1, float y1, float x2, float y2, unsigned char r, 
   glEnd();
   EndOverlay();
 }
+
+void DrawMeasureLine(float x1, float y1, float x2, float y2, unsigned char r, unsigned char g,
+                     unsigned char b) {
+  BeginOverlay();
+  glColor3ub(r, g, b);
+  glBegin(GL_LINES);
+  glVertex2f(x1, y1);
+  glVertex2f(x2, y2);
+  glEnd();
+  EndOverlay();
+}

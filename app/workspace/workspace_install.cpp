@@ -59,6 +59,7 @@ void InstallWorkspaceOperations() {
   };
   ops.drawCrossMarker = &DrawCrossMarker;
   ops.drawSelectionRect = &DrawSelectionRect;
+  ops.drawMeasureLine = &DrawMeasureLine;
   ops.drawMeasureLabel = &DrawMeasureLabel;
   ops.rotateImageFit = &RotateImageFit;
   ops.rotateImageInPlace = &RotateImageInPlace;

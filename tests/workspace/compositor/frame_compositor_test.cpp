@@ -28,6 +28,7 @@
 #include "support/mesh_shapes.h"
 #include "support/view_state_guard.h"
 #include "tarvel3d.h"
+#include "workspace/empty_window.h"
 #include "workspace/render_buffer.h"
 #include "workspace/scan_device.h"
 #include "workspace/workspace_install.h"
@@ -103,13 +104,7 @@ class Compositor : public testing::Test {
   void SetUp() override {
     editor_ = Editor;
     ASSERT_TRUE(platform::MainWindow()->MakeCurrent());
-    Editor.DoNotRemindMe = true;
-    Editor.RemindScan = false;
-    for (int k = 0; k < kMeshSlots; ++k) {
-      pObj[k] = nullptr;
-      slotVisible[k] = false;
-    }
-    MeshNum = 0;
+    EmptySlotsWithoutReminders();
     resolutionName = "1280x720";
     sizeModeName = "medium";
     scanDevice.frameWidth = kFrameWidth;
@@ -416,9 +411,9 @@ TEST_F(Compositor, ToolOverlaysFollowTheToolAndTheMeshes) {
     bool mesh;
     bool marked;
   };
-  const Case cases[] = {{"split without mesh", 16, false, false},
-                        {"split with mesh", 16, true, true},
-                        {"measure without mesh", 17, false, true}};
+  const Case cases[] = {{"split without mesh", kEditModeSplit, false, false},
+                        {"split with mesh", kEditModeSplit, true, true},
+                        {"measure without mesh", kEditModeMeasure, false, true}};
   currentPage = 1;
   const int savedMode = editMode;
   const PointF savedPosition = dragPosition;
@@ -441,11 +436,15 @@ TEST_F(Compositor, ToolOverlaysFollowTheToolAndTheMeshes) {
     // The cross about (300, 200) in image rows (top row first); the measure
     // label lies above the line.
     EXPECT_LE(box.left, 291);
-    if (c.mode == 16) EXPECT_GE(box.top, 189);
+    if (c.mode == kEditModeSplit) {
+      EXPECT_GE(box.top, 189);
+    }
     EXPECT_LE(box.bottom, 211);
     EXPECT_EQ(marked.pixelColor(300, 200), QColor(0, 0, 255));
     // The measure line reaches its end.
-    if (c.mode == 17) EXPECT_EQ(marked.pixelColor(450, 200), QColor(0, 0, 255));
+    if (c.mode == kEditModeMeasure) {
+      EXPECT_EQ(marked.pixelColor(450, 200), QColor(0, 0, 255));
+    }
   }
   MeshNum = 0;
   editMode = savedMode;

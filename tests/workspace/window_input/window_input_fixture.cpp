@@ -20,6 +20,7 @@
 #include "support/gui_harness.h"
 #include "support/mesh_shapes.h"
 #include "tarvel3d.h"
+#include "workspace/empty_window.h"
 #include "workspace/render_buffer.h"
 #include "workspace/view_projection.h"
 #include "workspace/workspace_install.h"
@@ -36,13 +37,7 @@ void WindowInputTest::SetUpTestSuite() {
 void WindowInputTest::SetUp() {
   ASSERT_TRUE(platform::MainWindow()->MakeCurrent());
   editor_ = Editor;
-  Editor.DoNotRemindMe = true;
-  Editor.RemindScan = false;
-  for (int k = 0; k < kMeshSlots; ++k) {
-    pObj[k] = nullptr;
-    slotVisible[k] = false;
-  }
-  MeshNum = 0;
+  EmptySlotsWithoutReminders();
   comparisonPhase = 0;
   editMode = kEditModeNone;
   activeTool = -1;
