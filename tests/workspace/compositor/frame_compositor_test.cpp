@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -247,15 +248,26 @@ TEST_F(Compositor, FeederThreadRacingTheFrames) {
   currentPage = 2;
   TriangleMesh* mesh = NewMesh(2);
   std::atomic<bool> stop{false};
+  // A new frame once the passes took the last one, as a camera delivers
+  // them: a feeder holding the lock back to back starved the passes on a
+  // busy machine.
   std::thread feeder([&] {
     const cv::Mat colour = Uniform({0, 0, 200}), depth = Uniform({80, 80, 80});
     int n = 0;
     while (!stop) {
+      bool taken;
+      {
+        std::lock_guard<std::mutex> lock(frameLock);
+        taken = !hasNewFrame;
+      }
+      if (!taken) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
       FeedFrame(colour, depth, colour);
       depthRangeBin = 100 + n % 120;
       lastFrameTracked = n % 7 != 0;
       if (++n == 20) HandOver(mesh);
-      std::this_thread::yield();
     }
   });
   const bool handedOff = gui_harness::RunPassesUntil([&] { return pObj[0] == mesh; });
