@@ -5,6 +5,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -34,12 +38,28 @@ std::vector<MSG> observed;
 fs::path scriptPath;
 std::string startUpLog;
 
-// At exit the layout thread stops before the cells it writes go, then the
-// window goes before Qt's own statics do.
-void StopGui() {
-  StopGuiStateThread();
-  KillGLWindow();
-}
+bool guiStarted = false;
+
+// Once the tests are done, the layout thread stops before the cells it
+// writes go, and the window goes while Qt still stands. Then the leak check
+// runs, while every thread of Qt, D-Bus and Mesa still idles: at exit it
+// would run after the libraries' statics had stopped their threads, and a
+// thread still freeing its own thread-local storage makes the checker read
+// freed memory and die ("Tracer caught signal 11"). Running it here also
+// skips the one at exit.
+class StopGuiAfterTests : public testing::Environment {
+ public:
+  void TearDown() override {
+    if (guiStarted) {
+      StopGuiStateThread();
+      KillGLWindow();
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_do_leak_check();
+#endif
+  }
+};
+testing::Environment* const stopGuiAfterTests = testing::AddGlobalTestEnvironment(new StopGuiAfterTests);
 
 void ObserveMessage(const MSG& msg) {
   if (msg.message != WM_PAINT) {
@@ -80,7 +100,7 @@ bool Start(const std::function<void()>& beforeWindow) {
   testing::internal::CaptureStdout();
   CreateMainWindow();
   startUpLog = testing::internal::GetCapturedStdout();
-  std::atexit(&StopGui);
+  guiStarted = true;
   appRunning = 1;
   RunPassesUntil([] { return NativeWindow()->isExposed(); });
   Drain();
