@@ -125,7 +125,9 @@ std::string EditSteps::Summary() const {
   for (size_t k = 0; k < counts_.size() && k < 5; ++k) {
     text += std::string(k == 0 ? " " : ", ") + names[k] + " " + std::to_string(counts_[k]);
   }
-  return text + "; after two steps back and one forward " + std::to_string(shown_);
+  text += "; shown after each step back and forward:";
+  for (const int shown : shownSteps_) text += " " + std::to_string(shown);
+  return text;
 }
 
 void EditSteps::PressButton(WindowPoint button, const std::string& step,
@@ -363,6 +365,7 @@ void EditSteps::StepBackTwiceForwardOnce() {
   EXPECT_LT(counts_[4], counts_[3]) << "the split removes vertices";
   ASSERT_TRUE(p.WaitForScreen(
       "split_back", [&](const QImage& s) { return CountMesh(s, cut_) > meshInCut_ * 9 / 10; }, kEditBound));
+  shownSteps_.push_back(counts_[3]);
   p.Shot("edit_undo_split");
   // Back before the smoothing: the stroke's area looks as before it.
   const int smoothed = CountChanged(afterSmooth_, beforeSmooth_, smoothArea_);
@@ -371,6 +374,7 @@ void EditSteps::StepBackTwiceForwardOnce() {
       "smooth_undone",
       [&](const QImage& s) { return CountChanged(s, beforeSmooth_, smoothArea_) < smoothed / 4; },
       kEditBound));
+  shownSteps_.push_back(counts_[2]);
   p.Shot("edit_undo_smooth");
   // Forward again: the smoothed mesh, the split part still there.
   ASSERT_TRUE(hover(places_.NextStep(), "redo_hover"));
@@ -382,8 +386,8 @@ void EditSteps::StepBackTwiceForwardOnce() {
                CountMesh(s, cut_) > meshInCut_ * 9 / 10;
       },
       kEditBound));
+  shownSteps_.push_back(counts_[3]);
   p.Shot("edit_redo_smooth");
-  shown_ = counts_[3];
 }
 
 }  // namespace session

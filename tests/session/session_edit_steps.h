@@ -50,8 +50,9 @@ class EditSteps {
   void Run();
 
   // Vertices of the mesh the edit page shows after the steps back and forth.
-  int ShownVertices() const { return shown_; }
-  // The vertex counts after each edit, for the session's figures.
+  int ShownVertices() const { return shownSteps_.empty() ? 0 : shownSteps_.back(); }
+  // The vertex counts after each edit and after each step back and forward,
+  // for the session's figures.
   std::string Summary() const;
 
  private:
@@ -69,9 +70,11 @@ class EditSteps {
   // rest, the slider's bar or the mesh, does).
   void PressButton(WindowPoint button, const std::string& step,
                    const std::function<bool(const QImage&)>& done, WindowPoint rest);
-  // A stroke of the held left button through points.
+  // Presses at the first of points and moves through the others; releases
+  // at the last unless release is false.
   void Stroke(const std::vector<WindowPoint>& points, bool release = true);
-  // Waits for the next snapshot's log line; returns its vertex count.
+  // Waits for the log line of snapshot number logged (the history lines
+  // before it) and returns the snapshot's vertex count.
   int AwaitSnapshot(const std::string& step, int logged);
   int Logged(const std::string& text) const { return CountOf(program_.Log(), text); }
   // The Smooth slider's bar with room for the knob.
@@ -88,7 +91,8 @@ class EditSteps {
   int meshInCut_ = 0;
   // The vertex counts: scanned, then after each edit.
   std::vector<int> counts_;
-  int shown_ = 0;
+  // The vertex counts of the snapshots each step back and forward loads.
+  std::vector<int> shownSteps_;
   int dialogs_ = 0;
 };
 
