@@ -106,6 +106,7 @@ EditSteps::EditSteps(ProgramDriver& program, fs::path historyFolder)
     : program_(program), history_(std::move(historyFolder)), places_{program.Width(), program.Height()} {}
 
 void EditSteps::Run() {
+  const auto started = std::chrono::steady_clock::now();
   dialogs_ = Logged(kDialogLog);
   mesh_ = MeshBox(program_.Grab());
   ASSERT_GT(mesh_.width(), 200) << "the zoomed mesh";
@@ -117,6 +118,7 @@ void EditSteps::Run() {
   ASSERT_NO_FATAL_FAILURE(SplitOff());
   ASSERT_NO_FATAL_FAILURE(StepBackTwiceForwardOnce());
   EXPECT_EQ(Logged(kDialogLog), dialogs_) << "no edit asks anything";
+  took_ = std::chrono::steady_clock::now() - started;
 }
 
 std::string EditSteps::Summary() const {
@@ -127,7 +129,8 @@ std::string EditSteps::Summary() const {
   }
   text += "; shown after each step back and forward:";
   for (const int shown : shownSteps_) text += " " + std::to_string(shown);
-  return text;
+  const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(took_).count();
+  return text + "; " + std::to_string(milliseconds) + " ms with xdotool and the grabs";
 }
 
 void EditSteps::PressButton(WindowPoint button, const std::string& step,

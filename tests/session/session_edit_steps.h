@@ -9,6 +9,7 @@
 // folder; their vertex counts tell what each edit did to the mesh.
 #include <QImage>
 #include <QRect>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -94,6 +95,7 @@ class EditSteps {
   // The vertex counts of the snapshots each step back and forward loads.
   std::vector<int> shownSteps_;
   int dialogs_ = 0;
+  std::chrono::steady_clock::duration took_{};
 };
 
 }  // namespace session
