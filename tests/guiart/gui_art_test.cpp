@@ -318,6 +318,16 @@ TEST(GuiArt, GuidePagesKeepTheZonesTheProgramDrawsOnPlain) {
   }
 }
 
+// The Smooth slider's knob moves over a bar drawn as it is: a coloured
+// part of the bar would look like a fill that stays behind the knob.
+TEST(GuiArt, SliderBarIsOneColourAlongItsLength) {
+  const GuiImageEntry& bar = Find(English(), "scroll_bar.png");
+  const int middle = bar.height / 2;
+  const Pixel first = At(bar, bar.height, middle);
+  EXPECT_EQ(first.a, 255);
+  EXPECT_TRUE(Plain(bar, bar.height, middle, bar.width - 1 - bar.height, middle));
+}
+
 TEST(GuiArt, CompiledInPicturesHaveTheirSizesAndChannels) {
   struct Picture {
     int id, width, height;

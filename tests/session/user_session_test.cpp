@@ -17,6 +17,7 @@
 #include <tuple>
 
 #include "program_driver.h"
+#include "session_edit_steps.h"
 #include "session_screens.h"
 #include "workspace/glb_checks.h"
 #include "workspace/mesh_checks.h"
@@ -178,6 +179,7 @@ class UserSession : public testing::Test {
     const fs::path folder = shots_.Path();
     const test_support::MeshData ours = ReadBack((folder / "scan.ply").string());
     ASSERT_GT(ours.triangles.size(), 1000u);
+    EXPECT_EQ(static_cast<int>(ours.vertices.size()), editedVertices_) << "the mesh the edits left";
     // assimp drops vertices of no triangle and merges those at one place
     // (a scan holds a few, with other normals or colours) by its own key,
     // which may keep a pair apart: the vertex counts agree to a few.
@@ -222,6 +224,8 @@ class UserSession : public testing::Test {
   Figures figures_;
   RunTreeCopy tree_;
   ButtonPlaces places_{0, 0};
+  // The vertices of the mesh the edit steps leave on the edit page.
+  int editedVertices_ = 0;
   // Last: the program ends before its work folder goes.
   std::unique_ptr<ProgramDriver> program_;
 };
@@ -337,6 +341,14 @@ TEST_F(UserSession, GuideLanguagesScanAndTheMeshOnTheEditPage) {
   ASSERT_TRUE(p->WaitForScreen(
       "zoom", [&](const QImage& s) { return MeshPixelsNearCentre(s, 300) > 4 * meshPixels; }, kPageBound));
   p->Shot("edit_zoomed");
+
+  // Edits as a user makes them: a brushed patch deleted, the holes filled,
+  // a stroke smoothed with the slider, a measure, a part split off; two
+  // steps back and one forward. The saves below keep the edited mesh.
+  EditSteps edits(*p, tree_.Path() / "Config_files" / "tmp");
+  ASSERT_NO_FATAL_FAILURE(edits.Run());
+  figures_.Add(edits.Summary());
+  editedVertices_ = edits.ShownVertices();
 
   // Save in each format through the save button and the save dialog.
   for (const SavedFile& file : kSavedFiles) {

@@ -226,10 +226,10 @@ QImage SliderBar(int width, int height) {
   Smooth(painter);
   painter.setPen(Qt::NoPen);
   const double r = height / 2.0;
+  // One colour along its length: the program draws the bar as it is under
+  // a moving knob, so a coloured part would read as a fill left behind.
   painter.setBrush(kLine);
   painter.drawRoundedRect(QRectF(0, 0, width, height), r, r);
-  painter.setBrush(kAccent);
-  painter.drawRoundedRect(QRectF(0, 0, 4 * height, height), r, r);
   return image;
 }
 
