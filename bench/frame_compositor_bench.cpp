@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <opencv2/core.hpp>
@@ -188,8 +189,11 @@ void MeasureHandOff() {
 }
 
 // The edit page with the mesh of file, handed over from the scanner
-// thread's cell as a scan's; false when the file cannot be read.
+// thread's cell as a scan's, after the page alone for comparison; false when
+// the file cannot be read.
 bool MeasureEditPageWith(const char* file) {
+  SetPage(4);
+  Report("frame: edit page, no mesh", Frames());
   int kind = -1;
   TriangleMesh* mesh = ImportFile(file, &kind);
   if (mesh == nullptr) {
@@ -200,7 +204,6 @@ bool MeasureEditPageWith(const char* file) {
   mesh->GetTriangleBuffer(&triangles);
   finishedScanMesh.store(mesh);
   hasNewMesh.store(true, std::memory_order_release);
-  SetPage(4);
   std::printf("edit page with %s (%d triangles):\n", file, triangles);
   Report("frame: edit page, the mesh of the file", Frames());
   DeleteAllMeshes();
@@ -301,9 +304,10 @@ void MeasurePressToScreen() {
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  const char* editMesh = nullptr;
+  // Absolute: the benchmark runs in a work folder of its own.
+  std::string editMesh;
   if (argc == 3 && std::string(argv[1]) == "--edit-mesh") {
-    editMesh = argv[2];
+    editMesh = std::filesystem::absolute(argv[2]).string();
     argc = 1;
   }
   if (!platform::OpenDisplay(argc, argv)) {
@@ -335,8 +339,8 @@ int main(int argc, char** argv) {
   // The frames below set the cells the layout thread would write.
   StopGuiStateThread();
   std::printf("window %d x %d\n", iWidth, iHeight);
-  if (editMesh != nullptr) {
-    const bool measured = MeasureEditPageWith(editMesh);
+  if (!editMesh.empty()) {
+    const bool measured = MeasureEditPageWith(editMesh.c_str());
     KillGLWindow();
     return measured ? 0 : 1;
   }

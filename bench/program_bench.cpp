@@ -298,15 +298,27 @@ bool MeasureProgramAccuracy(const fs::path& savedMesh, const fs::path& truthDir,
   return true;
 }
 
-// The edit page's frames with the saved mesh, from frame_compositor_bench.
-std::string MeasureEditPage(const fs::path& savedMesh) {
+// The edit page's frames without a mesh and with the saved mesh, from
+// frame_compositor_bench: its two report lines, empty when it failed.
+std::vector<std::string> MeasureEditPage(const fs::path& savedMesh) {
   const ProgramOutcome outcome =
       RunProgramToEnd(FRAME_COMPOSITOR_BENCH, {"--edit-mesh", savedMesh.string()}, ".", {}, kChildBound);
-  std::smatch line;
-  if (outcome.exitCode != 0 || !std::regex_search(outcome.out, line, std::regex("frame: edit page.*"))) {
-    return "frame_compositor_bench failed: " + Describe(outcome);
+  std::vector<std::string> lines;
+  std::istringstream out(outcome.out);
+  for (std::string line; std::getline(out, line);) {
+    if (line.rfind("frame: edit page", 0) == 0) lines.push_back(line);
   }
-  return line[0];
+  if (outcome.exitCode != 0 || lines.size() != 2) {
+    std::printf("frame_compositor_bench failed: %s\n", Describe(outcome).c_str());
+    return {};
+  }
+  return lines;
+}
+
+// The median of a report line of bench::Report; -1 when it has none.
+double MedianOf(const std::string& line) {
+  std::smatch median;
+  return std::regex_search(line, median, std::regex("median +([0-9.]+) ms")) ? std::stod(median[1]) : -1;
 }
 
 }  // namespace
@@ -349,16 +361,13 @@ int main(int argc, char** argv) {
       angle, mean, p95, completeness, reference.meanErrorMm, reference.p95ErrorMm, reference.completeness,
       100.0 * (mean - reference.meanErrorMm) / reference.meanErrorMm);
 
-  const std::string editPage = MeasureEditPage(savedMesh);
-  std::printf("%s\n", editPage.c_str());
-  std::smatch editMedian;
-  const double editMs = std::regex_search(editPage, editMedian, std::regex("median +([0-9.]+) ms"))
-                            ? std::stod(editMedian[1])
-                            : -1;
+  const std::vector<std::string> editPage = MeasureEditPage(savedMesh);
+  if (editPage.empty()) return 1;
+  for (const std::string& line : editPage) std::printf("%s\n", line.c_str());
   std::printf(
       "RESULT start_ms=%.0f stop_to_mesh_ms=%.0f fused_fps=%.1f mean_err_mm=%.4f scan_bench_mean_err_mm=%.4f "
-      "completeness=%.4f scan_bench_completeness=%.4f edit_frame_ms=%.2f\n",
+      "completeness=%.4f scan_bench_completeness=%.4f edit_frame_ms=%.2f edit_frame_no_mesh_ms=%.2f\n",
       bench::Median(starts), scan.stopToMeshMs, scan.fusedPerSecond, mean, reference.meanErrorMm,
-      completeness, reference.completeness, editMs);
+      completeness, reference.completeness, MedianOf(editPage[1]), MedianOf(editPage[0]));
   return 0;
 }
