@@ -6,8 +6,10 @@
 // button held; and press-to-screen of page changes through the real main
 // loop and layout thread (frames from the pass that takes the press to the
 // first frame that shows the new page). Prints medians and 95th
-// percentiles. Run under xvfb-run -s "-screen 0 1920x1080x24"; the targets
-// are for llvmpipe on 2 cores (LP_NUM_THREADS=2, taskset -c 0,1).
+// percentiles. With --edit-mesh FILE it measures only the edit page with
+// that mesh handed over as a finished scan (the program benchmark passes the
+// mesh the program scanned). Run under xvfb-run -s "-screen 0 1920x1080x24";
+// the targets are for llvmpipe on 2 cores (LP_NUM_THREADS=2, taskset -c 0,1).
 #include <GL/gl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -15,9 +17,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <opencv2/core.hpp>
+#include <string>
 #include <vector>
 
 #include "platform/dialogs.h"
@@ -184,6 +188,29 @@ void MeasureHandOff() {
   MeshNum = 0;
 }
 
+// The edit page with the mesh of file, handed over from the scanner
+// thread's cell as a scan's, after the page alone for comparison; false when
+// the file cannot be read.
+bool MeasureEditPageWith(const char* file) {
+  SetPage(4);
+  Report("frame: edit page, no mesh", Frames());
+  int kind = -1;
+  TriangleMesh* mesh = ImportFile(file, &kind);
+  if (mesh == nullptr) {
+    std::printf("cannot read the mesh %s\n", file);
+    return false;
+  }
+  int triangles = 0;
+  mesh->GetTriangleBuffer(&triangles);
+  finishedScanMesh.store(mesh);
+  hasNewMesh.store(true, std::memory_order_release);
+  std::printf("edit page with %s (%d triangles):\n", file, triangles);
+  Report("frame: edit page, the mesh of the file", Frames());
+  DeleteAllMeshes();
+  MeshNum = 0;
+  return true;
+}
+
 // The Smooth popup open with the knob following the mouse, and the English
 // button held on the index page's Language popup (both save the settings
 // and the second applies the language in every frame).
@@ -277,6 +304,12 @@ void MeasurePressToScreen() {
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  // Absolute: the benchmark runs in a work folder of its own.
+  std::string editMesh;
+  if (argc == 3 && std::string(argv[1]) == "--edit-mesh") {
+    editMesh = std::filesystem::absolute(argv[2]).string();
+    argc = 1;
+  }
   if (!platform::OpenDisplay(argc, argv)) {
     std::fprintf(stderr, "no display: run under xvfb-run -s \"-screen 0 1920x1080x24\"\n");
     return 1;
@@ -306,6 +339,11 @@ int main(int argc, char** argv) {
   // The frames below set the cells the layout thread would write.
   StopGuiStateThread();
   std::printf("window %d x %d\n", iWidth, iHeight);
+  if (!editMesh.empty()) {
+    const bool measured = MeasureEditPageWith(editMesh.c_str());
+    KillGLWindow();
+    return measured ? 0 : 1;
+  }
   MeasurePages();
   MeasureHeldButtons();
   MeasurePreview();

@@ -22,7 +22,7 @@
 
 #include "reconstruction/scan/scan_state.h"
 #include "reconstruction/scan/scanner_process_context.h"
-#include "surface_distance.h"
+#include "scan_accuracy.h"
 #include "tarvel3d/depthmap_process.h"
 #include "tarvel3d/merger_mt.h"
 #include "tarvel3d/mesh_api.h"
@@ -33,16 +33,17 @@
 
 namespace {
 
+using bench::Accuracy;
+using bench::kCoverageMm;
+using bench::Mean;
+using bench::MeasureAccuracy;
+using bench::Percentile;
 using Clock = std::chrono::steady_clock;
 double MsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 constexpr double kPi = 3.14159265358979323846;
-// Result vertices farther than this from the truth count at this distance.
-constexpr float kMaxErrorMm = 50.0f;
-constexpr float kDistanceGridMm = 2.0f;
-constexpr float kCoverageMm = 1.0f;
 
 struct Options {
   std::string object = "builtin";
@@ -122,19 +123,6 @@ bool LoadObject(const std::string& name, turntable::SceneMesh* out) {
   const bool ok = turntable::SceneMeshFromTriangleMesh(mesh, out);
   ReleaseTriMeshModel(mesh);
   return ok;
-}
-
-double Percentile(std::vector<double> v, double q) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const size_t i = std::min(v.size() - 1, static_cast<size_t>(q * (v.size() - 1) + 0.5));
-  return v[i];
-}
-
-double Mean(const std::vector<double>& v) {
-  double s = 0;
-  for (double x : v) s += x;
-  return v.empty() ? 0 : s / v.size();
 }
 
 // Rotation angle (degrees) between the rotations of two poses and distance
@@ -311,48 +299,6 @@ MeshPtr RunScan(const Options& o, const turntable::TurntableRenderer& renderer, 
     DumpTruth(dir, renderer, m.frames, m.voxel, *context, m.seen);
   }
   return mesh;
-}
-
-// The result against the truth: result vertices to the true surface, and
-// seen true surface to the result.
-struct Accuracy {
-  std::vector<double> errors, signedErrors;  // signed: positive outside the true surface
-  double rms = 0;
-  // Seen true area, and the part covered within one voxel (the figure of the
-  // RESULT line) and within 1 mm, which compares scans of different voxel sizes.
-  double seenArea = 0, coveredArea = 0, coveredAreaMm = 0;
-};
-
-Accuracy MeasureAccuracy(const turntable::SceneMesh& truth, const turntable::SceneMesh& result,
-                         const std::vector<uint8_t>& seen, float voxel) {
-  Accuracy a;
-  {
-    const turntable::SurfaceDistance toTruth(truth, kDistanceGridMm);
-    for (const Point3f& v : result.vertices) {
-      a.signedErrors.push_back(toTruth.SignedDistance(v, kMaxErrorMm));
-      a.errors.push_back(std::abs(a.signedErrors.back()));
-    }
-  }
-  if (!result.triangles.empty()) {
-    const turntable::SurfaceDistance toResult(result, kDistanceGridMm);
-    for (size_t t = 0; t < truth.triangles.size(); ++t) {
-      if (!seen[t]) continue;
-      const Index3i& tri = truth.triangles[t];
-      const Point3f &p = truth.vertices[tri.a], &q = truth.vertices[tri.b], &r = truth.vertices[tri.c];
-      const double ux = q.x - p.x, uy = q.y - p.y, uz = q.z - p.z, vx = r.x - p.x, vy = r.y - p.y,
-                   vz = r.z - p.z;
-      const double area = 0.5 * std::sqrt(std::pow(uy * vz - uz * vy, 2) + std::pow(uz * vx - ux * vz, 2) +
-                                          std::pow(ux * vy - uy * vx, 2));
-      const Point3f centroid = {(p.x + q.x + r.x) / 3, (p.y + q.y + r.y) / 3, (p.z + q.z + r.z) / 3};
-      a.seenArea += area;
-      const float distance = toResult.Distance(centroid, 2 * std::max(voxel, kCoverageMm));
-      if (distance <= voxel) a.coveredArea += area;
-      if (distance <= kCoverageMm) a.coveredAreaMm += area;
-    }
-  }
-  for (double e : a.errors) a.rms += e * e;
-  a.rms = a.errors.empty() ? 0 : std::sqrt(a.rms / a.errors.size());
-  return a;
 }
 
 // The report, the machine-readable RESULT line last.

@@ -33,6 +33,16 @@ struct AliveFlag {
   ~AliveFlag() { scannerThreadAlive.store(false); }
 };
 
+// The running scan's pace, for the one line that closes it: frames fed to
+// the scanner, the frames it fused (tracked), and when the first was fed.
+// Scanner thread only.
+struct ScanPace {
+  int fed = 0;
+  int fused = 0;
+  std::chrono::steady_clock::time_point firstFed;
+};
+ScanPace scanPace;
+
 void ParkWhileSuspended() {
   if (!scannerSuspendRequested.load()) return;
   scannerThreadParked.store(true);
@@ -66,6 +76,7 @@ bool TakeFrame() {
 
 void FeedScanner() {
   ScanDevice& d = scanDevice;
+  if (scanPace.fed++ == 0) scanPace.firstFed = std::chrono::steady_clock::now();
   bool ok = false;
   try {
     ok = d.scannerProcess->ScanData(d.scanColour.data, d.cloudFrame.data(), d.frameWidth, d.frameHeight,
@@ -75,8 +86,21 @@ void FeedScanner() {
     return;
   }
   lastFrameTracked.store(ok);
+  scanPace.fused += ok ? 1 : 0;
   if (!ok) DrawImageBorder(d.workScanPreview.data, d.frameWidth, d.frameHeight);
   PublishShownPreview(d);
+}
+
+// "Scan pace: F frames fused of N fed in S s (R frames/s)", from the first
+// frame fed to the stop; then the count starts anew for the next scan.
+void ReportScanPace() {
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - scanPace.firstFed).count();
+  char line[128];
+  std::snprintf(line, sizeof line, "Scan pace: %d frames fused of %d fed in %.2f s (%.1f frames/s)",
+                scanPace.fused, scanPace.fed, seconds, seconds > 0.0 ? scanPace.fused / seconds : 0.0);
+  std::cout << line << std::endl;
+  scanPace = ScanPace{};
 }
 
 void FinishPendingScan() {
@@ -114,6 +138,7 @@ bool RunScannerCycle(bool& scanPending) {
     }
   } else if (scanPending) {
     scanPending = false;
+    ReportScanPace();
     FinishPendingScan();
   }
   scannerCycleCount.fetch_add(1);

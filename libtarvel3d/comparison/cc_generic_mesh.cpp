@@ -11,8 +11,12 @@ namespace ulvo {
 
 namespace {
 
-// Colour bytes of a copy whose source had no colours.
-constexpr unsigned char kMissingColourByte = 1;
+// Colour bytes of a copy whose source had no colours: the mid grey the
+// application's render buffers give any mesh without colours, so a compared
+// or reference mesh read from a file without colours is drawn lit and shaded
+// like the scan beside it (bytes of 1 drew it as a black silhouette). The
+// application keeps its own constant: the library exports no drawing values.
+constexpr unsigned char kMissingColourByte = 128;
 
 bool NamesVertices(const Index3i& t, int vertexCount) {
   return t.a >= 0 && t.a < vertexCount && t.b >= 0 && t.b < vertexCount && t.c >= 0 && t.c < vertexCount;

@@ -45,15 +45,15 @@ TEST(MeshAdapter, CopiesTheSourceAndGivesMissingNormalsToBoth) {
   EXPECT_EQ(adapter.GetTexcoordBuffer(), nullptr);
 }
 
-TEST(MeshAdapter, SourceWithoutColoursGivesColourBytesOfOne) {
+TEST(MeshAdapter, SourceWithoutColoursGivesMidGrey) {
   auto source = MakeMesh(TwoTriangles());
   ULVOccGenericMesh adapter(source.get());
   const ColorRGB* colours = adapter.GetColorBuffer();
   ASSERT_NE(colours, nullptr);
   for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(colours[i].b, 1);
-    EXPECT_EQ(colours[i].g, 1);
-    EXPECT_EQ(colours[i].r, 1);
+    EXPECT_EQ(colours[i].b, 128);
+    EXPECT_EQ(colours[i].g, 128);
+    EXPECT_EQ(colours[i].r, 128);
   }
 }
 

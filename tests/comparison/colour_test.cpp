@@ -158,7 +158,7 @@ TEST(CompareMeshColours, UnknownScaleChangesNothing) {
   EXPECT_FALSE(c.comparison.GenCompMeshDistanceColors("Gray", 2));
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "MeshComparison::genCompMeshDistanceColor(),Graycolor scale is not exist!\n");
-  EXPECT_EQ(c.Colours()[0].r, 1);
+  EXPECT_EQ(c.Colours()[0].r, 128) << "the plain grey of a mesh without colours";
   MeshComparison empty;
   EXPECT_FALSE(empty.GenCompMeshDistanceColors("RedBlue", 2));
 }

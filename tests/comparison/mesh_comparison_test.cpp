@@ -49,8 +49,8 @@ TEST_F(MeshComparisonTest, LoadsBothMeshesWithNormalsAndColours) {
   ASSERT_NE(ref->GetNormalBuffer(), nullptr);
   const ColorRGB* colours = ref->GetColorBuffer();
   ASSERT_NE(colours, nullptr);
-  EXPECT_EQ(colours[0].b, 1);
-  EXPECT_EQ(colours[120].r, 1);
+  EXPECT_EQ(colours[0].b, 128);
+  EXPECT_EQ(colours[120].r, 128);
   EXPECT_EQ(VertexCount(comparison.getCompMesh()), 42);
 }
 

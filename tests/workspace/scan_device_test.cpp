@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <sstream>
+#include <string>
 
 #include "scan_child.h"
 #include "shell/app_config.h"
@@ -94,6 +96,20 @@ TEST(ScanDevice, LiveScanOfTheBuiltInObjectArrivesThroughTheHandOff) {
   ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
   EXPECT_EQ(outcome.result, "");
   EXPECT_EQ(CountOf(outcome.log, "Finish scannerThreadProc! mesh adress = "), 1) << outcome.log;
+  // The scan's pace closes it, once, before the mesh: at least the 40 cycles
+  // waited for were fed, most of them fused, in some time.
+  std::smatch pace;
+  ASSERT_TRUE(std::regex_search(
+      outcome.log, pace,
+      std::regex("Scan pace: (\\d+) frames fused of (\\d+) fed in ([0-9.]+) s \\(([0-9.]+) frames/s\\)\n")))
+      << outcome.log;
+  EXPECT_EQ(CountOf(outcome.log, "Scan pace: "), 1);
+  EXPECT_LT(outcome.log.find("Scan pace: "), outcome.log.find("Finish scannerThreadProc!"));
+  const int fused = std::stoi(pace[1]), fed = std::stoi(pace[2]);
+  EXPECT_GE(fed, 39) << "the first of the 40 cycles may have begun before the start";
+  EXPECT_GT(fused, fed / 2);
+  EXPECT_LE(fused, fed);
+  EXPECT_GT(std::stod(pace[3]), 0.0);
   EXPECT_THAT(outcome.log, HasSubstr("Stream Width = 640\nStream Height = 480\n"));
   EXPECT_THAT(outcome.log, HasSubstr("ROI info:x=0,y=0,width=640,height=480\n"));
   EXPECT_THAT(outcome.log, HasSubstr("Connected Device Serial Number : VQS10-000001\n"));

@@ -5,7 +5,9 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <deque>
 #include <fstream>
 #include <memory>
@@ -21,6 +23,7 @@
 #include "shell/mesh_slots.h"
 #include "shell/scan_cells.h"
 #include "support/gui_harness.h"
+#include "support/mesh_shapes.h"
 #include "support/message_box_capture.h"
 #include "support/temp_folder.h"
 #include "support/view_state_guard.h"
@@ -28,6 +31,7 @@
 #include "workspace/comparison_loading.h"
 #include "workspace/histogram_file.h"
 #include "workspace/render_buffer.h"
+#include "workspace/workspace_install.h"
 
 namespace {
 
@@ -347,6 +351,31 @@ TEST_F(ComparisonWorkflow, LoadersShowEachMeshInItsSlotAndStartTheWorkFlowWithBo
   files = {other};
   ASSERT_TRUE(RunComparisonCommand(kComparisonImportReference));
   EXPECT_EQ(files.size(), 1u);
+}
+
+// A compared mesh from a file without colours is lit and shaded like any
+// plain mesh: grey pixels, brighter where the sphere faces the light, none
+// of them near black.
+TEST_F(ComparisonWorkflow, ComparedMeshWithoutColoursIsDrawnShadedGrey) {
+  InstallWorkspaceOperations();
+  test_support::MeshData sphere = test_support::Icosphere(3);
+  for (auto& v : sphere.vertices) v = {v.x * 200, v.y * 200, v.z * 200};
+  files = {PlyFile("sphere.ply", sphere)};
+  ASSERT_TRUE(RunComparisonCommand(kComparisonImportCompared));
+  ASSERT_EQ(currentPage, 4);
+  const QImage frame = gui_harness::ReadFrame();
+  gui_harness::SaveShot(frame, "colourless_compared_mesh");
+  // A row through the sphere's middle, well inside its outline.
+  const int y = frame.height() / 2;
+  int darkest = 255, brightest = 0;
+  for (int x = frame.width() / 2 - 100; x <= frame.width() / 2 + 100; ++x) {
+    const QRgb p = frame.pixel(x, y);
+    EXPECT_LE(std::abs(qRed(p) - qGreen(p)) + std::abs(qGreen(p) - qBlue(p)), 6) << "grey at x " << x;
+    darkest = std::min(darkest, qGreen(p));
+    brightest = std::max(brightest, qGreen(p));
+  }
+  EXPECT_GT(darkest, 40) << "no black silhouette";
+  EXPECT_GT(brightest - darkest, 10) << "shaded";
 }
 
 TEST_F(ComparisonWorkflow, HistogramExportAlwaysAddsCsv) {

@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QRect>
 
-#include "program_driver.h"
+#include "support/program_driver.h"
 
 namespace session {
 

@@ -1,4 +1,4 @@
-#include "session_screens.h"
+#include "support/session_screens.h"
 
 #include <algorithm>
 #include <cstdlib>

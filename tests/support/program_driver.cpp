@@ -1,4 +1,4 @@
-#include "program_driver.h"
+#include "support/program_driver.h"
 
 #include <QGuiApplication>
 #include <QPixmap>
