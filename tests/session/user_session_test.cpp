@@ -16,7 +16,10 @@
 #include <thread>
 #include <tuple>
 
+#include "comparison_steps.h"
 #include "program_driver.h"
+#include "scan_world_truth.h"
+#include "second_scan_steps.h"
 #include "session_screens.h"
 #include "workspace/glb_checks.h"
 #include "workspace/mesh_checks.h"
@@ -102,16 +105,10 @@ class UserSession : public testing::Test {
     return true;
   }
 
-  // A button of pages 0 to 3 acts on the press once the layout thread has
-  // seen the mouse over it (it follows the mouse while the button is down):
-  // move, press, wait for what the button does, release.
+  // A button of pages 0 to 3, pressed until done (see the driver's).
   bool PressUntil(WindowPoint button, const std::string& step, const std::function<bool(const QImage&)>& done,
                   seconds bound = kPageBound) {
-    ProgramDriver& p = *program_;
-    const bool moved = p.MoveTo(button) && p.Press();
-    const bool acted = moved && p.WaitForScreen(step, done, bound);
-    p.Release();
-    return acted;
+    return program_->PressUntil(button, step, done, bound);
   }
 
   // Closes the window as its close button does; the program ends by itself.
@@ -245,6 +242,14 @@ TEST_F(UserSession, GuideLanguagesScanAndTheMeshOnTheEditPage) {
   for (const SavedFile& file : kSavedFiles) {
     saveAnswers.push_back((shots_.Path() / file.name).string() + " #" + std::to_string(file.filterIndex));
   }
+  // The second scan and the comparison answer their dialogs after the saves.
+  const std::string truth = (tree_.Path() / "truth_scan_world.ply").string();
+  ASSERT_TRUE(WriteScanWorldTruth(truth));
+  const ComparisonFiles compared{(shots_.Path() / "scan.ply").string(), truth,
+                                 (shots_.Path() / "histogram").string()};
+  for (const std::vector<std::string>& more : {SecondScanAnswers(), ComparisonAnswers(compared)}) {
+    saveAnswers.insert(saveAnswers.end(), more.begin(), more.end());
+  }
   ASSERT_TRUE(Launch(saveAnswers));
   p = program_.get();
   ASSERT_NO_FATAL_FAILURE(GuideToIndex("tw"));
@@ -344,6 +349,13 @@ TEST_F(UserSession, GuideLanguagesScanAndTheMeshOnTheEditPage) {
     ASSERT_NO_FATAL_FAILURE(Save(file.name));
   }
   p->Shot("edit_saved");
+
+  // Home, a short scan at 1280x720 with frames recorded on the way, their
+  // offline scan; then the saved PLY compared with the truth.
+  SessionContext session{*p, places_, shots_.Path(), tree_.Path(),
+                         [&](const std::string& line) { figures_.Add(line); }};
+  ASSERT_NO_FATAL_FAILURE(ScanAt1280AndOffline(session));
+  ASSERT_NO_FATAL_FAILURE(CompareWithTruth(session, compared));
   CloseProgram();
   CheckSavedFiles();
 }
