@@ -269,9 +269,9 @@ void CompareWithTruth(SessionContext& c, const ComparisonFiles& files) {
 
   // Distances colour the compared mesh and show the colour bar.
   ASSERT_NO_FATAL_FAILURE(
-      Choose(p, kDistances, "Complete mesh distances computation!", "comparison_distances", kComputeWait));
+      Choose(p, kDistances, std::string(kColoursLog) + "Default", "comparison_distances", kComputeWait));
   c.figure(LastLine(p.Log(), "ULVO_MeshComparison::ComputeMeshDistances(), "));
-  EXPECT_NE(p.Log().find(std::string(kColoursLog) + "Default"), std::string::npos);
+  EXPECT_NE(p.Log().find("| MeshComparison | Complete mesh distances computation! |"), std::string::npos);
   QImage bar;
   ASSERT_TRUE(p.WaitForScreen("comparison_colour_bar", ShowsColourBar, kPageWait, &bar));
   p.Shot("comparison_distances_Default");

@@ -139,6 +139,13 @@ bool ProgramDriver::PressUntil(WindowPoint button, const std::string& step,
   return acted;
 }
 
+bool ProgramDriver::PressHovered(WindowPoint button, const std::string& step,
+                                 const std::function<bool(const QImage&)>& hovered,
+                                 const std::function<bool(const QImage&)>& done, std::chrono::seconds bound) {
+  return MoveTo(button) && WaitForScreen(step + "_hover", hovered, bound) &&
+         PressUntil(button, step, done, bound);
+}
+
 bool ProgramDriver::Wheel(int notches) const {
   return Xdotool(
       {"click", "--repeat", std::to_string(notches > 0 ? notches : -notches), notches > 0 ? "4" : "5"});

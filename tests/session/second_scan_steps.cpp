@@ -31,19 +31,13 @@ std::string FileText(const fs::path& path) {
   return text.str();
 }
 
-// The edit page's buttons act on a press when the mouse was over them
-// before (the layout thread leaves them alone while the button is down):
-// move, wait for the hover look, press until done, then off the button.
+// Home on the edit page, pressed until done; then off the button.
 void PressHome(ProgramDriver& p, const std::string& step, const std::function<bool(const QImage&)>& done) {
   const QImage before = p.Grab();
-  ASSERT_TRUE(p.MoveTo({120, 35}));
-  ASSERT_TRUE(p.WaitForScreen(
-      step + "_hover",
-      [&](const QImage& s) { return CountChanged(s, before, kHomeArea, kHoverTolerance) > 50; }, kPageWait));
-  ASSERT_TRUE(p.Press());
-  const bool acted = p.WaitForScreen(step, done, kPageWait);
-  p.Release();
-  ASSERT_TRUE(acted);
+  ASSERT_TRUE(p.PressHovered(
+      ButtonPlaces{p.Width(), p.Height()}.Home(), step,
+      [&](const QImage& s) { return CountChanged(s, before, kHomeArea, kHoverTolerance) > 50; }, done,
+      kPageWait));
   ASSERT_TRUE(p.MoveTo({p.Width() / 2, 150}));
 }
 

@@ -152,14 +152,10 @@ class UserSession : public testing::Test {
     const WindowPoint save{220, 35};
     const QImage before = p.Grab();
     const int written = CountOf(p.Log(), kExportLog);
-    ASSERT_TRUE(p.MoveTo(save));
-    ASSERT_TRUE(p.WaitForScreen(
-        "save_hover", [&](const QImage& s) { return CountChanged(s, before, button, kHoverTolerance) > 50; },
-        kPageBound));
-    ASSERT_TRUE(p.Press());
-    const bool saved = p.WaitForLog("save_" + name, kExportLog, written + 1, kPageBound);
-    p.Release();
-    ASSERT_TRUE(saved);
+    ASSERT_TRUE(p.PressHovered(
+        save, "save_" + name,
+        [&](const QImage& s) { return CountChanged(s, before, button, kHoverTolerance) > 50; },
+        [&](const QImage&) { return CountOf(p.Log(), kExportLog) > written; }, kPageBound));
     EXPECT_NE(p.Log().find(kExportLog + (shots_.Path() / name).string()), std::string::npos);
     // Off the button again, so the next move shows its hover anew.
     ASSERT_TRUE(p.MoveTo({p.Width() / 2, 150}));
