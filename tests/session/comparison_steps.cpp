@@ -253,7 +253,9 @@ void CompareWithTruth(SessionContext& c, const ComparisonFiles& files) {
   ASSERT_TRUE(WaitForOutline(p, view.Bounds(truth.vertices), before, "comparison_reference_alone"));
   ASSERT_NO_FATAL_FAILURE(PickAnchors(p, onReference, "comparison_anchors_reference"));
 
-  // Matching the pairs, then the registration, move the scan onto the truth.
+  // Matching the pairs, then the registration, move the scan onto the truth:
+  // both shown, the scan no longer reaches out of the truth's outline.
+  before = p.Grab();
   ASSERT_NO_FATAL_FAILURE(
       Choose(p, kMatchPairs, "Complete point pairs matching!", "comparison_match", kComputeWait));
   const std::string rms = LastLine(p.Log(), kRmsLog);
@@ -261,6 +263,7 @@ void CompareWithTruth(SessionContext& c, const ComparisonFiles& files) {
   const double pairRms = std::atof(rms.c_str() + std::strlen(kRmsLog));
   c.figure("three point pairs matched with an RMS of " + Number(pairRms) + " mm");
   EXPECT_LT(pairRms, kMaxPairRmsMm);
+  ASSERT_TRUE(WaitForOutline(p, view.Bounds(truth.vertices), before, "comparison_matched"));
   p.Shot("comparison_matched");
   ASSERT_NO_FATAL_FAILURE(
       Choose(p, kRegister, "Complete finregistration!", "comparison_register", kComputeWait));
