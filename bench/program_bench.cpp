@@ -126,11 +126,11 @@ ProgramScan ScanAndSave(const fs::path& savedMesh, ShotFolder& shots) {
   if (!p.Started()) return scan;
   const ButtonPlaces places{p.Width(), p.Height()};
   const bool setUp = p.WaitForScreen("guide", IsGuidePage, kPageBound) &&
-                     PressUntil(p, places.GuideNext(), "guide_next", IsSecondGuidePage, kPageBound) &&
-                     PressUntil(p, places.GuideLeave(), "guide_leave", IsIndexPage, kPageBound) &&
-                     PressUntil(p, places.Scan(), "scan", IsSetUpPage, kPageBound) &&
+                     p.PressUntil(places.GuideNext(), "guide_next", IsSecondGuidePage, kPageBound) &&
+                     p.PressUntil(places.GuideLeave(), "guide_leave", IsIndexPage, kPageBound) &&
+                     p.PressUntil(places.Scan(), "scan", IsSetUpPage, kPageBound) &&
                      p.WaitForLog("camera_open", kStreamOpenedLog, 1, kDeviceBound) &&
-                     PressUntil(p, places.Resolution640(), "resolution_640", Shows640Chosen, kPageBound) &&
+                     p.PressUntil(places.Resolution640(), "resolution_640", Shows640Chosen, kPageBound) &&
                      p.WaitForLog("camera_640", "Stream Width = 640", 1, kDeviceBound);
   if (!setUp) return scan;
   const int beforeMedium = CountOf(p.Log(), kStreamOpenedLog);
@@ -146,7 +146,7 @@ ProgramScan ScanAndSave(const fs::path& savedMesh, ShotFolder& shots) {
                      kDeviceBound)) {
     return scan;
   }
-  if (!PressUntil(p, places.Start(), "start", IsScanningPage, kPageBound)) return scan;
+  if (!p.PressUntil(places.Start(), "start", IsScanningPage, kPageBound)) return scan;
   const Clock::time_point started = Clock::now();
   const auto turned = [&](const QImage&) {
     return std::chrono::duration<double>(Clock::now() - started).count() > kTurnSeconds + 1.0;
@@ -180,7 +180,7 @@ ProgramScan ScanAndSave(const fs::path& savedMesh, ShotFolder& shots) {
   scan.fed = std::stoi(pace[2]);
   scan.paceSeconds = std::stod(pace[3]);
   scan.fusedPerSecond = scan.paceSeconds > 0 ? scan.fused / scan.paceSeconds : 0;
-  scan.ok = SaveThroughButton(p, kPageBound) && CloseProgram(p);
+  scan.ok = SaveThroughButton(p, "save", kPageBound) && CloseProgram(p);
   return scan;
 }
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "session_screens.h"
+#include "support/session_screens.h"
 #include "workspace/mesh_checks.h"
 
 namespace session {

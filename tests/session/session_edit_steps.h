@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "program_driver.h"
+#include "support/program_driver.h"
 
 namespace session {
 

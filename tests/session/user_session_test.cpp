@@ -16,9 +16,13 @@
 #include <thread>
 #include <tuple>
 
-#include "program_driver.h"
+#include "comparison_steps.h"
+#include "scan_world_truth.h"
+#include "second_scan_steps.h"
 #include "session_edit_steps.h"
-#include "session_screens.h"
+#include "support/program_driver.h"
+#include "support/session_screens.h"
+#include "support/session_steps.h"
 #include "workspace/glb_checks.h"
 #include "workspace/mesh_checks.h"
 
@@ -103,16 +107,10 @@ class UserSession : public testing::Test {
     return true;
   }
 
-  // A button of pages 0 to 3 acts on the press once the layout thread has
-  // seen the mouse over it (it follows the mouse while the button is down):
-  // move, press, wait for what the button does, release.
+  // A button of pages 0 to 3, pressed until done (see the driver's).
   bool PressUntil(WindowPoint button, const std::string& step, const std::function<bool(const QImage&)>& done,
                   seconds bound = kPageBound) {
-    ProgramDriver& p = *program_;
-    const bool moved = p.MoveTo(button) && p.Press();
-    const bool acted = moved && p.WaitForScreen(step, done, bound);
-    p.Release();
-    return acted;
+    return program_->PressUntil(button, step, done, bound);
   }
 
   // Closes the window as its close button does; the program ends by itself.
@@ -146,30 +144,11 @@ class UserSession : public testing::Test {
     p.Shot("index_language_" + language);
   }
 
-  // The save button acts on the press when the mouse was over it before:
-  // move, wait for its hover look, press until the file is written.
+  // Saves through the save button; the log names the file the dialog chose.
   void Save(const std::string& name) {
     ProgramDriver& p = *program_;
-    const QRect button(192, 7, 56, 56);
-    // The hover look is a pale disc behind the icon.
-    constexpr int kHoverTolerance = 8;
-    const WindowPoint save{220, 35};
-    const QImage before = p.Grab();
-    const int written = CountOf(p.Log(), kExportLog);
-    ASSERT_TRUE(p.MoveTo(save));
-    ASSERT_TRUE(p.WaitForScreen(
-        "save_hover", [&](const QImage& s) { return CountChanged(s, before, button, kHoverTolerance) > 50; },
-        kPageBound));
-    ASSERT_TRUE(p.Press());
-    const bool saved = p.WaitForLog("save_" + name, kExportLog, written + 1, kPageBound);
-    p.Release();
-    ASSERT_TRUE(saved);
+    ASSERT_TRUE(SaveThroughButton(p, "save_" + name, kPageBound));
     EXPECT_NE(p.Log().find(kExportLog + (shots_.Path() / name).string()), std::string::npos);
-    // Off the button again, so the next move shows its hover anew.
-    ASSERT_TRUE(p.MoveTo({p.Width() / 2, 150}));
-    ASSERT_TRUE(p.WaitForScreen(
-        "save_unhover",
-        [&](const QImage& s) { return CountChanged(s, before, button, kHoverTolerance) < 10; }, kPageBound));
   }
 
   // Another reader's view of the saved files: assimp reads the PLY, OBJ
@@ -248,6 +227,14 @@ TEST_F(UserSession, GuideLanguagesScanAndTheMeshOnTheEditPage) {
   std::vector<std::string> saveAnswers;
   for (const SavedFile& file : kSavedFiles) {
     saveAnswers.push_back((shots_.Path() / file.name).string() + " #" + std::to_string(file.filterIndex));
+  }
+  // The second scan and the comparison answer their dialogs after the saves.
+  const std::string truth = (tree_.Path() / "truth_scan_world.ply").string();
+  ASSERT_TRUE(WriteScanWorldTruth(truth));
+  const ComparisonFiles compared{(shots_.Path() / "scan.ply").string(), truth,
+                                 (shots_.Path() / "histogram").string()};
+  for (const std::vector<std::string>& more : {SecondScanAnswers(), ComparisonAnswers(compared)}) {
+    saveAnswers.insert(saveAnswers.end(), more.begin(), more.end());
   }
   ASSERT_TRUE(Launch(saveAnswers));
   p = program_.get();
@@ -356,6 +343,13 @@ TEST_F(UserSession, GuideLanguagesScanAndTheMeshOnTheEditPage) {
     ASSERT_NO_FATAL_FAILURE(Save(file.name));
   }
   p->Shot("edit_saved");
+
+  // Home, a short scan at 1280x720 with frames recorded on the way, their
+  // offline scan; then the saved PLY compared with the truth.
+  SessionContext session{*p, places_, shots_.Path(), tree_.Path(),
+                         [&](const std::string& line) { figures_.Add(line); }};
+  ASSERT_NO_FATAL_FAILURE(ScanAt1280AndOffline(session));
+  ASSERT_NO_FATAL_FAILURE(CompareWithTruth(session, compared));
   CloseProgram();
   CheckSavedFiles();
 }

@@ -129,6 +129,23 @@ bool ProgramDriver::Press() const { return Xdotool({"mousedown", "1"}); }
 
 bool ProgramDriver::Release() const { return Xdotool({"mouseup", "1"}); }
 
+bool ProgramDriver::RightClick() const { return Xdotool({"click", "3"}); }
+
+bool ProgramDriver::PressUntil(WindowPoint button, const std::string& step,
+                               const std::function<bool(const QImage&)>& done, std::chrono::seconds bound) {
+  const bool pressed = MoveTo(button) && Press();
+  const bool acted = pressed && WaitForScreen(step, done, bound);
+  Release();
+  return acted;
+}
+
+bool ProgramDriver::PressHovered(WindowPoint button, const std::string& step,
+                                 const std::function<bool(const QImage&)>& hovered,
+                                 const std::function<bool(const QImage&)>& done, std::chrono::seconds bound) {
+  return MoveTo(button) && WaitForScreen(step + "_hover", hovered, bound) &&
+         PressUntil(button, step, done, bound);
+}
+
 bool ProgramDriver::Wheel(int notches) const {
   return Xdotool(
       {"click", "--repeat", std::to_string(notches > 0 ? notches : -notches), notches > 0 ? "4" : "5"});

@@ -86,6 +86,21 @@ class ProgramDriver {
   bool MoveTo(WindowPoint at) const;
   bool Press() const;
   bool Release() const;
+  // A left click where the mouse is: press, then release at the same place.
+  bool Click() const { return Press() && Release(); }
+  // A right click where the mouse is.
+  bool RightClick() const;
+  // A button of the pages before the edit page acts on the press once the
+  // layout thread has seen the mouse over it (it follows the mouse while the
+  // button is down): move, press, wait until done(screen) holds, release.
+  bool PressUntil(WindowPoint button, const std::string& step, const std::function<bool(const QImage&)>& done,
+                  std::chrono::seconds bound);
+  // The edit page's buttons act on a press only when the mouse was over
+  // them before (the layout thread leaves them alone while the button is
+  // down): move, wait until hovered(screen), then press until done(screen).
+  bool PressHovered(WindowPoint button, const std::string& step,
+                    const std::function<bool(const QImage&)>& hovered,
+                    const std::function<bool(const QImage&)>& done, std::chrono::seconds bound);
   // Notches of the wheel: > 0 away from the user, < 0 towards.
   bool Wheel(int notches) const;
   // An xdotool key name ("s", "Delete", "ctrl+z").

@@ -22,6 +22,13 @@ constexpr int kRingPixels = 150;
 
 QRgb At(const QImage& screen, int x, int y) { return screen.valid(x, y) ? screen.pixel(x, y) : 0; }
 
+// A mesh's pixel: coloured or dark, unlike the light neutral background.
+bool IsMeshPixel(QRgb p) {
+  const int low = std::min({qRed(p), qGreen(p), qBlue(p)});
+  const int high = std::max({qRed(p), qGreen(p), qBlue(p)});
+  return low < 160 || high - low > 50;
+}
+
 }  // namespace
 
 bool Near(QRgb pixel, QRgb colour, int tolerance) {
@@ -136,18 +143,53 @@ bool Shows640Chosen(const QImage& s) {
   return Near(At(s, W / 2 + 344, H / 2 - 5), kAccent) && Near(At(s, W / 2 + 344, H / 2 - 155), kCard);
 }
 
+bool Shows1280Chosen(const QImage& s) {
+  const int W = s.width(), H = s.height();
+  return Near(At(s, W / 2 + 344, H / 2 - 155), kAccent) && Near(At(s, W / 2 + 344, H / 2 - 5), kCard);
+}
+
+bool ShowsRemindDialog(const QImage& s) {
+  const int W = s.width(), H = s.height();
+  // Inside the card's rounded border, above its text.
+  return Near(At(s, W / 2 - 310, H / 2 - 108), kCard, 0) && Near(At(s, W / 2 + 310, H / 2 - 108), kCard, 0);
+}
+
+QRect RemindTickBoxArea(int W, int H) { return QRect(W / 2 + 283, H / 2 + 73, 34, 34); }
+
+QRect ColourBarArea(int W, int) { return QRect(W - 150, 150, 50, 500); }
+
+bool ShowsColourBar(const QImage& s) {
+  const QRect bar = ColourBarArea(s.width(), s.height());
+  int coloured = 0;
+  for (int y = bar.top(); y <= bar.bottom(); ++y) {
+    for (int x = bar.left(); x <= bar.right(); ++x) {
+      const QRgb p = At(s, x, y);
+      coloured += std::max({qRed(p), qGreen(p), qBlue(p)}) - std::min({qRed(p), qGreen(p), qBlue(p)}) > 90;
+    }
+  }
+  return coloured > bar.width() * bar.height() / 2;
+}
+
 int MeshPixelsNearCentre(const QImage& s, int radius) {
   int count = 0;
   const int cx = s.width() / 2, cy = s.height() / 2;
   for (int y = cy - radius; y <= cy + radius; ++y) {
     for (int x = cx - radius; x <= cx + radius; ++x) {
-      const QRgb p = At(s, x, y);
-      const int low = std::min({qRed(p), qGreen(p), qBlue(p)});
-      const int high = std::max({qRed(p), qGreen(p), qBlue(p)});
-      count += low < 160 || high - low > 50;
+      count += IsMeshPixel(At(s, x, y));
     }
   }
   return count;
+}
+
+QRect MeshPixelBounds(const QImage& s, const QRect& area) {
+  QRect bounds;
+  const QRect inside = area & s.rect();
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+      if (IsMeshPixel(s.pixel(x, y))) bounds |= QRect(x, y, 1, 1);
+    }
+  }
+  return bounds;
 }
 
 }  // namespace session

@@ -24,6 +24,12 @@ struct ButtonPlaces {
   WindowPoint SizeMedium() const { return {W / 2 - 336, H / 2 - 80}; }
   WindowPoint Resolution640() const { return {W / 2 + 344, H / 2 - 5}; }
   WindowPoint Stop() const { return {W / 2 - 145, H - 190}; }
+  WindowPoint OfflineScan() const { return {W / 2 + 419, H - 301}; }
+  WindowPoint Resolution1280() const { return {W / 2 + 344, H / 2 - 155}; }
+  // The remind dialog's checkbox and confirm button (its picture 660 x 240).
+  WindowPoint RemindTickBox() const { return {W / 2 + 300, H / 2 + 90}; }
+  WindowPoint RemindConfirm() const { return {W / 2 - 265, H / 2 + 85}; }
+  WindowPoint Home() const { return {120, 35}; }
 };
 
 // Within tolerance of an RGB colour in every channel.
@@ -68,8 +74,21 @@ bool PreviewMarkedLost(const QImage& screen, const QRect& preview);
 // The 640x480 choice shows pushed (its blue ring), the 1280x720 one not.
 bool Shows640Chosen(const QImage& screen);
 
+// The 1280x720 choice shows pushed, the 640x480 one not.
+bool Shows1280Chosen(const QImage& screen);
+// The remind dialog's white card over the scanning page's preview.
+bool ShowsRemindDialog(const QImage& screen);
+// The remind dialog's checkbox.
+QRect RemindTickBoxArea(int W, int H);
+// The comparison's colour bar at the right edge, and whether it shows the
+// colours of a scale.
+QRect ColourBarArea(int W, int H);
+bool ShowsColourBar(const QImage& screen);
+
 // Pixels of a mesh (coloured or dark, unlike the light neutral background)
 // within radius of the window's centre.
 int MeshPixelsNearCentre(const QImage& screen, int radius);
+// The rectangle of those pixels within area.
+QRect MeshPixelBounds(const QImage& screen, const QRect& area);
 
 }  // namespace session

@@ -1,5 +1,6 @@
 #include "support/session_steps.h"
 
+#include <QImage>
 #include <QRect>
 
 #include "support/session_screens.h"
@@ -15,27 +16,18 @@ constexpr int kHoverTolerance = 8;
 
 }  // namespace
 
-bool PressUntil(ProgramDriver& program, WindowPoint button, const std::string& step,
-                const std::function<bool(const QImage&)>& done, std::chrono::seconds bound) {
-  const bool moved = program.MoveTo(button) && program.Press();
-  const bool acted = moved && program.WaitForScreen(step, done, bound);
-  program.Release();
-  return acted;
-}
-
-bool SaveThroughButton(ProgramDriver& program, std::chrono::seconds bound) {
+bool SaveThroughButton(ProgramDriver& program, const std::string& step, std::chrono::seconds bound) {
   const QImage before = program.Grab();
   const int written = CountOf(program.Log(), kExportLog);
-  const bool hovered =
-      program.MoveTo(kSaveButton) &&
-      program.WaitForScreen(
-          "save_hover",
-          [&](const QImage& s) { return CountChanged(s, before, kSaveButtonArea, kHoverTolerance) > 50; },
-          bound);
-  if (!hovered || !program.Press()) return false;
-  const bool saved = program.WaitForLog("save", kExportLog, written + 1, bound);
-  program.Release();
-  return saved && program.MoveTo({program.Width() / 2, 150});
+  const bool saved = program.PressHovered(
+      kSaveButton, step,
+      [&](const QImage& s) { return CountChanged(s, before, kSaveButtonArea, kHoverTolerance) > 50; },
+      [&](const QImage&) { return CountOf(program.Log(), kExportLog) > written; }, bound);
+  return saved && program.MoveTo({program.Width() / 2, 150}) &&
+         program.WaitForScreen(
+             step + "_unhover",
+             [&](const QImage& s) { return CountChanged(s, before, kSaveButtonArea, kHoverTolerance) < 10; },
+             bound);
 }
 
 }  // namespace session
