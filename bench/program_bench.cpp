@@ -48,8 +48,6 @@ constexpr seconds kPageBound{60};
 constexpr seconds kDeviceBound{120};
 constexpr seconds kCloseBound{120};
 constexpr auto kChildBound = std::chrono::minutes(20);
-constexpr char kStreamOpenedLog[] = "Stream Width = ";
-constexpr char kFinishedMeshLog[] = "Finish scannerThreadProc! mesh adress";
 // The scan's built-in scene turns the table once in this many seconds.
 constexpr double kTurnSeconds = 40.0;
 constexpr double kPi = 3.14159265358979323846;

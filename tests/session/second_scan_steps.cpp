@@ -11,8 +11,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kStreamOpenedLog[] = "Stream Width = ";
-constexpr char kFinishedMeshLog[] = "Finish scannerThreadProc! mesh adress";
 constexpr char kRecordedLog[] = "Export camera frame bin file : ";
 constexpr char kUnsavedQuestion[] = "[dialog] MessageBox | Notice | The model aren't saved,Do you leave?";
 constexpr char kOfflineFrameLog[] = "Read depth frame binary file : ";
@@ -20,8 +18,7 @@ constexpr char kOfflineFrameLog[] = "Read depth frame binary file : ";
 // like a live scan.
 constexpr int kRecordedFrames = 6;
 constexpr int kWidth = 1280, kHeight = 720;
-// The edit page's home button and its area; its hover look is a pale disc.
-constexpr int kHoverTolerance = 8;
+// The edit page's home button.
 const QRect kHomeArea(92, 7, 56, 56);
 
 std::string FileText(const fs::path& path) {

@@ -38,7 +38,6 @@ QRect TooltipArea(WindowPoint button) { return QRect(95, button.y + 29, 90, 36);
 
 // The look of a step button (undo, redo) about its centre; its hover look
 // is a pale disc behind the arrow.
-constexpr int kHoverTolerance = 8;
 QRect StepButtonArea(WindowPoint button) { return QRect(button.x - 25, button.y - 25, 50, 50); }
 
 bool IsMeshPixel(QRgb p) {

@@ -38,8 +38,6 @@ using namespace session;
 constexpr seconds kPageBound{60};
 constexpr seconds kDeviceBound{120};
 constexpr seconds kCloseBound{120};
-constexpr char kFinishedMeshLog[] = "Finish scannerThreadProc! mesh adress";
-constexpr char kStreamOpenedLog[] = "Stream Width = ";
 // Each notch zooms by 1/0.8: eight make the mesh about five times as wide.
 constexpr int kZoomNotches = 8;
 
@@ -50,7 +48,6 @@ struct SavedFile {
   int filterIndex;
 };
 const SavedFile kSavedFiles[] = {{"scan.ply", 1}, {"scan.obj", 2}, {"scan.stl", 5}, {"scan.glb", 6}};
-constexpr char kExportLog[] = "Export file : ";
 
 fs::path OutputFolder() {
   const char* chosen = std::getenv("TARVEL_SESSION_OUTPUT");

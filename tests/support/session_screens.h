@@ -11,6 +11,14 @@
 
 namespace session {
 
+// The program's log lines that tell a driver a step is done.
+constexpr char kStreamOpenedLog[] = "Stream Width = ";
+constexpr char kFinishedMeshLog[] = "Finish scannerThreadProc! mesh adress";
+constexpr char kExportLog[] = "Export file : ";
+// The edit page's top buttons show their hover look as a pale disc: a
+// small change in colour over the button's area.
+constexpr int kHoverTolerance = 8;
+
 // The buttons' centres, as the layout thread tests the mouse against them.
 struct ButtonPlaces {
   int W, H;

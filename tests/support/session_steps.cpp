@@ -8,11 +8,8 @@
 namespace session {
 namespace {
 
-constexpr char kExportLog[] = "Export file : ";
 const QRect kSaveButtonArea(192, 7, 56, 56);
 constexpr WindowPoint kSaveButton{220, 35};
-// The hover look is a pale disc behind the icon.
-constexpr int kHoverTolerance = 8;
 
 }  // namespace
 
