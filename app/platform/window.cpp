@@ -80,15 +80,15 @@ void GlWindow::resizeEvent(QResizeEvent*) {
   Post(WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<unsigned>(width()), static_cast<unsigned>(height())));
 }
 
+// The window class has no double-click style: a quick second click is only
+// its press (Qt's double-click event after it is left to the default, which
+// ignores it).
 void GlWindow::mousePressEvent(QMouseEvent* event) {
   const UINT message = ButtonMessage(event->button(), true);
   if (message != WM_NULL) {
     Post(message, KeyFlags(event->buttons(), event->modifiers()), ClientLParam(event->localPos()));
   }
 }
-
-// The window class has no double-click style: a second click is a press.
-void GlWindow::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
 
 void GlWindow::mouseReleaseEvent(QMouseEvent* event) {
   const UINT message = ButtonMessage(event->button(), false);

@@ -83,6 +83,19 @@ TEST_F(InputMessages, TwoHundredMovesAndAClickDrainInAFewPasses) {
   EXPECT_EQ(HIWORD(seen[0].lParam), 220u);
 }
 
+// Qt reports a quick second click as a press and then a double click: the
+// double click adds no press of its own (a double click on the undo button
+// undoes two steps, not three).
+TEST_F(InputMessages, ADoubleClickIsTwoPressesAndTwoReleases) {
+  QTest::mouseMove(window(), QPoint(300, 200));
+  gui_harness::Drain();
+  gui_harness::TakeMessages();
+  QTest::mouseDClick(window(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 200));
+  gui_harness::Drain();
+  EXPECT_EQ(Kinds(gui_harness::TakeMessages()),
+            (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}));
+}
+
 TEST_F(InputMessages, WheelGivesOneMessagePerNotch) {
   const QPointF at(400, 300);
   const QPointF global = window()->mapToGlobal(at.toPoint());
