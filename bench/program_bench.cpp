@@ -14,8 +14,6 @@
 // grab and its pause. Run under xvfb-run -s "-screen 0 1920x1080x24"; the
 // targets are for llvmpipe on 2 cores (LP_NUM_THREADS=2, taskset -c 0,1).
 // Usage: program_bench [--starts N] [--out DIR]
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,7 +27,7 @@
 #include "support/program_driver.h"
 #include "support/session_screens.h"
 #include "support/session_steps.h"
-#include "surface_distance.h"
+#include "table_turn.h"
 #include "tarvel3d/mesh_api.h"
 #include "tarvel3d/mesh_files.h"
 #include "tarvel3d/triangle_mesh.h"
@@ -50,7 +48,6 @@ constexpr seconds kCloseBound{120};
 constexpr auto kChildBound = std::chrono::minutes(20);
 // The scan's built-in scene turns the table once in this many seconds.
 constexpr double kTurnSeconds = 40.0;
-constexpr double kPi = 3.14159265358979323846;
 
 struct Options {
   int starts = 3;
@@ -223,51 +220,10 @@ turntable::SceneMesh ReadMesh(const fs::path& file) {
   return m;
 }
 
-// points turned by degrees about the vertical axis through axis.
-std::vector<Point3f> TurnedAboutAxis(const std::vector<Point3f>& points, const Point3f& axis,
-                                     double degrees) {
-  const double c = std::cos(degrees * kPi / 180.0), s = std::sin(degrees * kPi / 180.0);
-  std::vector<Point3f> turned;
-  turned.reserve(points.size());
-  for (const Point3f& p : points) {
-    const double x = p.x - axis.x, z = p.z - axis.z;
-    turned.push_back(
-        {static_cast<float>(axis.x + c * x + s * z), p.y, static_cast<float>(axis.z - s * x + c * z)});
-  }
-  return turned;
-}
-
 // The program's scan starts wherever the table stands when Start is
-// pressed, so its world is the truth's turned about the table's axis by an
-// unknown angle. The angle that brings a sample of the scan nearest to the
-// truth: a whole turn in 1 degree steps, then finer steps around the best.
-double FindTableAngle(const turntable::SceneMesh& truth, const std::vector<Point3f>& scan,
-                      const Point3f& axis) {
-  const turntable::SurfaceDistance toTruth(truth, 2.0f);
-  std::vector<Point3f> sample;
-  const size_t step = std::max<size_t>(1, scan.size() / 2000);
-  for (size_t i = 0; i < scan.size(); i += step) sample.push_back(scan[i]);
-  const auto meanDistance = [&](double degrees) {
-    double sum = 0;
-    for (const Point3f& p : TurnedAboutAxis(sample, axis, degrees))
-      sum += toTruth.Distance(p, bench::kMaxErrorMm);
-    return sum / sample.size();
-  };
-  double best = 0, bestDistance = meanDistance(0);
-  const auto tryAngle = [&](double degrees) {
-    const double d = meanDistance(degrees);
-    if (d < bestDistance) {
-      bestDistance = d;
-      best = degrees;
-    }
-  };
-  for (int degrees = 1; degrees < 360; ++degrees) tryAngle(degrees);
-  for (const double step : {0.1, 0.01}) {
-    const double centre = best;
-    for (int k = -10; k <= 10; ++k) tryAngle(centre + k * step);
-  }
-  return best;
-}
+// pressed: the angle that brings a sample of it nearest to the truth.
+constexpr std::size_t kTurnSamples = 2000;
+constexpr float kTurnCellMm = 2.0f;
 
 // The saved scan against scan_bench's truth; voxel and seen triangles from
 // scan_bench's truth folder.
@@ -290,8 +246,10 @@ bool MeasureProgramAccuracy(const fs::path& savedMesh, const fs::path& truthDir,
                 seen.size(), truth.triangles.size(), scan.vertices.size());
     return false;
   }
-  *angle = FindTableAngle(truth, scan.vertices, renderer.AxisPoint());
-  scan.vertices = TurnedAboutAxis(scan.vertices, renderer.AxisPoint(), *angle);
+  const Point3f axis = renderer.AxisPoint();
+  *angle = turntable::FindTableTurn(truth, scan.vertices, axis, kTurnSamples, kTurnCellMm, bench::kMaxErrorMm)
+               .degrees;
+  for (Point3f& p : scan.vertices) p = turntable::TurnedAboutAxis(p, axis, *angle);
   *accuracy = bench::MeasureAccuracy(truth, scan, seen, std::stof(voxel[1]));
   return true;
 }

@@ -203,7 +203,7 @@ void CompareWithTruth(SessionContext& c, const ComparisonFiles& files) {
   ASSERT_FALSE(compared.triangles.empty()) << files.compared;
   const turntable::SceneMesh truth = ScanWorldTruth();
   // Where the scan lies against the truth: the table's turn when it began.
-  const TableTurn turn = FindTurnOntoTruth(compared.vertices, truth);
+  const turntable::TableTurn turn = FindTurnOntoTruth(compared.vertices, truth);
   c.figure("the saved scan lies " + Number(turn.degrees) +
            " degrees about the table's axis from the truth, " + Number(turn.meanDistance) +
            " mm from it on average after that turn");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "scene_mesh.h"
+#include "table_turn.h"
 
 namespace session {
 
@@ -21,13 +22,7 @@ bool WriteScanWorldTruth(const std::string& path);
 // axis point of the scan's world).
 Point3f TurnedAboutAxis(const Point3f& p, double degrees);
 
-struct TableTurn {
-  double degrees = 0;       // turns the scan onto the truth
-  double meanDistance = 0;  // of the turned scan's vertices to the truth, mm
-};
-
-// The turn about the axis that lays the scan's vertices best onto the truth:
-// a search over the whole circle, then finer around the best.
-TableTurn FindTurnOntoTruth(const std::vector<Point3f>& scan, const turntable::SceneMesh& truth);
+// The turn about the axis that lays the scan's vertices best onto the truth.
+turntable::TableTurn FindTurnOntoTruth(const std::vector<Point3f>& scan, const turntable::SceneMesh& truth);
 
 }  // namespace session
