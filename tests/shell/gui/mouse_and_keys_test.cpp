@@ -1,7 +1,8 @@
 // Real Qt input on the program's window reaches the view through the window
 // procedure: a drag turns the view, Shift makes it pan, a wheel notch over a
-// mesh zooms. (The frame shows no mesh until the mesh drawing lands; the
-// shots keep the window as it is.)
+// mesh zooms. This program has the shell without the workspace, which draws
+// meshes, so the view state is what it checks; the window's pictures of a
+// drag and a wheel over a drawn mesh are EditInputWindow's.
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
@@ -33,7 +34,6 @@ class MouseAndKeys : public testing::Test {
 };
 
 TEST_F(MouseAndKeys, ADragOfNinetyPixelsTurnsTheViewAboutY) {
-  gui_harness::SaveShot(gui_harness::ReadFrame(), "before_drag");
   QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, QPoint(400, 300));
   gui_harness::Drain();
   for (int x = 410; x <= 490; x += 10) {
@@ -42,7 +42,6 @@ TEST_F(MouseAndKeys, ADragOfNinetyPixelsTurnsTheViewAboutY) {
   }
   QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, QPoint(490, 300));
   gui_harness::Drain();
-  gui_harness::SaveShot(gui_harness::ReadFrame(), "after_drag");
   double expected[9];
   GetRotMatrix(expected, 0.0, 1.0, 0.0, 90.0);
   for (int i = 0; i < 9; ++i) EXPECT_NEAR(CameraRotate[i], expected[i], 1e-9) << i;
@@ -81,7 +80,6 @@ TEST_F(MouseAndKeys, AWheelNotchOverAMeshZoomsIn) {
   EXPECT_DOUBLE_EQ(ScaleObj, 1.0 / 0.8);
   EXPECT_EQ(aftersel_mousex, 400);
   EXPECT_EQ(aftersel_mousey, 300);
-  gui_harness::SaveShot(gui_harness::ReadFrame(), "after_wheel");
   MeshNum = 0;
   pObj[0] = nullptr;
 }
