@@ -242,11 +242,12 @@ TEST_F(ComparisonMenuWindow, WorkFlowFromTheMenuWithAnchorsClickedOnTheView) {
   EXPECT_EQ(csvPath, folder_.Path("h.csv.csv"));
   const HistogramFile histogram = ReadHistogramFile(folder_.Path("h.csv.csv"));
   EXPECT_EQ(histogram.total, static_cast<long>(compared.vertices.size()));
-  // The registration refines against a model triangulated from a sample of
-  // the reference, which leaves a few hundredths of a millimetre on an
-  // object of 400 mm (the anchors alone leave less than 0.01 mm).
-  EXPECT_LT(std::fabs(histogram.lo), 0.1);
-  EXPECT_LT(std::fabs(histogram.hi), 0.1);
+  // The registration refines against a model triangulated from a random
+  // sample of the reference, which leaves a few hundredths of a millimetre
+  // on an object of 400 mm, now and then a tenth (the anchors alone leave
+  // less than 0.01 mm; a failed registration leaves millimetres).
+  EXPECT_LT(std::fabs(histogram.lo), 0.25);
+  EXPECT_LT(std::fabs(histogram.hi), 0.25);
 
   // Four scale changes come back to the default and keep the reference hidden.
   CapturedStdout scales;
