@@ -233,8 +233,6 @@ TEST_F(UserSession, GuideLanguagesScanAndTheMeshOnTheEditPage) {
   for (const std::vector<std::string>& more : {SecondScanAnswers(), ComparisonAnswers(compared)}) {
     saveAnswers.insert(saveAnswers.end(), more.begin(), more.end());
   }
-  // The last close finds the offline scan's mesh unsaved: the user leaves it.
-  saveAnswers.push_back("IDOK");
   ASSERT_TRUE(Launch(saveAnswers));
   p = program_.get();
   ASSERT_NO_FATAL_FAILURE(GuideToIndex("tw"));
