@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <chrono>
 #include <functional>
@@ -63,6 +64,8 @@ QRect Frame(const QWidget* widget) { return widget->frameGeometry(); }
 
 // Drives the dialog that a call opens from a timer on the main thread's
 // nested event loop: steps run in order, each once its condition holds.
+// Showing a dialog can process events before exec() enters its loop; a
+// dialog closed then would leave exec() waiting, so nothing acts before.
 class DialogDriver {
  public:
   struct Step {
@@ -85,13 +88,14 @@ class DialogDriver {
       if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
       return;
     }
-    if (!steps_[next_].ready()) return;
+    if (QThread::currentThread()->loopLevel() <= loopLevel_ || !steps_[next_].ready()) return;
     steps_[next_++].act();
   }
 
   std::vector<Step> steps_;
   size_t next_ = 0;
   bool timedOut_ = false;
+  const int loopLevel_ = QThread::currentThread()->loopLevel();
   Clock::time_point deadline_ = Clock::now() + kDialogBound;
   QTimer timer_;
 };
