@@ -1,6 +1,7 @@
 #include "platform/cursors.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 
@@ -9,6 +10,9 @@
 
 namespace platform {
 namespace {
+
+// Whether the wait cursor of a closed dialog is shown (main thread).
+bool waitAfterDialog = false;
 
 void Apply(const QCursor& cursor) {
   Window* window = MainWindow();
@@ -47,6 +51,20 @@ void SetImageCursor(const unsigned char* bgra, int width, int height, int hotX, 
   // Format_ARGB32 is B, G, R, A in memory on a little-endian machine.
   const QImage image(bgra, width, height, width * 4, QImage::Format_ARGB32);
   Apply(QCursor(QPixmap::fromImage(image.copy()), hotX, hotY));
+}
+
+void ShowWaitAfterDialog() {
+  if (waitAfterDialog || MainWindow() == nullptr) return;
+  waitAfterDialog = true;
+  QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+  SyncDisplay();
+}
+
+void EndWaitAfterDialog() {
+  if (!waitAfterDialog) return;
+  waitAfterDialog = false;
+  QGuiApplication::restoreOverrideCursor();
+  SyncDisplay();
 }
 
 }  // namespace platform

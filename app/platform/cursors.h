@@ -19,4 +19,11 @@ void SetCursorShape(CursorShape shape);
 // the hot spot at (hotX, hotY). Main thread only.
 void SetImageCursor(const unsigned char* bgra, int width, int height, int hotX, int hotY);
 
+// The wait cursor over every window from a dialog's closing until the main
+// loop's pass ends: the step the dialog asked for runs then. Main thread.
+void ShowWaitAfterDialog();
+// Ends it; the window's own cursor shows again. Called by the main loop at
+// the end of every pass, and when the next dialog opens.
+void EndWaitAfterDialog();
+
 }  // namespace platform

@@ -7,18 +7,25 @@
 #include <QMessageBox>
 #include <QThread>
 
+#include "platform/dialog_backdrop.h"
 #include "platform/dialog_log.h"
 
 namespace platform {
 namespace {
 
+// Runs a modal dialog on the main thread, the main window kept clean behind
+// it.
 template <typename Result, typename Function>
 Result OnMainThread(Function function) {
-  if (QThread::currentThread() == qApp->thread()) {
+  const auto modal = [&function] {
+    DialogBackdrop backdrop;
     return function();
+  };
+  if (QThread::currentThread() == qApp->thread()) {
+    return modal();
   }
   Result result{};
-  QMetaObject::invokeMethod(qApp, function, Qt::BlockingQueuedConnection, &result);
+  QMetaObject::invokeMethod(qApp, modal, Qt::BlockingQueuedConnection, &result);
   return result;
 }
 

@@ -7,6 +7,7 @@
 #include <QWheelEvent>
 #include <cmath>
 
+#include "platform/dialog_backdrop.h"
 #include "platform/key_map.h"
 #include "platform/window_impl.h"
 
@@ -74,7 +75,9 @@ bool GlWindow::event(QEvent* event) {
   return QWindow::event(event);
 }
 
-void GlWindow::exposeEvent(QExposeEvent*) {}
+// The main loop draws every frame; only while it waits for a modal dialog
+// does an uncovered part need drawing here.
+void GlWindow::exposeEvent(QExposeEvent*) { RepaintDialogBackdrop(); }
 
 void GlWindow::resizeEvent(QResizeEvent*) {
   Post(WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<unsigned>(width()), static_cast<unsigned>(height())));

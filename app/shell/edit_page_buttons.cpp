@@ -9,24 +9,15 @@
 #include "mesh_history.h"
 #include "page_button_blocks.h"
 #include "tarvel3d.h"
-#include "ui_text_table.h"
+#include "unsaved_mesh_question.h"
 
 namespace {
 
 constexpr float kToolRingRadius = 27;
 constexpr WPARAM kRedoKey = 'Y';
 
-// The unsaved-mesh question in the user's language; any other language
-// asks nothing and leaves. A box that cannot be shown keeps the mesh.
-bool ConfirmLeavingUnsavedMesh() {
-  if (isMeshSaved || (Editor.LanguageIndex != 0 && Editor.LanguageIndex != 1)) return true;
-  const bool english = Editor.LanguageIndex == 0;
-  const std::wstring& text =
-      (english ? uiTexts->unsavedTextsEn : uiTexts->unsavedTextsTw).at(L"save not yet");
-  const std::wstring& caption = (english ? uiTexts->captionTextsEn : uiTexts->captionTextsTw).at(L"Notice");
-  return Ask("MessageBox", pageActions.messageBox, int{IDCANCEL}, text, caption, UINT{MB_OKCANCEL}) !=
-         IDCANCEL;
-}
+// The unsaved-mesh question; a saved mesh leaves without one.
+bool ConfirmLeavingUnsavedMesh() { return isMeshSaved || AskToLeaveUnsavedMesh(); }
 
 // Back to the index page once the slots, the comparison and the history
 // files are cleared; false when the user cancels.

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "gui_state_thread.h"
+#include "platform/cursors.h"
 #include "platform/messages.h"
 #include "platform/window.h"
 #include "shell_services.h"
@@ -42,6 +43,8 @@ bool RunMainLoopPass(int* quitCode) {
   if (mainWindow != nullptr) {
     mainWindow->SwapBuffers();
   }
+  // A dialog's step has run within this pass.
+  platform::EndWaitAfterDialog();
   if (MeshNum == 0) {
     std::this_thread::sleep_for(kEmptyViewPause);
   }

@@ -3,8 +3,12 @@
 #include <iostream>
 #include <thread>
 
+#include "input_state.h"
 #include "mesh_history.h"
+#include "scan_cells.h"
 #include "startup.h"
+#include "tarvel3d/view_state.h"
+#include "unsaved_mesh_question.h"
 #include "workspace_calls.h"
 
 namespace {
@@ -24,7 +28,10 @@ bool StopScannerThread(std::chrono::milliseconds bound) {
   return true;
 }
 
+bool CloseLosesWork() { return isScanning.load() || (MeshNum > 0 && !isMeshSaved.load()); }
+
 void OnClose(WPARAM, LPARAM) {
+  if (CloseLosesWork() && !AskToLeaveUnsavedMesh()) return;
   ClearMeshHistoryFiles();
   if (!StopScannerThread(kScannerStopBound)) {
     std::cout << "Scanner thread did not stop within " << kScannerStopBound.count()

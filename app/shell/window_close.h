@@ -1,9 +1,9 @@
 #pragma once
 
-// Closing the window (its close button, or the scanner thread after a
-// camera failure) ends the program: the undo history goes, the scanner
-// thread lets go of the scan device, the device closes, the process ends.
-// Main thread.
+// Closing the window (its close button, or WM_CLOSE from the desktop) ends
+// the program: the undo history goes, the scanner thread lets go of the scan
+// device, the device closes, the process ends. A running scan or an unsaved
+// mesh is lost only after the user agreed. Main thread.
 #include <chrono>
 
 #include "platform/win32_constants.h"
@@ -16,6 +16,12 @@ constexpr std::chrono::milliseconds kScannerStopBound{2000};
 // bound for its acknowledgement. True when it acknowledged (or never ran).
 bool StopScannerThread(std::chrono::milliseconds bound);
 
-// WM_CLOSE. Frees the scan device only after the scanner thread let go of
-// it; past the bound the process ends with the device still open.
+// Whether closing now loses work: a scan runs, or a mesh is shown whose
+// edits are saved nowhere.
+bool CloseLosesWork();
+
+// WM_CLOSE. When it would lose work, asks the home button's question first;
+// Cancel returns with the scan, the mesh and the history untouched. Frees
+// the scan device only after the scanner thread let go of it; past the
+// bound the process ends with the device still open.
 void OnClose(WPARAM, LPARAM);

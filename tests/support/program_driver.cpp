@@ -153,8 +153,12 @@ bool ProgramDriver::Wheel(int notches) const {
 
 bool ProgramDriver::Key(const std::string& key) const { return Xdotool({"key", key}); }
 
+bool ProgramDriver::RequestClose() const {
+  return RunProgramToEnd(WINDOW_PROBE, {"close", std::to_string(window_)}, ".", {}, kToolBound).exitCode == 0;
+}
+
 ProgramOutcome ProgramDriver::Close(std::chrono::seconds bound) {
-  RunProgramToEnd(WINDOW_PROBE, {"close", std::to_string(window_)}, ".", {}, kToolBound);
+  RequestClose();
   return program_->Wait(bound);
 }
 

@@ -109,6 +109,9 @@ class ProgramDriver {
   // Asks the window to close (the window manager's close button) and waits
   // for the program to end; its outcome.
   ProgramOutcome Close(std::chrono::seconds bound);
+  // Asks the window to close and returns at once: the program may ask the
+  // user first.
+  bool RequestClose() const;
 
  private:
   bool Xdotool(const std::vector<std::string>& arguments) const;

@@ -1,7 +1,9 @@
-// Closing the window: the history folder is emptied, the scanner thread lets
-// go of the scan device before the device is freed, and a scanner thread
-// that never answers cannot hold the close past its bound. The close ends
-// the process, so each close runs in a child process.
+// Closing the window: a scan or an unsaved mesh is lost only after the home
+// button's question, and Cancel leaves everything as it was; the history
+// folder is emptied, the scanner thread lets go of the scan device before
+// the device is freed, and a scanner thread that never answers cannot hold
+// the close past its bound. A close that goes on ends the process, so each
+// such close runs in a child process.
 #include "shell/window_close.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +15,16 @@
 #include <fstream>
 #include <thread>
 
+#include "shell/editor_settings.h"
+#include "shell/page_actions.h"
+#include "shell/scan_cells.h"
 #include "shell/shell_services.h"
 #include "shell/startup.h"
+#include "shell/ui_text_table.h"
 #include "shell/workspace_operations.h"
 #include "support/child_process.h"
 #include "support/temp_folder.h"
+#include "tarvel3d/view_state.h"
 #include "workspace_recorder.h"
 
 namespace {
@@ -45,6 +52,93 @@ class FakeScannerThread {
   std::atomic<bool> quit_{false};
   std::thread thread_;
 };
+
+// The work a close would lose, and whether it asks before.
+struct LossCase {
+  const char* name;
+  bool scanning;
+  int meshes;
+  bool saved;
+  bool loses;
+};
+
+TEST(Close, LosesWorkDuringAScanOrWithAnUnsavedMesh) {
+  const LossCase cases[] = {
+      {"nothing loaded", false, 0, false, false},
+      {"a saved mesh", false, 1, true, false},
+      {"an unsaved mesh", false, 1, false, true},
+      {"a scan running, the last mesh saved", true, 0, true, true},
+      {"a scan running", true, 0, false, true},
+  };
+  WorkspaceRecorder recorder;
+  for (const LossCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    isScanning = c.scanning;
+    MeshNum = c.meshes;
+    isMeshSaved = c.saved;
+    EXPECT_EQ(CloseLosesWork(), c.loses);
+  }
+  isScanning = false;
+  MeshNum = 0;
+}
+
+// The question as the home button asks it, in both languages; Cancel
+// returns with the history, the mesh count and the scan untouched, and
+// nothing of the scan device is asked.
+TEST(Close, CancelOfTheQuestionKeepsTheScanTheMeshAndTheHistory) {
+  struct Asked {
+    std::wstring text, caption;
+    UINT flags = 0;
+    int count = 0;
+  };
+  static Asked asked;
+  const EditorSettings editor = Editor;
+  UiTextTable* const savedTexts = uiTexts;
+  const std::unique_ptr<UiTextTable> texts(uiTexts = new UiTextTable);
+  const auto messageBox = pageActions.messageBox;
+  pageActions.messageBox = [](const std::wstring& text, const std::wstring& caption, UINT flags) {
+    asked = {text, caption, flags, asked.count + 1};
+    return int{IDCANCEL};
+  };
+  test_support::TempFolder folder;
+  std::snprintf(configFolder, sizeof configFolder, "%s", folder.Path().c_str());
+  fs::create_directories(folder.Path() / "tmp");
+  std::ofstream(folder.Path() / "tmp" / "0.tgl") << "x";
+  WorkspaceRecorder recorder;
+  recorder.cameraOpen = true;
+  const struct {
+    int language;
+    const wchar_t* text;
+    const wchar_t* caption;
+    bool scanning;
+  } cases[] = {
+      {0, L"The model aren't saved,Do you leave?", L"Notice", true},
+      {1, L"尚未儲存已修改的模型,確定離開?", L"注意", false},
+  };
+  for (const auto& c : cases) {
+    Editor.LanguageIndex = c.language;
+    isScanning = c.scanning;
+    MeshNum = c.scanning ? 0 : 1;
+    isMeshSaved = false;
+    asked = {};
+    Send(WM_CLOSE);
+    EXPECT_EQ(asked.count, 1);
+    EXPECT_EQ(asked.text, c.text);
+    EXPECT_EQ(asked.caption, c.caption);
+    EXPECT_EQ(asked.flags, UINT{MB_OKCANCEL});
+    EXPECT_EQ(isScanning.load(), c.scanning);
+    EXPECT_EQ(MeshNum, c.scanning ? 0 : 1);
+    EXPECT_FALSE(isMeshSaved.load());
+    EXPECT_TRUE(fs::exists(folder.Path() / "tmp" / "0.tgl"));
+    EXPECT_TRUE(recorder.Take().empty()) << "the scanner thread and the device are left alone";
+    EXPECT_FALSE(recorder.stopRequested.load());
+  }
+  isScanning = false;
+  MeshNum = 0;
+  pageActions.messageBox = messageBox;
+  Editor = editor;
+  uiTexts = savedTexts;
+}
 
 TEST(Close, StopScannerThreadWaitsForTheAcknowledgement) {
   WorkspaceRecorder recorder;

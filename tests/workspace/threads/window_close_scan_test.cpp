@@ -1,7 +1,7 @@
-// Closing the window while the scanner thread scans the virtual QS10: the
-// history goes, the thread lets go of the device before it is freed, and the
-// process ends with status 0 also when the camera stalled and the thread
-// asked for the close itself.
+// Closing the window while the scanner thread scans the virtual QS10 and the
+// user agrees to lose the scan: the history goes, the thread lets go of the
+// device before it is freed, and the process ends with status 0 also when
+// the camera stalled and the thread asked for the close itself.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -12,12 +12,16 @@
 #include <iostream>
 #include <thread>
 
+#include "platform/dialog_log.h"
+#include "platform/dialogs.h"
 #include "platform/messages.h"
 #include "scan_child.h"
 #include "shell/main_wnd_proc.h"
+#include "shell/page_actions.h"
 #include "shell/scan_cells.h"
 #include "shell/shell_services.h"
 #include "shell/startup.h"
+#include "shell/ui_text_table.h"
 #include "workspace/scan_device.h"
 #include "workspace/scanner_thread.h"
 #include "workspace/workspace_install.h"
@@ -29,6 +33,8 @@ using testing::HasSubstr;
 
 constexpr const char* kTreeLine = "run tree: ";
 constexpr const char* kCloseLine = "close at ms ";
+constexpr const char* kAgreed =
+    "[dialog] MessageBox | Notice | The model aren't saved,Do you leave? | MB_OKCANCEL | IDOK";
 
 long long NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -48,6 +54,13 @@ std::string After(const std::string& log, const std::string& prefix) {
 // running; then closes as the window would (never returns when it works).
 std::string ScanThenClose(bool waitForThePostedClose) {
   InstallWorkspaceOperations();
+  // The close asks before a running scan is lost, in the text table's
+  // words, as start-up makes it; the user says OK.
+  uiTexts = new UiTextTable;
+  InstallPageActions();
+  const std::string answers = std::string(workFolder) + "/answers.txt";
+  std::ofstream(answers) << "IDOK\n";
+  platform::InstallDialogService(platform::MakeScriptedDialogs(answers));
   const std::string config = std::string(workFolder) + "/Config_files";
   std::snprintf(configFolder, sizeof(configFolder), "%s", config.c_str());
   const fs::path history = fs::path(configFolder) / "tmp";
@@ -104,6 +117,7 @@ TEST(WindowClose, DuringALiveScanEndsTheProcessAfterTheThreadLetGo) {
     EXPECT_TRUE(fs::is_empty(history)) << "the history snapshots stay";
     EXPECT_THAT(outcome.log, HasSubstr("Finalize device"));
     EXPECT_THAT(outcome.log, testing::Not(HasSubstr("did not stop")));
+    EXPECT_THAT(outcome.log, HasSubstr(kAgreed));
     const std::string closed = After(outcome.log, kCloseLine);
     if (!closed.empty()) {
       std::cout << c.name << ": the process ended within " << ended - std::stoll(closed) << " ms of the close"
