@@ -23,6 +23,7 @@
 #include "reconstruction/scan/scan_state.h"
 #include "reconstruction/scan/scanner_process_context.h"
 #include "scan_accuracy.h"
+#include "scan_bench_objects.h"
 #include "tarvel3d/depthmap_process.h"
 #include "tarvel3d/merger_mt.h"
 #include "tarvel3d/mesh_api.h"
@@ -56,7 +57,7 @@ struct Options {
   std::string output;    // fused mesh, PLY
   std::string dumpDir;   // frames and truth for the peer script
   std::string truthDir;  // truth only: mesh, poses, seen triangles
-  std::string poseLog;   // per-frame pose error against the true pose
+  std::string frameLog;  // per frame: tracking figures and the pose error against the true pose
   // Live settings to change after Init, by the index of the C accessors.
   std::vector<std::pair<unsigned, int>> intSettings;
   std::vector<std::pair<unsigned, float>> floatSettings;
@@ -64,10 +65,11 @@ struct Options {
 
 void Usage() {
   std::printf(
-      "usage: scan_bench [--object builtin|FILE.obj|ply|stl] [--resolution 640x480|1280x720]\n"
+      "usage: scan_bench [--object builtin|part|figure|lump|FILE.obj|ply|stl] [--resolution "
+      "640x480|1280x720]\n"
       "                  [--frames N] [--degrees-per-frame D] [--workers N] [--noise on|off]\n"
       "                  [--seed N] [--output MESH.ply] [--dump-frames DIR] [--truth-out DIR]\n"
-      "                  [--pose-log FILE]\n"
+      "                  [--frame-log FILE]\n"
       "                  [--int-setting INDEX=VALUE]... [--float-setting INDEX=VALUE]...\n");
 }
 
@@ -97,8 +99,8 @@ bool ParseOptions(int argc, char** argv, Options* o) {
       o->dumpDir = value;
     else if (key == "--truth-out")
       o->truthDir = value;
-    else if (key == "--pose-log")
-      o->poseLog = value;
+    else if (key == "--frame-log")
+      o->frameLog = value;
     else if (key == "--int-setting" || key == "--float-setting") {
       unsigned index;
       float v;
@@ -118,6 +120,7 @@ bool LoadObject(const std::string& name, turntable::SceneMesh* out) {
     *out = turntable::BuiltInObject();
     return true;
   }
+  if (bench::GeneratedObject(name, out)) return true;
   int kind = -1;
   TriangleMesh* mesh = ImportFile(name.c_str(), &kind);
   const bool ok = turntable::SceneMeshFromTriangleMesh(mesh, out);
@@ -153,6 +156,26 @@ double OffsetAlongView(const double truth[12], const double estimate[12], const 
     along += (pe - pt) * truth[4 * i + 2];
   }
   return along;
+}
+
+// One line of the frame log: what the frame brought, what tracking made of
+// it (the last ICP step's error and matches), and the pose against the truth.
+void LogFrame(std::ostream& log, int frame, bool accepted, const std::vector<uint16_t>& filteredDepth,
+              const turntable::TurntableRenderer& renderer, const double pose[12]) {
+  const ScanState& state = TheScanState();
+  const ScanFrameStats& stats = state.lastFrame;
+  const long depthPixels =
+      std::count_if(filteredDepth.begin(), filteredDepth.end(), [](uint16_t d) { return d != 0; });
+  double truePose[12], degrees, mm;
+  renderer.TruePose(frame, truePose);
+  const Point3f axis = renderer.AxisPoint();
+  PoseDifference(truePose, pose, axis, &degrees, &mm);
+  const double alongAxis = (pose[4] * axis.x + pose[5] * axis.y + pose[6] * axis.z + pose[7]) -
+                           (truePose[4] * axis.x + truePose[5] * axis.y + truePose[6] * axis.z + truePose[7]);
+  log << frame << ' ' << accepted << ' ' << depthPixels << ' ' << stats.gridTriangles << ' '
+      << stats.fusedVertices << ' ' << stats.icpSteps << ' ' << state.lastIcpError << ' '
+      << state.lastMatchedCount << ' ' << degrees << ' ' << mm << ' ' << OffsetAlongView(truePose, pose, axis)
+      << ' ' << alongAxis << '\n';
 }
 
 turntable::SceneMesh CopyMesh(TriangleMesh* mesh) {
@@ -207,6 +230,9 @@ struct ScanFigures {
   int frames = 0, turn = 0;
   int accepted = 0, rejected = 0, isolatedFrames = 0, isolatedVertices = 0, grains = 0, grainCapacity = 0;
   double drift[12] = {};  // the pose after one turn
+  // Whether the frame that gives the drift was accepted: a rejected frame
+  // leaves the last accepted pose, so its drift says nothing of the tracking.
+  bool driftTracked = false;
   float voxel = 0;
   double finishMs = 0;
 };
@@ -241,13 +267,14 @@ MeshPtr RunScan(const Options& o, const turntable::TurntableRenderer& renderer, 
   ulvo::DepthmapProcess depthmap(o.width, o.height, scanner.context);
   auto* context = static_cast<ScannerProcessContext*>(scanner.context);
   if (!o.dumpDir.empty()) std::filesystem::create_directories(o.dumpDir);
-  std::ofstream poseLog;
-  if (!o.poseLog.empty()) {
-    poseLog.open(o.poseLog);
-    poseLog.imbue(std::locale::classic());
-    poseLog << "# frame accepted rotation_deg offset_mm offset_along_view_mm (at the turning axis)\n";
+  std::ofstream frameLog;
+  if (!o.frameLog.empty()) {
+    frameLog.open(o.frameLog);
+    frameLog.imbue(std::locale::classic());
+    frameLog << "# frame accepted depth_pixels grid_triangles fused_points icp_steps icp_error_mm matched "
+                "rotation_deg offset_mm offset_along_view_mm offset_along_axis_mm (pose error at the turning "
+                "axis; icp figures are the last step's, stale when icp_steps is 0)\n";
   }
-
   const size_t pixels = static_cast<size_t>(o.width) * o.height;
   std::vector<float> cloud(3 * pixels);
   std::vector<uint8_t> depthColour(3 * pixels), preview(3 * pixels);
@@ -277,15 +304,12 @@ MeshPtr RunScan(const Options& o, const turntable::TurntableRenderer& renderer, 
     m.previewMs.push_back(stats.previewMs);
     if (stats.isolatedVertices > 0) ++m.isolatedFrames;
     m.isolatedVertices += stats.isolatedVertices;
-    if (poseLog.is_open()) {
-      double truePose[12], degrees, mm;
-      renderer.TruePose(f, truePose);
-      PoseDifference(truePose, context->pose, renderer.AxisPoint(), &degrees, &mm);
-      poseLog << f << ' ' << ok << ' ' << degrees << ' ' << mm << ' '
-              << OffsetAlongView(truePose, context->pose, renderer.AxisPoint()) << '\n';
+    if (frameLog.is_open()) {
+      LogFrame(frameLog, f, ok, frame.depth, renderer, context->pose);
     }
     if (f == m.turn || (f == m.frames - 1 && !haveDrift)) {
       std::memcpy(m.drift, context->pose, sizeof(m.drift));
+      m.driftTracked = ok;
       haveDrift = true;
     }
   }
@@ -345,13 +369,17 @@ void PrintReport(const Options& o, const ScanFigures& m, const turntable::SceneM
   std::printf("signed error (outside +): mean %+.3f mm, median %+.3f mm, p5 %+.3f mm, p95 %+.3f mm\n",
               Mean(a.signedErrors), Percentile(a.signedErrors, 0.5), Percentile(a.signedErrors, 0.05),
               Percentile(a.signedErrors, 0.95));
-  std::printf("drift after %d frames: %.3f deg, %.3f mm\n", std::min(m.turn, m.frames - 1), driftDeg,
-              driftMm);
+  const double acceptedShare = m.frames > 0 ? static_cast<double>(m.accepted) / m.frames : 0.0;
+  std::printf("drift after %d frames: %.3f deg, %.3f mm, %d of %d frames accepted%s\n",
+              std::min(m.turn, m.frames - 1), driftDeg, driftMm, m.accepted, m.frames,
+              m.driftTracked ? "" : " (NOT TRACKED: that frame was rejected, the drift is meaningless)");
   std::printf(
       "RESULT fps=%.2f median_ms=%.2f p95_ms=%.2f accepted=%d rejected=%d mean_err_mm=%.4f p95_err_mm=%.4f "
-      "completeness=%.4f drift_deg=%.4f drift_mm=%.4f finish_ms=%.0f bias_mm=%.4f\n",
+      "completeness=%.4f drift_deg=%.4f drift_mm=%.4f accepted_share=%.4f drift_tracked=%d finish_ms=%.0f "
+      "bias_mm=%.4f\n",
       fps, Percentile(m.scanMs, 0.5), Percentile(m.scanMs, 0.95), m.accepted, m.rejected, Mean(a.errors),
-      Percentile(a.errors, 0.95), completeness, driftDeg, driftMm, m.finishMs, Mean(a.signedErrors));
+      Percentile(a.errors, 0.95), completeness, driftDeg, driftMm, acceptedShare, m.driftTracked ? 1 : 0,
+      m.finishMs, Mean(a.signedErrors));
 }
 
 }  // namespace
