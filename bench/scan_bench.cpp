@@ -28,6 +28,7 @@
 #include "tarvel3d/merger_mt.h"
 #include "tarvel3d/mesh_api.h"
 #include "tarvel3d/mesh_files.h"
+#include "tarvel3d/scanner_config.h"
 #include "tarvel3d/scanner_process.h"
 #include "tarvel3d/triangle_mesh.h"
 #include "turntable_renderer.h"
@@ -53,6 +54,10 @@ struct Options {
   double degreesPerFrame = 0.3;
   int workers = 2;
   bool noise = false;
+  // Object size as the application offers it: the preset, and the turning
+  // axis at the middle of that preset's depth window unless --distance says.
+  ulvo::RangeParam_lib size = ulvo::RangeParam_Middle;
+  double distanceMm = 0;
   uint32_t seed = 1;
   std::string output;    // fused mesh, PLY
   std::string dumpDir;   // frames and truth for the peer script
@@ -68,6 +73,7 @@ void Usage() {
       "usage: scan_bench [--object builtin|part|figure|lump|FILE.obj|ply|stl] [--resolution "
       "640x480|1280x720]\n"
       "                  [--frames N] [--degrees-per-frame D] [--workers N] [--noise on|off]\n"
+      "                  [--size small|medium|large] [--distance MM]\n"
       "                  [--seed N] [--output MESH.ply] [--dump-frames DIR] [--truth-out DIR]\n"
       "                  [--frame-log FILE]\n"
       "                  [--int-setting INDEX=VALUE]... [--float-setting INDEX=VALUE]...\n");
@@ -91,6 +97,15 @@ bool ParseOptions(int argc, char** argv, Options* o) {
       o->workers = std::atoi(value.c_str());
     else if (key == "--noise")
       o->noise = value == "on";
+    else if (key == "--size") {
+      if (value == "small")
+        o->size = ulvo::RangeParam_Short;
+      else if (value == "large")
+        o->size = ulvo::RangeParam_Long;
+      else if (value != "medium")
+        return false;
+    } else if (key == "--distance")
+      o->distanceMm = std::strtod(value.c_str(), nullptr);
     else if (key == "--seed")
       o->seed = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
     else if (key == "--output")
@@ -242,10 +257,18 @@ struct MeshDeleter {
 };
 using MeshPtr = std::unique_ptr<TriangleMesh, MeshDeleter>;
 
+// The middle of the depth window of the QS10's preset for the size, mm.
+double MiddleOfDepthWindow(ulvo::RangeParam_lib size) {
+  ScannerConfigParam* preset = GanerateScannerConfigParam(size, ulvo::ScannerDevice_QS10);
+  const double middle = (preset->depthMin + preset->depthMax) / 2.0;
+  ReleaseScannerConfigParam(preset);
+  return middle;
+}
+
 // Sets the scanner up as the application does for the options' size, with
 // the options' live settings on top.
 void SetUpScanner(const Options& o, ulvo::ScannerProcess* scanner) {
-  scanner->Init(o.width, o.height, ulvo::ScannerDevice_QS10, ulvo::RangeParam_Middle, nullptr, "");
+  scanner->Init(o.width, o.height, ulvo::ScannerDevice_QS10, o.size, nullptr, "");
   if (o.width == 1280) SetScannerConfigFloatMember(scanner->context, 0, static_cast<float>(std::sqrt(0.5)));
   SetScannerConfigIntMember(scanner->context, 0, o.workers);
   for (const auto& [index, value] : o.intSettings) SetScannerConfigIntMember(scanner->context, index, value);
@@ -405,6 +428,9 @@ int main(int argc, char** argv) {
     settings.dropoutRate = turntable::kDefaultDropoutRate;
   }
   settings.seed = o.seed;
+  settings.axisDepthMm = o.distanceMm > 0 ? o.distanceMm : MiddleOfDepthWindow(o.size);
+  std::printf("size %d (0 small, 1 medium, 2 large), turning axis at %.0f mm\n", static_cast<int>(o.size),
+              settings.axisDepthMm);
   const turntable::TurntableRenderer renderer(object, settings);
 
   ScanFigures figures;
