@@ -23,7 +23,6 @@
 #include "reconstruction/scan/scan_state.h"
 #include "reconstruction/scan/scanner_process_context.h"
 #include "scan_accuracy.h"
-#include "scan_bench_objects.h"
 #include "tarvel3d/depthmap_process.h"
 #include "tarvel3d/merger_mt.h"
 #include "tarvel3d/mesh_api.h"
@@ -31,6 +30,7 @@
 #include "tarvel3d/scanner_config.h"
 #include "tarvel3d/scanner_process.h"
 #include "tarvel3d/triangle_mesh.h"
+#include "test_objects.h"
 #include "turntable_renderer.h"
 
 namespace {
@@ -135,7 +135,7 @@ bool LoadObject(const std::string& name, turntable::SceneMesh* out) {
     *out = turntable::BuiltInObject();
     return true;
   }
-  if (bench::GeneratedObject(name, out)) return true;
+  if (turntable::GeneratedObject(name, out)) return true;
   int kind = -1;
   TriangleMesh* mesh = ImportFile(name.c_str(), &kind);
   const bool ok = turntable::SceneMeshFromTriangleMesh(mesh, out);

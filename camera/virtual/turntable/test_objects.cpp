@@ -1,13 +1,11 @@
-#include "scan_bench_objects.h"
+#include "test_objects.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 
-namespace bench {
+namespace turntable {
 namespace {
-
-using turntable::SceneMesh;
 
 constexpr double kPi = 3.14159265358979323846;
 // Triangles of about this edge length (mm), so that completeness, judged per
@@ -141,7 +139,7 @@ void AddCapsule(SceneMesh* m, Vec a, Vec b, double radius) {
 
 void CentreOnOrigin(SceneMesh* m) {
   Point3f lo, hi;
-  turntable::BoundingBox(*m, &lo, &hi);
+  BoundingBox(*m, &lo, &hi);
   const Point3f c = {(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
   for (Point3f& v : m->vertices) v = {v.x - c.x, v.y - c.y, v.z - c.z};
 }
@@ -191,8 +189,8 @@ SceneMesh LumpyEllipsoid() {
     const double lump = 1.0 + 0.08 * std::sin(3 * phi) * std::sin(2 * theta) +
                         0.06 * std::cos(2 * phi + 0.7) * std::sin(theta) * std::sin(theta) +
                         0.05 * std::cos(5 * theta);
-    return Vec{37.5 * lump * std::sin(theta) * std::cos(phi), 50.0 * lump * std::cos(theta),
-               32.5 * lump * std::sin(theta) * std::sin(phi)};
+    return Vec{36.5 * lump * std::sin(theta) * std::cos(phi), 48.6 * lump * std::cos(theta),
+               31.6 * lump * std::sin(theta) * std::sin(phi)};
   });
   OrientOutward(&m, first, [](Vec p) { return p; });
   CentreOnOrigin(&m);
@@ -211,4 +209,4 @@ bool GeneratedObject(const std::string& name, SceneMesh* out) {
   return true;
 }
 
-}  // namespace bench
+}  // namespace turntable

@@ -1,4 +1,4 @@
-// Test objects of the scan benchmark besides the built-in one, made of simple
+// Test objects besides the built-in one, made of simple
 // closed solids (boxes, tubes, capsules, a lumpy ellipsoid), 100 mm across,
 // centred on the origin with y up. They stand for kinds of object a user
 // scans that the built-in object does not show: thin parts seen end-on,
@@ -9,23 +9,23 @@
 
 #include "scene_mesh.h"
 
-namespace bench {
+namespace turntable {
 
 // A flat mechanical part in the x-y plane, 100 x 100 mm and 10 mm thick at
 // its hub: a bored hub, four 6 mm arms of 4 mm thickness, bored rings at the
 // ends of three arms and a foot on the fourth. Seen end-on after a quarter
 // turn it covers a strip of a few millimetres.
-turntable::SceneMesh MechanicalPart();
+SceneMesh MechanicalPart();
 
 // A standing figure 100 mm tall with a head, a torso and limbs 5 to 7 mm
 // thick.
-turntable::SceneMesh ThinFigure();
+SceneMesh ThinFigure();
 
-// A lumpy ellipsoid 100 x 75 x 65 mm.
-turntable::SceneMesh LumpyEllipsoid();
+// A lumpy ellipsoid about 100 x 75 x 65 mm.
+SceneMesh LumpyEllipsoid();
 
 // The object of the given name ("part", "figure", "lump"); false for another
 // name.
-bool GeneratedObject(const std::string& name, turntable::SceneMesh* out);
+bool GeneratedObject(const std::string& name, SceneMesh* out);
 
-}  // namespace bench
+}  // namespace turntable
