@@ -243,6 +243,8 @@ struct ScanFigures {
   std::vector<double> scanMs, filterMs, meshingMs, icpMs, icpSteps, integrationMs, previewMs, renderMs;
   std::vector<uint8_t> seen;  // per truth triangle: seen in some frame
   int frames = 0, turn = 0;
+  // Rejections by the acceptance test that failed (both may fail at once).
+  int rejectedByError = 0, rejectedByMatches = 0;
   int accepted = 0, rejected = 0, isolatedFrames = 0, isolatedVertices = 0, grains = 0, grainCapacity = 0;
   double drift[12] = {};  // the pose after one turn
   // Whether the frame that gives the drift was accepted: a rejected frame
@@ -320,6 +322,10 @@ MeshPtr RunScan(const Options& o, const turntable::TurntableRenderer& renderer, 
     m.scanMs.push_back(MsSince(start));
     const ScanFrameStats& stats = TheScanState().lastFrame;
     (ok ? m.accepted : m.rejected) += 1;
+    if (!ok) {
+      m.rejectedByError += TheScanState().lastIcpError > context->icpMaxError;
+      m.rejectedByMatches += TheScanState().lastMatchedCount < context->icpMinMatchedPoints;
+    }
     m.meshingMs.push_back(stats.meshingMs);
     m.icpMs.push_back(stats.icpMs);
     m.icpSteps.push_back(stats.icpSteps);
@@ -379,7 +385,8 @@ void PrintReport(const Options& o, const ScanFigures& m, const turntable::SceneM
               Percentile(withoutPreview, 0.95));
   std::printf("filter+ScanData: median %.2f ms, p95 %.2f ms, %.1f frames/s\n", Percentile(frameMs, 0.5),
               Percentile(frameMs, 0.95), fps);
-  std::printf("frames accepted %d, rejected %d\n", m.accepted, m.rejected);
+  std::printf("frames accepted %d, rejected %d (ICP error too large %d, too few matches %d)\n", m.accepted,
+              m.rejected, m.rejectedByError, m.rejectedByMatches);
   std::printf("isolated vertices removed before fusion: %d in %d frames\n", m.isolatedVertices,
               m.isolatedFrames);
   std::printf("grains used %d of %d, peak memory %ld MB\n", m.grains - 1, m.grainCapacity, PeakRssMb());
