@@ -27,8 +27,10 @@
 #include "tarvel3d/merger_mt.h"
 #include "tarvel3d/mesh_api.h"
 #include "tarvel3d/mesh_files.h"
+#include "tarvel3d/scanner_config.h"
 #include "tarvel3d/scanner_process.h"
 #include "tarvel3d/triangle_mesh.h"
+#include "test_objects.h"
 #include "turntable_renderer.h"
 
 namespace {
@@ -52,11 +54,15 @@ struct Options {
   double degreesPerFrame = 0.3;
   int workers = 2;
   bool noise = false;
+  // Object size as the application offers it: the preset, and the turning
+  // axis at the middle of that preset's depth window unless --distance says.
+  ulvo::RangeParam_lib size = ulvo::RangeParam_Middle;
+  double distanceMm = 0;
   uint32_t seed = 1;
   std::string output;    // fused mesh, PLY
   std::string dumpDir;   // frames and truth for the peer script
   std::string truthDir;  // truth only: mesh, poses, seen triangles
-  std::string poseLog;   // per-frame pose error against the true pose
+  std::string frameLog;  // per frame: tracking figures and the pose error against the true pose
   // Live settings to change after Init, by the index of the C accessors.
   std::vector<std::pair<unsigned, int>> intSettings;
   std::vector<std::pair<unsigned, float>> floatSettings;
@@ -64,10 +70,12 @@ struct Options {
 
 void Usage() {
   std::printf(
-      "usage: scan_bench [--object builtin|FILE.obj|ply|stl] [--resolution 640x480|1280x720]\n"
+      "usage: scan_bench [--object builtin|part|figure|lump|FILE.obj|ply|stl] [--resolution "
+      "640x480|1280x720]\n"
       "                  [--frames N] [--degrees-per-frame D] [--workers N] [--noise on|off]\n"
+      "                  [--size small|medium|large] [--distance MM]\n"
       "                  [--seed N] [--output MESH.ply] [--dump-frames DIR] [--truth-out DIR]\n"
-      "                  [--pose-log FILE]\n"
+      "                  [--frame-log FILE]\n"
       "                  [--int-setting INDEX=VALUE]... [--float-setting INDEX=VALUE]...\n");
 }
 
@@ -89,6 +97,15 @@ bool ParseOptions(int argc, char** argv, Options* o) {
       o->workers = std::atoi(value.c_str());
     else if (key == "--noise")
       o->noise = value == "on";
+    else if (key == "--size") {
+      if (value == "small")
+        o->size = ulvo::RangeParam_Short;
+      else if (value == "large")
+        o->size = ulvo::RangeParam_Long;
+      else if (value != "medium")
+        return false;
+    } else if (key == "--distance")
+      o->distanceMm = std::strtod(value.c_str(), nullptr);
     else if (key == "--seed")
       o->seed = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
     else if (key == "--output")
@@ -97,8 +114,8 @@ bool ParseOptions(int argc, char** argv, Options* o) {
       o->dumpDir = value;
     else if (key == "--truth-out")
       o->truthDir = value;
-    else if (key == "--pose-log")
-      o->poseLog = value;
+    else if (key == "--frame-log")
+      o->frameLog = value;
     else if (key == "--int-setting" || key == "--float-setting") {
       unsigned index;
       float v;
@@ -118,6 +135,7 @@ bool LoadObject(const std::string& name, turntable::SceneMesh* out) {
     *out = turntable::BuiltInObject();
     return true;
   }
+  if (turntable::GeneratedObject(name, out)) return true;
   int kind = -1;
   TriangleMesh* mesh = ImportFile(name.c_str(), &kind);
   const bool ok = turntable::SceneMeshFromTriangleMesh(mesh, out);
@@ -153,6 +171,26 @@ double OffsetAlongView(const double truth[12], const double estimate[12], const 
     along += (pe - pt) * truth[4 * i + 2];
   }
   return along;
+}
+
+// One line of the frame log: what the frame brought, what tracking made of
+// it (the last ICP step's error and matches), and the pose against the truth.
+void LogFrame(std::ostream& log, int frame, bool accepted, const std::vector<uint16_t>& filteredDepth,
+              const turntable::TurntableRenderer& renderer, const double pose[12]) {
+  const ScanState& state = TheScanState();
+  const ScanFrameStats& stats = state.lastFrame;
+  const long depthPixels =
+      std::count_if(filteredDepth.begin(), filteredDepth.end(), [](uint16_t d) { return d != 0; });
+  double truePose[12], degrees, mm;
+  renderer.TruePose(frame, truePose);
+  const Point3f axis = renderer.AxisPoint();
+  PoseDifference(truePose, pose, axis, &degrees, &mm);
+  const double alongAxis = (pose[4] * axis.x + pose[5] * axis.y + pose[6] * axis.z + pose[7]) -
+                           (truePose[4] * axis.x + truePose[5] * axis.y + truePose[6] * axis.z + truePose[7]);
+  log << frame << ' ' << accepted << ' ' << depthPixels << ' ' << stats.gridTriangles << ' '
+      << stats.fusedVertices << ' ' << stats.icpSteps << ' ' << state.lastIcpError << ' '
+      << state.lastMatchedCount << ' ' << degrees << ' ' << mm << ' ' << OffsetAlongView(truePose, pose, axis)
+      << ' ' << alongAxis << '\n';
 }
 
 turntable::SceneMesh CopyMesh(TriangleMesh* mesh) {
@@ -205,8 +243,13 @@ struct ScanFigures {
   std::vector<double> scanMs, filterMs, meshingMs, icpMs, icpSteps, integrationMs, previewMs, renderMs;
   std::vector<uint8_t> seen;  // per truth triangle: seen in some frame
   int frames = 0, turn = 0;
+  // Rejections by the acceptance test that failed (both may fail at once).
+  int rejectedByError = 0, rejectedByMatches = 0;
   int accepted = 0, rejected = 0, isolatedFrames = 0, isolatedVertices = 0, grains = 0, grainCapacity = 0;
   double drift[12] = {};  // the pose after one turn
+  // Whether the frame that gives the drift was accepted: a rejected frame
+  // leaves the last accepted pose, so its drift says nothing of the tracking.
+  bool driftTracked = false;
   float voxel = 0;
   double finishMs = 0;
 };
@@ -216,10 +259,18 @@ struct MeshDeleter {
 };
 using MeshPtr = std::unique_ptr<TriangleMesh, MeshDeleter>;
 
+// The middle of the depth window of the QS10's preset for the size, mm.
+double MiddleOfDepthWindow(ulvo::RangeParam_lib size) {
+  ScannerConfigParam* preset = GanerateScannerConfigParam(size, ulvo::ScannerDevice_QS10);
+  const double middle = (preset->depthMin + preset->depthMax) / 2.0;
+  ReleaseScannerConfigParam(preset);
+  return middle;
+}
+
 // Sets the scanner up as the application does for the options' size, with
 // the options' live settings on top.
 void SetUpScanner(const Options& o, ulvo::ScannerProcess* scanner) {
-  scanner->Init(o.width, o.height, ulvo::ScannerDevice_QS10, ulvo::RangeParam_Middle, nullptr, "");
+  scanner->Init(o.width, o.height, ulvo::ScannerDevice_QS10, o.size, nullptr, "");
   if (o.width == 1280) SetScannerConfigFloatMember(scanner->context, 0, static_cast<float>(std::sqrt(0.5)));
   SetScannerConfigIntMember(scanner->context, 0, o.workers);
   for (const auto& [index, value] : o.intSettings) SetScannerConfigIntMember(scanner->context, index, value);
@@ -241,13 +292,14 @@ MeshPtr RunScan(const Options& o, const turntable::TurntableRenderer& renderer, 
   ulvo::DepthmapProcess depthmap(o.width, o.height, scanner.context);
   auto* context = static_cast<ScannerProcessContext*>(scanner.context);
   if (!o.dumpDir.empty()) std::filesystem::create_directories(o.dumpDir);
-  std::ofstream poseLog;
-  if (!o.poseLog.empty()) {
-    poseLog.open(o.poseLog);
-    poseLog.imbue(std::locale::classic());
-    poseLog << "# frame accepted rotation_deg offset_mm offset_along_view_mm (at the turning axis)\n";
+  std::ofstream frameLog;
+  if (!o.frameLog.empty()) {
+    frameLog.open(o.frameLog);
+    frameLog.imbue(std::locale::classic());
+    frameLog << "# frame accepted depth_pixels grid_triangles fused_points icp_steps icp_error_mm matched "
+                "rotation_deg offset_mm offset_along_view_mm offset_along_axis_mm (pose error at the turning "
+                "axis; icp figures are the last step's, stale when icp_steps is 0)\n";
   }
-
   const size_t pixels = static_cast<size_t>(o.width) * o.height;
   std::vector<float> cloud(3 * pixels);
   std::vector<uint8_t> depthColour(3 * pixels), preview(3 * pixels);
@@ -270,6 +322,10 @@ MeshPtr RunScan(const Options& o, const turntable::TurntableRenderer& renderer, 
     m.scanMs.push_back(MsSince(start));
     const ScanFrameStats& stats = TheScanState().lastFrame;
     (ok ? m.accepted : m.rejected) += 1;
+    if (!ok) {
+      m.rejectedByError += TheScanState().lastIcpError > context->icpMaxError;
+      m.rejectedByMatches += TheScanState().lastMatchedCount < context->icpMinMatchedPoints;
+    }
     m.meshingMs.push_back(stats.meshingMs);
     m.icpMs.push_back(stats.icpMs);
     m.icpSteps.push_back(stats.icpSteps);
@@ -277,15 +333,12 @@ MeshPtr RunScan(const Options& o, const turntable::TurntableRenderer& renderer, 
     m.previewMs.push_back(stats.previewMs);
     if (stats.isolatedVertices > 0) ++m.isolatedFrames;
     m.isolatedVertices += stats.isolatedVertices;
-    if (poseLog.is_open()) {
-      double truePose[12], degrees, mm;
-      renderer.TruePose(f, truePose);
-      PoseDifference(truePose, context->pose, renderer.AxisPoint(), &degrees, &mm);
-      poseLog << f << ' ' << ok << ' ' << degrees << ' ' << mm << ' '
-              << OffsetAlongView(truePose, context->pose, renderer.AxisPoint()) << '\n';
+    if (frameLog.is_open()) {
+      LogFrame(frameLog, f, ok, frame.depth, renderer, context->pose);
     }
     if (f == m.turn || (f == m.frames - 1 && !haveDrift)) {
       std::memcpy(m.drift, context->pose, sizeof(m.drift));
+      m.driftTracked = ok;
       haveDrift = true;
     }
   }
@@ -332,7 +385,8 @@ void PrintReport(const Options& o, const ScanFigures& m, const turntable::SceneM
               Percentile(withoutPreview, 0.95));
   std::printf("filter+ScanData: median %.2f ms, p95 %.2f ms, %.1f frames/s\n", Percentile(frameMs, 0.5),
               Percentile(frameMs, 0.95), fps);
-  std::printf("frames accepted %d, rejected %d\n", m.accepted, m.rejected);
+  std::printf("frames accepted %d, rejected %d (ICP error too large %d, too few matches %d)\n", m.accepted,
+              m.rejected, m.rejectedByError, m.rejectedByMatches);
   std::printf("isolated vertices removed before fusion: %d in %d frames\n", m.isolatedVertices,
               m.isolatedFrames);
   std::printf("grains used %d of %d, peak memory %ld MB\n", m.grains - 1, m.grainCapacity, PeakRssMb());
@@ -345,13 +399,17 @@ void PrintReport(const Options& o, const ScanFigures& m, const turntable::SceneM
   std::printf("signed error (outside +): mean %+.3f mm, median %+.3f mm, p5 %+.3f mm, p95 %+.3f mm\n",
               Mean(a.signedErrors), Percentile(a.signedErrors, 0.5), Percentile(a.signedErrors, 0.05),
               Percentile(a.signedErrors, 0.95));
-  std::printf("drift after %d frames: %.3f deg, %.3f mm\n", std::min(m.turn, m.frames - 1), driftDeg,
-              driftMm);
+  const double acceptedShare = m.frames > 0 ? static_cast<double>(m.accepted) / m.frames : 0.0;
+  std::printf("drift after %d frames: %.3f deg, %.3f mm, %d of %d frames accepted%s\n",
+              std::min(m.turn, m.frames - 1), driftDeg, driftMm, m.accepted, m.frames,
+              m.driftTracked ? "" : " (NOT TRACKED: that frame was rejected, the drift is meaningless)");
   std::printf(
       "RESULT fps=%.2f median_ms=%.2f p95_ms=%.2f accepted=%d rejected=%d mean_err_mm=%.4f p95_err_mm=%.4f "
-      "completeness=%.4f drift_deg=%.4f drift_mm=%.4f finish_ms=%.0f bias_mm=%.4f\n",
+      "completeness=%.4f drift_deg=%.4f drift_mm=%.4f accepted_share=%.4f drift_tracked=%d finish_ms=%.0f "
+      "bias_mm=%.4f\n",
       fps, Percentile(m.scanMs, 0.5), Percentile(m.scanMs, 0.95), m.accepted, m.rejected, Mean(a.errors),
-      Percentile(a.errors, 0.95), completeness, driftDeg, driftMm, m.finishMs, Mean(a.signedErrors));
+      Percentile(a.errors, 0.95), completeness, driftDeg, driftMm, acceptedShare, m.driftTracked ? 1 : 0,
+      m.finishMs, Mean(a.signedErrors));
 }
 
 }  // namespace
@@ -377,6 +435,9 @@ int main(int argc, char** argv) {
     settings.dropoutRate = turntable::kDefaultDropoutRate;
   }
   settings.seed = o.seed;
+  settings.axisDepthMm = o.distanceMm > 0 ? o.distanceMm : MiddleOfDepthWindow(o.size);
+  std::printf("size %d (0 small, 1 medium, 2 large), turning axis at %.0f mm\n", static_cast<int>(o.size),
+              settings.axisDepthMm);
   const turntable::TurntableRenderer renderer(object, settings);
 
   ScanFigures figures;

@@ -156,6 +156,7 @@ bool ScannerProcess::ScanData(unsigned char* colour, float* points, int width, i
     Clock::time_point start = Clock::now();
     const int t =
         TriangulatePointGrid(points, state.triangleBuffer.data(), width, height, c->depthMin, c->depthMax);
+    stats.gridTriangles = t;
     if (t == 0) return true;
     int n = width * height;
     CompactGridMesh(state.vertexIndexMap.data(), &n, points, colour, t, state.triangleBuffer.data());

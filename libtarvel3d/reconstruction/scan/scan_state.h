@@ -19,6 +19,7 @@ struct ScanFrameStats {
   int icpSteps = 0;
   double integrationMs = 0;  // fusion of the accepted frame (and the first-frame fusion)
   double previewMs = 0;      // preview scale, ray-cast and overlay
+  int gridTriangles = 0;     // triangles the point grid gave, before the clean-up
   int isolatedVertices = 0;  // vertices left without triangles by the clean-up (removed before fusion)
   int fusedVertices = 0;     // vertices handed to the engine
   bool accepted = false;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
 #include "surface_distance.h"
 #include "tarvel3d/triangle_mesh.h"
+#include "test_objects.h"
 #include "turntable_renderer.h"
 
 namespace {
@@ -60,6 +62,51 @@ TEST(Turntable, BuiltInObjectIsClosedOutwardAndAbout80Millimetres) {
   EXPECT_LT(SignedVolume(m), 1.15 * sphere);
   EXPECT_EQ(m.colours.size(), m.vertices.size());
   EXPECT_LT(SignedVolume(turntable::MirroredInX(m)) - SignedVolume(m), 1e-3 * sphere);
+}
+
+int ObjectPixels(const SceneMesh& m, int frame) {
+  Frame f;
+  TurntableRenderer(m, TurntableSettings{}).Render(frame, &f);
+  int n = 0;
+  for (uint16_t d : f.depth) n += d != 0;
+  return n;
+}
+
+// The generated objects wind outward (positive volume, the same when
+// mirrored), are 100 mm across, and show the sizes they stand for at 640x480:
+// the part never reaches 5000 pixels and is a thin strip end-on; the figure
+// passes 5000 face-on and falls below it side-on.
+TEST(Turntable, GeneratedObjectsAreOutward100MillimetresAndShowTheirSizes) {
+  struct Case {
+    const char* name;
+    double minVolume, maxVolume;                     // mm^3
+    int faceOnMin, faceOnMax, sideOnMin, sideOnMax;  // pixels at 0 and 90 degrees
+  };
+  // The part's volume is the sum of its solids: hub 6503, arms 2160, rings
+  // 2714, foot 1920.
+  const Case cases[] = {{"part", 0.97 * 13297, 1.01 * 13297, 4000, 5000, 1000, 2000},
+                        {"figure", 1e4, 1e5, 5000, 6000, 2000, 4000},
+                        {"lump", 1.5e5, 3e5, 10000, 30000, 10000, 30000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneMesh m;
+    ASSERT_TRUE(turntable::GeneratedObject(c.name, &m));
+    Point3f lo, hi;
+    turntable::BoundingBox(m, &lo, &hi);
+    EXPECT_NEAR(std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z}), 100.0f, 1.0f);
+    EXPECT_NEAR(hi.y + lo.y, 0.0f, 1e-3f);
+    EXPECT_GT(SignedVolume(m), c.minVolume);
+    EXPECT_LT(SignedVolume(m), c.maxVolume);
+    EXPECT_NEAR(SignedVolume(turntable::MirroredInX(m)), SignedVolume(m), 1e-3 * c.minVolume);
+    EXPECT_EQ(m.colours.size(), m.vertices.size());
+    const int faceOn = ObjectPixels(m, 0), sideOn = ObjectPixels(m, 300);
+    EXPECT_GE(faceOn, c.faceOnMin);
+    EXPECT_LE(faceOn, c.faceOnMax);
+    EXPECT_GE(sideOn, c.sideOnMin);
+    EXPECT_LE(sideOn, c.sideOnMax);
+  }
+  SceneMesh none;
+  EXPECT_FALSE(turntable::GeneratedObject("torus", &none));
 }
 
 TEST(Turntable, RenderedPointsLieOnTheGroundTruthUnderTheTruePose) {
