@@ -10,8 +10,7 @@
 
 // main.py of the run tree's sources.
 inline std::filesystem::path ConverterScript() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "app" / "run_tree" /
-         "main.py";
+  return std::filesystem::path(TARVEL_SOURCE_DIR) / "app" / "run_tree" / "main.py";
 }
 
 // The folder holding node_modules/gltf-validator, by the setup's rule.
@@ -34,7 +33,8 @@ struct ValidatorReport {
 };
 
 inline ValidatorReport ValidateGlb(const std::string& path) {
-  const std::string script = (std::filesystem::path(__FILE__).parent_path() / "validate_glb.js").string();
+  const std::string script =
+      (std::filesystem::path(TARVEL_SOURCE_DIR) / "tests" / "workspace" / "validate_glb.js").string();
   ValidatorReport result;
   FILE* pipe = ::popen(
       ("node '" + script + "' '" + ValidatorPrefix().string() + "' '" + path + "' 2>&1").c_str(), "r");
