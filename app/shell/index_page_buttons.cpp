@@ -60,10 +60,11 @@ void DrawLanguagePopup(int w) {
 
 constexpr int kVersionFontHeight = 48;
 constexpr int kVersionFontWeight = 500;
-// The version text's pen (before its leading blank) keeps this far inside
-// the popup's card, and so does its end; the pen stands on the baseline,
-// the letters rise kVersionAscent above it.
-constexpr int kVersionMargin = 12;
+// The version text's letters keep this far inside the popup's card. Its
+// pen may come half as close on the left: the leading blank (13 pixels at
+// this size) lies before the letters. The pen stands on the baseline, the
+// letters rise kVersionAscent above it.
+constexpr int kVersionMargin = 24;
 constexpr int kVersionAscent = 40;
 
 // The popup's left edge may lie left of the window on a narrow one. The
@@ -77,7 +78,7 @@ void DrawAboutPopup(int w) {
   DrawButtonImage(TextureOf(indexTextures, "Language_About_Window.png"), card, -4995);
   SetGlFont(kVersionFontHeight, kVersionFontWeight, uiFontFace);
   const int width = GlTextWidth(deviceContext, uiTexts->versionText);
-  const int left = card.x1 + kVersionMargin;
+  const int left = card.x1 + kVersionMargin / 2;
   const int textX = std::max(left, std::min(w - 290, card.x2 - kVersionMargin - width));
   const double top = iHeight - card.y1 + kVersionMargin + kVersionAscent;
   const double bottom = iHeight - card.y2 - kVersionMargin;
