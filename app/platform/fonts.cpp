@@ -85,11 +85,17 @@ FaceKey KeyOf(const DeviceContext& dc) {
 // Compiles into the current display list (or executes) the glyph of
 // codePoint as a 1-bit bitmap whose origin is the pen position on the
 // baseline; the raster position advances by the glyph's advance.
+// The pen's advance over one glyph; a control character's boundless answer
+// is cut to a few ems.
+int GlyphAdvance(const FaceKey& face, const QFontMetrics& metrics, char32_t codePoint) {
+  return std::clamp(metrics.horizontalAdvance(QString::fromUcs4(&codePoint, 1)), 0, 4 * face.emPixels);
+}
+
 void EmitGlyph(const FaceKey& face, char32_t codePoint) {
   const QFont font = MakeFont(face.family, face.emPixels, face.bold);
   const QFontMetrics metrics(font);
   const QString text = QString::fromUcs4(&codePoint, 1);
-  const int advance = std::clamp(metrics.horizontalAdvance(text), 0, 4 * face.emPixels);
+  const int advance = GlyphAdvance(face, metrics, codePoint);
   // Relative to the pen on the baseline. Control characters report
   // boundless boxes: a glyph beyond a few ems draws nothing.
   QRect bounds = metrics.boundingRect(text);
@@ -231,6 +237,19 @@ void CallGlyphs(const DeviceContext& dc, const std::u32string& text) {
     start = end;
   }
   glPopAttrib();
+}
+
+int TextAdvance(const DeviceContext& dc, const std::u32string& text) {
+  if (!HasDisplay()) {
+    return 0;
+  }
+  const FaceKey face = KeyOf(dc);
+  const QFontMetrics metrics(MakeFont(face.family, face.emPixels, face.bold));
+  int advance = 0;
+  for (const char32_t codePoint : text) {
+    advance += GlyphAdvance(face, metrics, codePoint);
+  }
+  return advance;
 }
 
 void ReleaseGlyphCache() {

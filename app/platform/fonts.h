@@ -46,6 +46,10 @@ void CallGlyph(const DeviceContext& dc, char32_t codePoint);
 // The same for a whole text; much faster than one call per code point.
 void CallGlyphs(const DeviceContext& dc, const std::u32string& text);
 
+// How far CallGlyphs moves the pen over text in dc's font, in pixels (GDI's
+// text extent); 0 without a display.
+int TextAdvance(const DeviceContext& dc, const std::u32string& text);
+
 // Deletes the cached glyph lists; called before the context goes.
 void ReleaseGlyphCache();
 

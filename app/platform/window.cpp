@@ -79,7 +79,14 @@ bool GlWindow::event(QEvent* event) {
 // does an uncovered part need drawing here.
 void GlWindow::exposeEvent(QExposeEvent*) { RepaintDialogBackdrop(); }
 
+// The window has no sizing border: a size it did not choose (a window
+// manager that ignores the size hints, a client such as xdotool, none of
+// which asks the program) is undone, and the pages never see it.
 void GlWindow::resizeEvent(QResizeEvent*) {
+  if (size() != minimumSize()) {
+    resize(minimumSize());
+    return;
+  }
   Post(WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<unsigned>(width()), static_cast<unsigned>(height())));
 }
 
@@ -159,7 +166,11 @@ std::unique_ptr<Window> Window::Create(const WindowSpec& params, WindowFailure* 
   impl.window->setSurfaceType(QSurface::OpenGLSurface);
   impl.window->setFormat(format);
   impl.window->setTitle(QString::fromStdString(params.title));
-  impl.window->resize(params.clientWidth, params.clientHeight);
+  // Caption, system menu, minimise and maximise boxes (and close), no sizing
+  // border.
+  impl.window->setFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                        Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+  result->SetClientSize(params.clientWidth, params.clientHeight);
   impl.window->setPosition(0, 0);
   impl.window->create();
   if (impl.window->handle() == nullptr) {
@@ -209,6 +220,13 @@ void Window::Show(bool maximized) {
   PostMessage(this, WM_SIZE, maximized ? SIZE_MAXIMIZED : SIZE_RESTORED,
               MAKELPARAM(static_cast<unsigned>(impl_->window->width()),
                          static_cast<unsigned>(impl_->window->height())));
+}
+
+void Window::SetClientSize(int width, int height) {
+  const QSize size(width, height);
+  impl_->window->setMinimumSize(size);
+  impl_->window->setMaximumSize(size);
+  impl_->window->resize(size);
 }
 
 void Window::Focus() { impl_->window->requestActivate(); }

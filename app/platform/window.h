@@ -29,7 +29,8 @@ struct WindowSpec {
 
 class Window {
  public:
-  // Creates the window hidden with an OpenGL compatibility context
+  // Creates the window hidden, with caption, system menu, minimise and
+  // maximise boxes and a fixed client size (SetClientSize), and an OpenGL compatibility context
   // (double-buffered, depth >= 16 bits) current on the calling thread, then
   // sends WM_CREATE. Null with *failure set when a step fails; only one
   // window exists at a time. Needs OpenDisplay's application.
@@ -39,9 +40,13 @@ class Window {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  // Shows the window (maximised asks the window manager; the client size
-  // stays as created without one), then queues WM_SIZE with the client size.
+  // Shows the window (maximised asks the window manager, which keeps the
+  // fixed size), then queues WM_SIZE with the client size.
   void Show(bool maximized);
+  // Makes width x height the client area's one size (the minimum and the
+  // maximum the window manager is told; any other size the window takes is
+  // undone) and resizes the window to it.
+  void SetClientSize(int width, int height);
   // Asks for the keyboard focus.
   void Focus();
   // Makes the window's context current on the calling thread.

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/fonts.h"
+
 // What the 2D drawing functions drew, for tests that check a page without
 // reading pixels. Only the main thread draws, so no lock is needed.
 
@@ -20,8 +22,9 @@ struct DrawRecord {
   // The grey level of a quad in all three channels; the colour of a
   // rectangle or a text.
   std::array<unsigned char, 3> colour{};
-  std::wstring text;   // as given, without the leading blank the drawing adds
-  int cursorType = 0;  // the quad's marker: 1 circle, 2 disc, 0 none
+  std::wstring text;        // as given, without the leading blank the drawing adds
+  platform::FontSpec font;  // the font a text was drawn in
+  int cursorType = 0;       // the quad's marker: 1 circle, 2 disc, 0 none
   float cursorRadius = 0;
 };
 

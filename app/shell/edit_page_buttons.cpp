@@ -127,10 +127,16 @@ void ProcessStepButtons() {
 
 }  // namespace
 
+// `below` puts a label's baseline 35 pixels under its button's centre,
+// where the top of its letters lies on the hover and pushed images (52 to
+// 54 pixels across); this many pixels lower they stand clear under them,
+// with a pixel to spare.
+constexpr int kTooltipClearance = 6;
+
 void DrawEditTooltip(const wchar_t* label, int weight, int below) {
   const auto text = toolbarLabels.find(label);
   if (text == toolbarLabels.end()) return;
-  const float y = static_cast<float>(iHeight / 2 - iHeight / 4 + below);
+  const float y = static_cast<float>(iHeight / 2 - iHeight / 4 + below + kTooltipClearance);
   Act("drawText", pageActions.drawText, text->second, 20, weight, 100.0f, y, -4998.0f);
 }
 

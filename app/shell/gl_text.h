@@ -17,3 +17,7 @@ void SetGlFont(int height, int weight, std::wstring face);
 // disabled.
 void DrawGlText(platform::DeviceContext* dc, const OrthoBox& box, std::wstring text,
                 const unsigned char rgb[3], float pos[3]);
+
+// The width in pixels DrawGlText gives text in dc's font, its leading blank
+// included; 0 without a device context.
+int GlTextWidth(const platform::DeviceContext* dc, const std::wstring& text);

@@ -1,7 +1,10 @@
+#include "app_config.h"
 #include "editor_settings.h"
+#include "gl_text.h"
 #include "gui_resources.h"
 #include "page_drawing.h"
 #include "page_quads.h"
+#include "startup.h"
 #include "ui_text_table.h"
 
 namespace {
@@ -9,6 +12,21 @@ namespace {
 constexpr int kPictureDepth = -5000;
 constexpr int kButtonDepth = -4995;
 constexpr int kLabelHeight = 20;
+constexpr int kLabelWeight = 500;
+// The don't-remind label ends this many pixels left of its checkbox; its
+// baseline lies this far under the box's middle, so the letters stand
+// centred on the box's line.
+constexpr int kLabelGap = 8;
+constexpr int kLabelBaselineBelowMiddle = 6;
+
+// The label beside the checkbox: the card has no room right of the box for
+// the English text, so it stands on the box's left.
+void DrawDontRemindLabel(const PageFrame& f, const QuadRect& box, const std::wstring& label) {
+  SetGlFont(kLabelHeight, kLabelWeight, uiFontFace);
+  const int x = box.x1 - kLabelGap - GlTextWidth(deviceContext, label);
+  const int y = f.H - (box.y1 + box.y2) / 2 + kLabelBaselineBelowMiddle;
+  DrawPageText("text", label, kLabelHeight, static_cast<float>(x), static_cast<float>(y), kButtonDepth);
+}
 
 void DrawSecondSubPage(const PageFrame& f) {
   DrawPageQuad(TextureOf(guideTextures, "user_guide_page2.png"),
@@ -22,16 +40,15 @@ void DrawSecondSubPage(const PageFrame& f) {
   float opposite[2] = {static_cast<float>(f.halfW - 178), static_cast<float>(f.halfH)};
   DrawFilledRect(orthoBoxes.at("image"), white, corner, opposite);
 
+  const QuadRect box = {f.halfW + 235, f.halfH - 265, f.halfW + 269, f.halfH - 299};
   const int language = Editor.LanguageIndex;
   if (language == 0 || language == 1) {
     DrawPageQuad(TextureOf(guideTextures, "user_guide_next_page_text.png"),
                  {f.halfW + 239, f.halfH - 214, f.halfW + 345, f.halfH - 264}, kButtonDepth);
     const auto& texts = language == 0 ? uiTexts->remindTextsEn : uiTexts->remindTextsTw;
-    const int x = language == 0 ? f.halfW + 260 : f.halfW + 252;
-    DrawPageText("text", texts.at(L"don't_remind_me"), kLabelHeight, x, f.halfH + 273, kButtonDepth);
+    DrawDontRemindLabel(f, box, texts.at(L"don't_remind_me"));
   }
 
-  const QuadRect box = {f.halfW + 235, f.halfH - 265, f.halfW + 269, f.halfH - 299};
   if (!guideCheckBox->checked) {
     DrawPageQuad(TextureOf(guideTextures, "checkbox_unchecked.png"), box, kButtonDepth);
     return;

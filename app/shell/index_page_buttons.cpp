@@ -1,11 +1,15 @@
 // The index page: offline scan, scan, open, and the Language and About
 // popups with the two language buttons.
+#include <algorithm>
+
 #include "app_config.h"
 #include "editor_settings.h"
+#include "gl_text.h"
 #include "gui_page_maps.h"
 #include "gui_resources.h"
 #include "input_state.h"
 #include "page_button_blocks.h"
+#include "startup.h"
 #include "tarvel3d.h"
 #include "ui_text_table.h"
 #include "view_presets.h"
@@ -54,14 +58,33 @@ void DrawLanguagePopup(int w) {
                             49);
 }
 
-// The popup's left edge may lie left of the window on a narrow one.
+constexpr int kVersionFontHeight = 48;
+constexpr int kVersionFontWeight = 500;
+// The version text's letters keep this far inside the popup's card. Its
+// pen may come half as close on the left: the leading blank (13 pixels at
+// this size) lies before the letters. The pen stands on the baseline, the
+// letters rise kVersionAscent above it.
+constexpr int kVersionMargin = 24;
+constexpr int kVersionAscent = 40;
+
+// The popup's left edge may lie left of the window on a narrow one. The
+// version text stands at W/2 - 290, H/1.1764 where that lies inside the
+// card (and only there: the card moves by a quarter of the width), else at
+// the card's nearest inner edge.
 void DrawAboutPopup(int w) {
   DrawButtonImage(TextureOf(indexTextures, "About_PUSH.png"), {w - 281, 358, w - 165, 242}, -4995);
   const int x = (w - 888) / 2;
-  DrawButtonImage(TextureOf(indexTextures, "Language_About_Window.png"), {x + 536, 250, x + 1020, 40}, -4995);
-  const float textY = static_cast<float>(iHeight / 1.1764);
-  Act("drawText", pageActions.drawText, uiTexts->versionText, 48, 500, static_cast<float>(w - 290), textY,
-      -4994.0f);
+  const QuadRect card = {x + 536, 250, x + 1020, 40};
+  DrawButtonImage(TextureOf(indexTextures, "Language_About_Window.png"), card, -4995);
+  SetGlFont(kVersionFontHeight, kVersionFontWeight, uiFontFace);
+  const int width = GlTextWidth(deviceContext, uiTexts->versionText);
+  const int left = card.x1 + kVersionMargin / 2;
+  const int textX = std::max(left, std::min(w - 290, card.x2 - kVersionMargin - width));
+  const double top = iHeight - card.y1 + kVersionMargin + kVersionAscent;
+  const double bottom = iHeight - card.y2 - kVersionMargin;
+  const float textY = static_cast<float>(std::clamp(iHeight / 1.1764, top, std::max(top, bottom)));
+  Act("drawText", pageActions.drawText, uiTexts->versionText, kVersionFontHeight, kVersionFontWeight,
+      static_cast<float>(textX), textY, -4994.0f);
 }
 
 void OpenMeshFile(int w) {

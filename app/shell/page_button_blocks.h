@@ -77,7 +77,8 @@ constexpr int kToolbarFrontDepth = 4996;
 inline QuadRect FromT(const QuadRect& q, int t) { return {q.x1, t + q.y1, q.x2, t + q.y2}; }
 
 // The tooltip of a toolbar button: its label in the user's language (font
-// 20, the weight given) at x 100, `below` pixels under H/2 - H/4.
+// 20, the weight given) at x 100, `below` pixels under H/2 - H/4 and a few
+// more, clear of the button's images.
 void DrawEditTooltip(const wchar_t* label, int weight, int below);
 
 // A page's button sends a command to the window procedure.

@@ -314,6 +314,7 @@ TEST(GuiArt, GuidePagesKeepTheZonesTheProgramDrawsOnPlain) {
     EXPECT_TRUE(Plain(page2, 740, 270, 799, 330));
     EXPECT_TRUE(Plain(page2, 94, 200, 222, 300, &white));
     EXPECT_TRUE(Plain(page2, 630, 505, 799, 599));
+    EXPECT_TRUE(Plain(page2, 490, 560, 629, 599)) << "the don't-remind label left of the checkbox";
     EXPECT_GE(At(page2, 700, 550).r + At(page2, 700, 550).g + At(page2, 700, 550).b, 3 * 230) << "not light";
   }
 }

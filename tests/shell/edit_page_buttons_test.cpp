@@ -69,7 +69,8 @@ TEST_F(EditPageButtons, SplitAndMeasureStartOrLeaveTheirTool) {
 }
 
 TEST_F(EditPageButtons, ToolbarHoverLooksAndTooltips) {
-  const float labelY = kH / 2 - kH / 4;
+  // 6 pixels lower than H/2 - H/4 + d, clear of the button's images.
+  const float labelY = kH / 2 - kH / 4 + 6;
   WriteFlag(editHover, "split.png", true);
   editMode = 16;
   EXPECT_THAT(Frame(), ElementsAre(Ring("split_push.png", {93, t + 27, 147, t - 27}, 4995, 1, 27),

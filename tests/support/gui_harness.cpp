@@ -111,7 +111,7 @@ bool Start(const std::function<void()>& beforeWindow) {
 const std::string& StartUpLog() { return startUpLog; }
 
 bool ResizeClient(int width, int height) {
-  NativeWindow()->resize(width, height);
+  platform::MainWindow()->SetClientSize(width, height);
   return RunPassesUntil([&] { return iWidth == width && iHeight == height; });
 }
 

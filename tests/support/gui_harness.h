@@ -30,7 +30,8 @@ bool Start(const std::function<void()>& beforeWindow = {});
 // What the window's start-up wrote on stdout.
 const std::string& StartUpLog();
 
-// Resizes the window's client area to width x height and runs passes until
+// Makes width x height the window's fixed client size (as start-up does
+// with its own) and runs passes until
 // the window procedure has taken the size (iWidth, iHeight); false when it
 // has not within a minute.
 bool ResizeClient(int width, int height);

@@ -25,8 +25,7 @@ TEST(WindowProcedure, ResizingTheWindowResizesTheView) {
   ASSERT_TRUE(gui_harness::Start());
   QWindow* window = gui_harness::NativeWindow();
   const QSize original = window->size();
-  window->resize(1200, 700);
-  ASSERT_TRUE(gui_harness::RunPassesUntil([] { return iWidth == 1200 && iHeight == 700; }));
+  ASSERT_TRUE(gui_harness::ResizeClient(1200, 700));
   EXPECT_EQ(Viewport(), (std::array<GLint, 4>{0, 0, 1200, 700}));
   gui_harness::SaveShot(gui_harness::ReadFrame(), "resized");
 
@@ -43,9 +42,7 @@ TEST(WindowProcedure, ResizingTheWindowResizesTheView) {
   EXPECT_EQ(lightParameters.position[2], 2.0f);
   std::copy(keptLight, keptLight + 3, lightVector);
 
-  window->resize(original);
-  ASSERT_TRUE(gui_harness::RunPassesUntil(
-      [&] { return iWidth == original.width() && iHeight == original.height(); }));
+  ASSERT_TRUE(gui_harness::ResizeClient(original.width(), original.height()));
   EXPECT_EQ(Viewport(), (std::array<GLint, 4>{0, 0, original.width(), original.height()}));
 }
 
