@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QImage>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -84,7 +85,7 @@ TEST(ImagePackStartup, DamagedEnglishPackEndsWithItsBox) {
 
 TEST(ImagePackStartup, DamagedChinesePackStillStarts) {
   const std::vector<PackCase> cases = {
-      {"a FIFO", &Fifo, ""},
+      {"fifo", &Fifo, ""},
       {"truncated", &Truncated, "GUI resource file "},
   };
   for (const PackCase& c : cases) {
@@ -94,6 +95,23 @@ TEST(ImagePackStartup, DamagedChinesePackStillStarts) {
     RunningProgram program(TARVEL_PROGRAM, {}, folder.Path().string(), Environment(folder));
     const FoundWindow window = FindWindow("Tarvel3D v3.0.2.204", program.Pid());
     ASSERT_NE(window.id, 0u) << program.OutputSoFar();
+    // The English guide page shows as ever: the clear colour around its card
+    // in the middle.
+    const fs::path shots = fs::path(GUI_SHOTS_DIR) / "ImagePackStartup.DamagedChinesePackStillStarts";
+    fs::create_directories(shots);
+    const std::string shot = (shots / (c.name + ".png")).string();
+    QImage image;
+    const auto deadline = std::chrono::steady_clock::now() + kStartBound;
+    do {
+      const ProgramOutcome grabbed =
+          RunProgramToEnd(WINDOW_PROBE, {"grab", std::to_string(window.id), shot}, ".", {});
+      ASSERT_EQ(grabbed.exitCode, 0) << Describe(grabbed);
+      image.load(QString::fromStdString(shot));
+    } while ((image.pixelColor(0, 0) != QColor(128, 128, 128) ||
+              image.pixelColor(960, 500) == QColor(128, 128, 128)) &&
+             std::chrono::steady_clock::now() < deadline);
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(128, 128, 128));
+    EXPECT_NE(image.pixelColor(960, 500), QColor(128, 128, 128));
     const ProgramOutcome closed =
         RunProgramToEnd(WINDOW_PROBE, {"close", std::to_string(window.id)}, ".", {});
     ASSERT_EQ(closed.exitCode, 0) << Describe(closed);
