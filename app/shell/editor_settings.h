@@ -43,7 +43,8 @@ constexpr long kMaxSettingsFileBytes = 1 << 20;
 
 // Reads path into parser and the 21 settings from it, in the file's fixed
 // read order, each stored as soon as it is read. Returns false at the first
-// missing or malformed setting after printing the reason on stdout.
+// missing or malformed setting after printing the reason on stdout. A
+// LanguageIndex other than 0 and 1 becomes 0, with one line on stdout.
 bool ReadEditorSettings(ulvo::XmlParser3D& parser, const std::string& path, EditorSettings& settings);
 
 // Puts the 16 saved settings into parser's tree (SmoothTimes from knobX,

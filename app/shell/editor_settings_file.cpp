@@ -59,6 +59,10 @@ const std::array<const char*, 16> kPutOrder = {
     "Editor.SizeMode",     "Editor.ViewMode",      "Editor.DoNotRemindMe", "Editor.RemindScan",
 };
 
+// The two values of Editor.LanguageIndex.
+constexpr int kEnglish = 0;
+constexpr int kTraditionalChinese = 1;
+
 const std::array<const char*, 4> kSizeModeIndex = {"default", "small", "medium", "large"};
 
 // Numbers are read and written in the "C" locale whatever the program set.
@@ -138,6 +142,13 @@ bool ReadEditorSettings(ulvo::XmlParser3D& parser, const std::string& path, Edit
   } catch (const std::exception& e) {
     std::cout << e.what() << std::endl;
     return false;
+  }
+  // Any other index names no text table: the pages would show no texts and
+  // the questions asked in the chosen language would not be asked at all.
+  if (settings.LanguageIndex != kEnglish && settings.LanguageIndex != kTraditionalChinese) {
+    std::cout << "Editor.LanguageIndex " << settings.LanguageIndex
+              << " is not a language (0 English, 1 Traditional Chinese); starting in English" << std::endl;
+    settings.LanguageIndex = kEnglish;
   }
   return true;
 }

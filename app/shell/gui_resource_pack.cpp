@@ -1,10 +1,14 @@
 #include "gui_resource_pack.h"
 
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <limits>
 #include <optional>
+#include <system_error>
+
+#include "camhub.h"
 
 namespace {
 
@@ -80,15 +84,40 @@ GuiImageEntry ReadRecord(std::istream& file, const std::string& countLine, std::
   return entry;
 }
 
+// Why the file at path cannot be opened, found without opening it.
+std::string WhyNotOpened(const std::string& path) {
+  std::error_code code;
+  const std::filesystem::file_status status = std::filesystem::status(path, code);
+  if (status.type() == std::filesystem::file_type::not_found) return "the file is missing";
+  if (code) return code.message();
+  if (!std::filesystem::is_regular_file(status)) return "it is not a regular file";
+  return "it cannot be opened";
+}
+
+void Report(std::string* problem, const std::string& what) {
+  if (problem != nullptr) *problem = what;
+}
+
 }  // namespace
 
-GuiImagePack ReadGuiResourcePack(const std::string& path, GuiImagePack pack) {
+GuiImagePack ReadGuiResourcePack(const std::string& path, GuiImagePack pack, std::string* problem) {
+  // A FIFO in the pack's place would block the open below for ever.
+  if (!ulvo::CanOpenRegularFile(path)) {
+    Report(problem, WhyNotOpened(path));
+    return pack;
+  }
   std::ifstream file(path, std::ios::binary);
-  if (!file) return pack;
+  if (!file) {
+    Report(problem, WhyNotOpened(path));
+    return pack;
+  }
   file.seekg(0, std::ios::end);
   const std::int64_t fileSize = static_cast<std::int64_t>(file.tellg());
   file.seekg(0, std::ios::beg);
-  if (fileSize < 0 || !file) return pack;
+  if (fileSize < 0 || !file) {
+    Report(problem, "it cannot be read");
+    return pack;
+  }
   std::int64_t recordStart = 0;
   try {
     while (std::optional<std::string> countLine = ReadLine(file, "byte count")) {
@@ -100,6 +129,7 @@ GuiImagePack ReadGuiResourcePack(const std::string& path, GuiImagePack pack) {
   } catch (const BadRecord& bad) {
     std::cout << "GUI resource file " << path << ": bad record at byte " << recordStart << " (" << bad.reason
               << "); reading stopped, " << pack.size() << " images kept" << std::endl;
+    Report(problem, "bad record at byte " + std::to_string(recordStart) + " (" + bad.reason + ")");
   }
   return pack;
 }

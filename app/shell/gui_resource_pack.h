@@ -34,7 +34,8 @@ constexpr int kMaxPackImageSide = 16384;  // pixels
 
 // Adds to `pack` the records of the file at `path` whose names it does not
 // hold yet (the first record of a name wins) and returns it. A missing or
-// unreadable file returns `pack` unchanged. Numbers are read like atoi
+// unreadable file, or anything but a regular file (a FIFO is never opened,
+// so it cannot block), returns `pack` unchanged. Numbers are read like atoi
 // (leading blanks, a sign, digits up to the first other byte), but checked:
 // each must fit an int32, 0 <= width, height <= 16384 and byteCount =
 // width * height * 4 <= the bytes left in the file; lines hold at most 1023
@@ -42,5 +43,8 @@ constexpr int kMaxPackImageSide = 16384;  // pixels
 // short by the end of the file) reading stops, the records before it are
 // kept, and one line naming the file, the byte offset and the reason goes to
 // standard output. Never throws for bad input; std::bad_alloc only when the
-// checked sizes themselves cannot be allocated.
-GuiImagePack ReadGuiResourcePack(const std::string& path, GuiImagePack pack);
+// checked sizes themselves cannot be allocated. When problem is given it
+// receives what kept the file from being read whole ("the file is missing",
+// "it is not a regular file", "bad record at byte ..."), else stays as it
+// was.
+GuiImagePack ReadGuiResourcePack(const std::string& path, GuiImagePack pack, std::string* problem = nullptr);

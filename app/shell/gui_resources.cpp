@@ -1,5 +1,6 @@
 #include "gui_resources.h"
 
+#include <algorithm>
 #include <future>
 #include <iostream>
 #include <string>
@@ -24,16 +25,29 @@ std::atomic<bool> remindDialogShown{false};
 
 namespace {
 
+constexpr const char* kEnglishPackFile = "resource_en.bin";
+
 // Sizes the page backgrounds are uploaded at.
 constexpr int kBackgroundWidth = 3840;
 constexpr int kIndexBackgroundWidth = 3806;
 constexpr int kBackgroundHeight = 2000;
 
-// Reads one pack from the work folder, with its log line.
-GuiImagePack ReadPack(const char* file, const char* logText, GuiImagePack pack) {
-  const std::string path = std::string(workFolder) + "/" + file;
+std::string PackPath(const char* file) { return std::string(workFolder) + "/" + file; }
+
+// Reads one pack from the work folder, with its log line; *problem as
+// ReadGuiResourcePack reports it.
+GuiImagePack ReadPack(const char* file, const char* logText, GuiImagePack pack,
+                      std::string* problem = nullptr) {
+  const std::string path = PackPath(file);
   std::cout << logText << path << std::endl;
-  return ReadGuiResourcePack(path, std::move(pack));
+  return ReadGuiResourcePack(path, std::move(pack), problem);
+}
+
+// A pack of text lines reads as records of 0 x 0 images: no page could be
+// drawn from it.
+bool HoldsAnImage(const GuiImagePack& pack) {
+  return std::any_of(pack.begin(), pack.end(),
+                     [](const auto& entry) { return entry.second.width > 0 && entry.second.height > 0; });
 }
 
 void MakeMapTextures(const TextureMap& map, const std::vector<std::string>& names) {
@@ -109,7 +123,7 @@ void ReplacePackTexture(GLuint* slot, const GuiImageEntry& image) {
   if (old != 0) glDeleteTextures(1, &old);
 }
 
-void InitGuiResources() {
+std::string InitGuiResources() {
   static CheckBoxState guideCheckBoxRecord, remindCheckBoxRecord;
 
   // The three full-window pictures decode on worker threads while the packs
@@ -124,8 +138,11 @@ void InitGuiResources() {
 
   warningCycleCounter = 0;
   languageImagesShown = -1;
-  imagePackEn =
-      ReadPack("resource_en.bin", "Import GUI english version resource file : ", std::move(imagePackEn));
+  std::string problem;
+  imagePackEn = ReadPack(kEnglishPackFile,
+                         "Import GUI english version resource file : ", std::move(imagePackEn), &problem);
+  if (problem.empty() && !HoldsAnImage(imagePackEn)) problem = "it holds no image";
+  if (!problem.empty()) return PackPath(kEnglishPackFile) + ": " + problem;
   scanBackgroundBitmap = scanPicture.get();
   editBackgroundBitmap = editPicture.get();
   CreateTextureFromBitmap(scanBackgroundBitmap, &fixedTextures.scanBackground, kBackgroundWidth,
@@ -163,4 +180,5 @@ void InitGuiResources() {
       {{&smoothSlider.barTexture, "scroll_bar.png"}, {&smoothSlider.knobTexture, "scroll_button.png"}});
   PlaceSmoothSlider(smoothSlider, imagePackEn["scroll_bar.png"].width, Editor.SmoothTimes);
   MakeFixedTextures();
+  return std::string();
 }

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <string>
 #include <vector>
 
 #include "drawing_2d.h"
@@ -62,8 +63,12 @@ extern std::atomic<bool> remindDialogShown;
 
 // Builds everything above from the packs in workFolder, the compiled-in
 // pictures and the Editor settings. Once, at start-up, before the layout
-// thread starts; ApplyGuiLanguage runs right after it.
-void InitGuiResources();
+// thread starts; ApplyGuiLanguage runs right after it. Returns empty, or,
+// when resource_en.bin is missing, no regular file, damaged or holds no
+// image (no page could be drawn), its path and what is wrong with it; then
+// nothing after the English pack is built. A damaged resource_tw.bin only
+// leaves its images missing.
+std::string InitGuiResources();
 
 // A texture of a pack image, or 0 (no texture, so nothing is drawn) for an
 // empty entry, a missing image.

@@ -9,6 +9,7 @@
 int historyIndex = 0;
 int historyCount = 0;
 bool canUndo = false;
+bool historyWriteFailureTold = false;
 
 namespace fs = std::filesystem;
 
@@ -16,6 +17,7 @@ void ClearMeshHistoryFiles() {
   historyIndex = 0;
   historyCount = 0;
   canUndo = false;
+  historyWriteFailureTold = false;
   std::error_code code;
   for (fs::directory_iterator entry(fs::path(configFolder) / "tmp", code), end; !code && entry != end;
        entry.increment(code)) {

@@ -9,7 +9,11 @@ extern int historyIndex;
 extern int historyCount;
 // Set once historyIndex reaches 2; the previous-step button needs it.
 extern bool canUndo;
+// Set when the user was told that a snapshot could not be written; further
+// failed snapshots say nothing more until one is written or the history is
+// cleared, so a full disk does not bring a box with every brush stroke.
+extern bool historyWriteFailureTold;
 
-// Resets the counters and deletes every file of the history folder (also
+// Resets the counters (and historyWriteFailureTold) and deletes every file of the history folder (also
 // read-only ones); the folder and any folder inside it stay.
 void ClearMeshHistoryFiles();

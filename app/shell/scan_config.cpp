@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 
+#include "camhub.h"
 #include "platform/dialogs.h"
 
 ScanConfigTable ScanConfigMap;
@@ -14,7 +15,10 @@ void Init3DscanConfig(ScanConfigTable& out, const char* baseDir, const char* dev
   const std::string folder = std::string(baseDir) + "/Config_files/" + deviceName + "/" + resolution;
   const std::string file = folder + "/scan3d_config.txt";
   // Read-only: an installation the user cannot write to must still start.
-  std::ifstream text(file, std::ios::binary | std::ios::ate);
+  // Anything but a regular file is refused unopened: a FIFO would block the
+  // open for ever.
+  std::ifstream text;
+  if (ulvo::CanOpenRegularFile(file)) text.open(file, std::ios::binary | std::ios::ate);
   std::cout << "Read Scan3D config file : " << file << std::endl;
   if (!text.is_open()) {
     platform::MessageBox(std::string("Could Not open scan3d_config.txt."),

@@ -24,6 +24,7 @@
 #include "platform/spawn_service.h"
 #include "platform/window.h"
 #include "shell_services.h"
+#include "startup_texts.h"
 #include "string_resources.h"
 #include "tarvel3d.h"
 #include "ui_text_table.h"
@@ -55,9 +56,16 @@ const std::map<platform::WindowFailure, const char*> kWindowFailureTexts = {
     {platform::WindowFailure::kMakeCurrent, "Can't Activate The GL Rendering Context."},
 };
 
-void FailStartup(const char* text) {
+void FailStartup(const std::string& text, const std::string& caption = "ERROR",
+                 unsigned flags = MB_ICONEXCLAMATION) {
   KillGLWindow();
-  platform::MessageBox(std::string(text), std::string("ERROR"), MB_ICONEXCLAMATION);
+  platform::MessageBox(text, caption, flags);
+  TerminateSelf(kStartupFailureStatus);
+}
+
+void FailCameraProbe(const std::string& reason) {
+  platform::MessageBox(uiTexts->cameraTextsEn[L"can't found camera"] + platform::FromUtf8(reason),
+                       uiTexts->captionTextsEn[L"Error"], MB_OK);
   TerminateSelf(kStartupFailureStatus);
 }
 
@@ -79,7 +87,9 @@ int RunMain(int argc, char** argv) {
     return RunApplication(argc, argv);
   } catch (const std::exception& error) {
     std::cerr << error.what() << std::endl;
-    std::getchar();
+    // The key press lets a console user read the text; without a terminal
+    // (a pipe, a service) nobody will press one and the wait never ends.
+    if (::isatty(STDIN_FILENO) == 1) std::getchar();
   }
   return TerminateSelf(kStartupFailureStatus);
 }
@@ -103,17 +113,20 @@ void ProbeCamera() {
   // terminator is cut at the last byte.
   char name[ulvo::kDeviceNameBytes] = {};
   int status = 0;
-  {
-    ulvo::Camera probe(status, name);
-    if (status == -1) {
-      platform::MessageBox(uiTexts->cameraTextsEn[L"can't found camera"], uiTexts->captionTextsEn[L"Error"],
-                           MB_OK);
-      TerminateSelf(kStartupFailureStatus);
-    }
-    cameraDeviceName.assign(name, strnlen(name, sizeof(name) - 1));
-    SetWorkingDirectory(workFolder);
-    appRunning = 1;
+  std::unique_ptr<ulvo::Camera> probe;
+  try {
+    probe = std::make_unique<ulvo::Camera>(status, name);
+  } catch (const std::exception& error) {
+    // A damaged camera.json: its reader's reason goes into the box.
+    std::cerr << error.what() << std::endl;
+    FailCameraProbe(startup_texts::kCameraJsonUnreadable + std::string(error.what()));
   }
+  if (status == -1) {
+    FailCameraProbe(std::string());
+  }
+  cameraDeviceName.assign(name, strnlen(name, sizeof(name) - 1));
+  SetWorkingDirectory(workFolder);
+  appRunning = 1;
 }
 
 void CreateMainWindow() {
@@ -131,7 +144,10 @@ void CreateMainWindow() {
   ResizeViewport(iWidth, iHeight);
   // The first frame already finds every page map and shows the chosen
   // language.
-  InitGuiResources();
+  const std::string packProblem = InitGuiResources();
+  if (!packProblem.empty()) {
+    FailStartup(startup_texts::kCheckEnglishPack + packProblem, startup_texts::kConfigurationCaption, MB_OK);
+  }
   ApplyGuiLanguage();
   if (InitGL() == 0) {
     FailStartup("Initialization Failed.");

@@ -13,7 +13,7 @@
 
 // The program's main: opens the display, installs the dialogs, runs
 // RunApplication inside the one handler for escaping exceptions (the text on
-// stderr, one key from stdin, status 1).
+// stderr, one key from stdin when stdin is a terminal, status 1).
 int RunMain(int argc, char** argv);
 
 // Chooses the dialogs (platform/dialogs.h) and routes libtarvel3d's message
@@ -25,14 +25,15 @@ void InstallDialogs();
 // (the wParam of WM_QUIT).
 int RunApplication(int argc, char** argv);
 
-// Start-up steps 1-3: the text table and the camera probe. A missing camera
-// shows its box and ends the process with status 1.
+// Start-up steps 1-3: the text table and the camera probe. A missing camera,
+// or a camera.json that cannot be read (the reason added to the text), shows
+// the camera-missing box and ends the process with status 1.
 void ProbeCamera();
 // Start-up steps after the configuration: the window (client iWidth x
 // iHeight) with its icon, its context, the GUI resources in the chosen
 // language, the fixed GL state, the GUI thread, the arrow cursor, the window
-// shown. A failure shows its box and
-// ends the process with status 1.
+// shown. A failure (also a resource_en.bin that cannot be read) shows its
+// box and ends the process with status 1.
 void CreateMainWindow();
 
 // Fixed OpenGL state and the bitmap-font lists of the axis letters; 1.

@@ -29,4 +29,19 @@ constexpr const char* kNextStepLog = "[next_edit_step] index:";
 constexpr const char* kNextStepLastLog = "[next_edit_step] index: last";
 constexpr const char* kRedoLoadFailed = "Load mesh history data failed! The mesh stays as it is.";
 
+// History boxes, each <lead><reason><tail>: the reason is the system's error
+// text or the fallback below.
+constexpr const char* kHistoryCaption = "Edit history";
+constexpr const char* kUndoNotWrittenLead = "Undo is not available: the edit history could not be written (";
+constexpr const char* kUndoNotWrittenTail = "). The mesh stays as it is.";
+constexpr const char* kSnapshotNotWrittenLead = "The edit history could not be written (";
+constexpr const char* kSnapshotNotWrittenTail = "). The edits made so far cannot be undone.";
+constexpr const char* kHistoryNotReadLead = "The edit history could not be read (";
+constexpr const char* kStepBackNotReadTail = "). The history was cleared; the mesh stays as it is.";
+constexpr const char* kRedoNotReadTail = "). The mesh stays as it is.";
+constexpr const char* kNotAFile = "something other than a file has its name";
+constexpr const char* kEmptyMesh = "the mesh is empty";
+constexpr const char* kUnknownWriteFailure = "the mesh does not fit the snapshot format";
+constexpr const char* kUnknownReadFailure = "the file is not a history snapshot";
+
 }  // namespace edit_texts

@@ -1,10 +1,13 @@
 #include "workspace/mesh_history_steps.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
 
+#include "platform/dialogs.h"
 #include "shell/input_state.h"
 #include "shell/mesh_history.h"
 #include "shell/mesh_slots.h"
@@ -30,11 +33,48 @@ void MakeHistoryFolder() {
   }
 }
 
-// Bakes slot 0's pose into mesh and writes it; false when the write failed.
-bool WriteSnapshot(TriangleMesh* mesh, const std::string& path) {
+// Why a snapshot could not be written or read: the system's error text,
+// else what stands in the file's place, else fallback.
+std::string FailureReason(const std::string& path, int error, const char* fallback) {
+  if (error != 0) return std::strerror(error);
+  std::error_code code;
+  if (fs::exists(path, code) && !fs::is_regular_file(path, code)) return edit_texts::kNotAFile;
+  return fallback;
+}
+
+bool HasVertices(TriangleMesh* mesh) {
+  int count = 0;
+  GetVertexBuffer(mesh, &count);
+  return count > 0;
+}
+
+void TellHistoryFailure(const char* lead, const std::string& reason, const char* tail) {
+  platform::MessageBox(lead + reason + tail, std::string(edit_texts::kHistoryCaption),
+                       MB_OK | MB_ICONWARNING);
+}
+
+// Bakes slot 0's pose into mesh and writes it. Empty when it was written,
+// else why not; a file of that name left from before is removed then, so
+// no later step can load a state of another branch in its place.
+std::string WriteSnapshot(TriangleMesh* mesh, const std::string& path) {
   MakeHistoryFolder();
   TransformObject(pObj, 0);
-  return ExportFile(path.c_str(), mesh, kExportTgl);
+  errno = 0;
+  if (ExportFile(path.c_str(), mesh, kExportTgl)) return std::string();
+  const std::string reason = FailureReason(
+      path, errno, HasVertices(mesh) ? edit_texts::kUnknownWriteFailure : edit_texts::kEmptyMesh);
+  std::error_code ignored;
+  if (fs::is_regular_file(path, ignored)) fs::remove(path, ignored);
+  return reason;
+}
+
+// Reads the snapshot at path; null, with why in *reason, when it cannot.
+TriangleMesh* ReadSnapshot(const std::string& path, std::string* reason) {
+  int kind = 0;
+  errno = 0;
+  TriangleMesh* mesh = ImportFile(path.c_str(), &kind);
+  if (mesh == nullptr) *reason = FailureReason(path, errno, edit_texts::kUnknownReadFailure);
+  return mesh;
 }
 
 // Slot 0 takes mesh, a snapshot just read; the mesh it had goes (unless the
@@ -53,10 +93,16 @@ std::string LastSnapshotPath() { return (HistoryFolder() / "last.tgl").string();
 
 void RecordMeshHistory(TriangleMesh* mesh) {
   const std::string path = SnapshotPath(historyIndex);
-  if (WriteSnapshot(mesh, path)) {
+  const std::string failure = WriteSnapshot(mesh, path);
+  if (failure.empty()) {
     std::cout << edit_texts::kHistoryFileLog << path << std::endl;
+    historyWriteFailureTold = false;
   } else {
     std::cout << edit_texts::kRecordHistoryFailed << std::endl;
+    if (!historyWriteFailureTold) {
+      TellHistoryFailure(edit_texts::kSnapshotNotWrittenLead, failure, edit_texts::kSnapshotNotWrittenTail);
+      historyWriteFailureTold = true;
+    }
   }
   ++historyIndex;
   canUndo = canUndo || historyIndex > 1;
@@ -66,25 +112,38 @@ void RecordMeshHistory(TriangleMesh* mesh) {
   isMeshSaved = false;
 }
 
-void RecordLastMesh(TriangleMesh* mesh) {
-  if (!WriteSnapshot(mesh, LastSnapshotPath())) {
+std::string RecordLastMesh(TriangleMesh* mesh) {
+  const std::string failure = WriteSnapshot(mesh, LastSnapshotPath());
+  if (failure.empty()) {
+    isMeshSaved = false;
+  } else {
     std::cout << edit_texts::kRecordHistoryFailed << std::endl;
   }
-  isMeshSaved = false;
+  return failure;
 }
 
 void StepBackInHistory() {
   if (historyCount == historyIndex) {
-    RecordLastMesh(pObj[0]);
+    // Without last.tgl the step back would lose the newest edit for good:
+    // no redo could bring it back. The mesh stays; only its pose, baked in
+    // for the snapshot, needs the display rebuilt. An empty mesh (every
+    // triangle deleted), which no snapshot can hold, has nothing to lose.
+    const std::string failure = RecordLastMesh(pObj[0]);
+    if (!failure.empty() && HasVertices(pObj[0])) {
+      BuildRenderBuffer(pObj[0], &renderBuffers[0]);
+      TellHistoryFailure(edit_texts::kUndoNotWrittenLead, failure, edit_texts::kUndoNotWrittenTail);
+      return;
+    }
   }
   historyIndex = std::max(historyIndex - 1, 0);
   std::cout << edit_texts::kPrevStepLog << historyIndex << std::endl;
-  int kind = 0;
   // Read first: slot 0 keeps its mesh unless a snapshot came back.
-  TriangleMesh* mesh = ImportFile(SnapshotPath(historyIndex).c_str(), &kind);
+  std::string failure;
+  TriangleMesh* mesh = ReadSnapshot(SnapshotPath(historyIndex), &failure);
   if (mesh == nullptr) {
     std::cout << edit_texts::kHistoryLoadFailed << std::endl;
     ClearMeshHistoryFiles();
+    TellHistoryFailure(edit_texts::kHistoryNotReadLead, failure, edit_texts::kStepBackNotReadTail);
     return;
   }
   ShowInSlot0(mesh);
@@ -103,10 +162,11 @@ void RedoEditStep() {
     std::cout << edit_texts::kNextStepLog << next << std::endl;
     path = SnapshotPath(next);
   }
-  int kind = 0;
-  TriangleMesh* mesh = ImportFile(path.c_str(), &kind);
+  std::string failure;
+  TriangleMesh* mesh = ReadSnapshot(path, &failure);
   if (mesh == nullptr) {
     std::cout << edit_texts::kRedoLoadFailed << std::endl;
+    TellHistoryFailure(edit_texts::kHistoryNotReadLead, failure, edit_texts::kRedoNotReadTail);
     return;
   }
   historyIndex = next;

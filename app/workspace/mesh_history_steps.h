@@ -12,21 +12,27 @@ std::string SnapshotPath(int index);
 std::string LastSnapshotPath();
 
 // Bakes slot 0's pose into mesh (slot 0's mesh) and writes it as snapshot
-// historyIndex, then advances historyIndex. A new edit ends any redo branch:
-// historyCount becomes historyIndex. Clears isMeshSaved.
+// historyIndex, then advances historyIndex (also when the write failed: the
+// step back to it then finds no snapshot). A new edit ends any redo branch:
+// historyCount becomes historyIndex. Clears isMeshSaved. A failed write is
+// logged and told in a box, once until a snapshot is written again.
 void RecordMeshHistory(TriangleMesh* mesh);
 
 // Bakes slot 0's pose into mesh and writes it as last.tgl, the state a redo
-// returns to after the newest edit. Clears isMeshSaved.
-void RecordLastMesh(TriangleMesh* mesh);
+// returns to after the newest edit, and clears isMeshSaved. Returns empty,
+// or why it could not be written (logged, isMeshSaved kept).
+std::string RecordLastMesh(TriangleMesh* mesh);
 
 // One step back (edit command 2): from the newest state last.tgl is written
-// first; then slot 0 gets the snapshot before the last edit. A snapshot that
-// cannot be read leaves slot 0's mesh and its render buffer as they are and
-// clears the history.
+// first, and when it cannot be, the step back does not happen (the newest
+// edit could never be redone): slot 0's mesh stays and a box says why (an
+// empty mesh, which no snapshot holds, is no loss and steps back). Then
+// slot 0 gets the snapshot before the last edit. A snapshot that cannot be
+// read leaves slot 0's mesh and its render buffer as they are, clears the
+// history and says so in a box.
 void StepBackInHistory();
 
 // One step forward again (Ctrl+Y, the next-step button), while historyIndex
 // < historyCount. A snapshot that cannot be read changes nothing (neither
-// the index nor isMeshSaved) but one log line.
+// the index nor isMeshSaved) but one log line and a box.
 void RedoEditStep();

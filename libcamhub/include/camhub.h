@@ -54,6 +54,18 @@ using DeleteCameraFn = void (*)(IDepthCam* camera);
 using ConvertDepthTo3DWorldFn = void (*)(float* xyz, IDepthCam* camera, RoiRect* roi);
 constexpr int kDeviceNameBytes = 100;
 
+// Configuration and resource files are read through these. They open a file
+// without waiting for a FIFO's writer, so a FIFO, like a folder or a device,
+// is a file that cannot be opened instead of a start that hangs for ever.
+enum class FileRead { kRead, kCannotOpen, kReadError };
+
+// Reads the regular file at fileName into text; kCannotOpen when it cannot
+// be opened or is anything but a regular file.
+CAMHUB_API FileRead ReadRegularFile(const std::string& fileName, std::string& text);
+
+// Whether fileName is a regular file that can be opened for reading.
+CAMHUB_API bool CanOpenRegularFile(const std::string& fileName);
+
 // A JSON file as a property tree (`.` separates path parts).
 class CAMHUB_API JsonParser : public ptree {
  public:

@@ -8,7 +8,6 @@
 
 #include "camera_models.h"
 #include "camhub.h"
-#include "regular_file.h"
 #include "root_directory.h"
 
 namespace ulvo {

@@ -4,7 +4,6 @@
 
 #include "camhub.h"
 #include "nesting_depth.h"
-#include "regular_file.h"
 #include "tree_file_write.h"
 
 namespace ulvo {

@@ -2,6 +2,7 @@
 // display: every failure shows its box (logged by the log-only dialogs),
 // opens no window and ends with status 1.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -30,11 +31,26 @@ const std::string kWorkFolderLine = "CurrentWorkDirectory: ";
 
 const std::string kSettingsBox =
     "[dialog] MessageBox | Configuration error | Please check set_edit.xml! | MB_OK | IDOK\n";
+const std::string kCameraJsonBox =
+    "[dialog] MessageBox | Error | Can't find depth camera! camera.json cannot be read: ";
+const std::string kScanConfigOpenBox =
+    "[dialog] MessageBox | Init3DscanConfig error | Could Not open scan3d_config.txt. | "
+    "MB_OK|MB_ICONINFORMATION | "
+    "IDOK\n";
 const std::string kScanConfigBox =
     "[dialog] MessageBox | Error of configurations | Please create scan3d_config.txt in device name folder | "
     "MB_OK | IDOK\n";
 
+// A start that has not ended by then hangs.
+constexpr std::chrono::seconds kStartupBound(60);
+
 void KeepAsMade(const WorkFolder&) {}
+
+// Puts a FIFO, which no program writes to, in the place of relative.
+void FifoInPlaceOf(const WorkFolder& folder, const std::string& relative) {
+  folder.Remove(relative);
+  ASSERT_EQ(::mkfifo((folder.Path() / relative).c_str(), 0600), 0) << relative;
+}
 
 // Rewrites the work folder's set_edit.xml with its first `from` replaced.
 void EditSettings(const WorkFolder& folder, const std::string& from, const std::string& to) {
@@ -76,9 +92,15 @@ TEST(Startup, FailuresShowTheirBoxOpenNoWindowAndExitWithOne) {
       {"malformed camera.json",
        [](const WorkFolder& f) { f.Write("camera.json", "{ \"camera\": "); },
        {},
-       {},
-       {"[dialog]", kWorkFolderLine},
+       {kCameraJsonBox, "camera.json(1): "},
+       {kWorkFolderLine},
        "camera.json"},
+      {"camera.json without the camera key",
+       [](const WorkFolder& f) { f.Write("camera.json", "{ \"model\": \"QS10\" }"); },
+       {},
+       {kCameraJsonBox + "No such node (camera) | MB_OK | IDOK\n"},
+       {kWorkFolderLine},
+       "No such node (camera)"},
       {"set_edit.xml without a key",
        [](const WorkFolder& f) { EditSettings(f, "<PenSize>10</PenSize>", ""); },
        {},
@@ -96,6 +118,21 @@ TEST(Startup, FailuresShowTheirBoxOpenNoWindowAndExitWithOne) {
        {},
        {kScanConfigBox},
        {kWindowBox},
+       ""},
+      {"a FIFO as scan3d_config.txt",
+       [](const WorkFolder& f) { FifoInPlaceOf(f, "Config_files/QS10/1280x720/scan3d_config.txt"); },
+       {},
+       {kScanConfigOpenBox, kScanConfigBox},
+       {kWindowBox},
+       ""},
+      {"LanguageIndex 2 starts in English",
+       [](const WorkFolder& f) {
+         EditSettings(f, "<LanguageIndex>0</LanguageIndex>", "<LanguageIndex>2</LanguageIndex>");
+       },
+       {},
+       {"Editor.LanguageIndex 2 is not a language (0 English, 1 Traditional Chinese); starting in English",
+        kWindowBox},
+       {},
        ""},
       {"SizeMode 0 starts small",
        [](const WorkFolder& f) { EditSettings(f, "<SizeMode>2</SizeMode>", "<SizeMode>0</SizeMode>"); },
@@ -128,7 +165,8 @@ TEST(Startup, FailuresShowTheirBoxOpenNoWindowAndExitWithOne) {
                                       {"FAKE_CAMERA_NAME", "QS10"},
                                       {"FAKE_CAMERA_STATUS", "0"}};
     environment.insert(environment.end(), c.environment.begin(), c.environment.end());
-    const ProgramOutcome outcome = RunProgramToEnd(TARVEL_PROGRAM, {}, folder.Path().string(), environment);
+    const ProgramOutcome outcome =
+        RunProgramToEnd(TARVEL_PROGRAM, {}, folder.Path().string(), environment, kStartupBound);
 
     EXPECT_TRUE(outcome.finished) << Describe(outcome);
     EXPECT_EQ(outcome.exitCode, 1) << Describe(outcome);
@@ -140,6 +178,25 @@ TEST(Startup, FailuresShowTheirBoxOpenNoWindowAndExitWithOne) {
     }
     EXPECT_NE(outcome.err.find(c.stderrHas), std::string::npos) << Describe(outcome);
   }
+}
+
+// A damaged camera.json with stdin an open pipe that nobody writes to (a
+// service, a script): the box with the reason, and the program ends at once
+// instead of waiting for a key press that never comes.
+TEST(Startup, DamagedCameraJsonEndsWithoutWaitingOnAPipe) {
+  const WorkFolder folder(FAKE_CAMERA_PLUGIN, TARVEL_RUN_DIR);
+  folder.Write("camera.json", "{ \"camera\": ");
+  RunningProgram program(TARVEL_PROGRAM, {}, folder.Path().string(),
+                         {{"DISPLAY", std::nullopt},
+                          {"WAYLAND_DISPLAY", std::nullopt},
+                          {"TARVEL_DIALOG_SCRIPT", std::nullopt},
+                          {"FAKE_CAMERA_NAME", "QS10"},
+                          {"FAKE_CAMERA_STATUS", "0"}},
+                         ChildStdin::kOpenPipe);
+  const ProgramOutcome outcome = program.Wait(kStartupBound);
+  EXPECT_TRUE(outcome.finished) << Describe(outcome);
+  EXPECT_EQ(outcome.exitCode, 1) << Describe(outcome);
+  EXPECT_NE(outcome.out.find(kCameraJsonBox), std::string::npos) << Describe(outcome);
 }
 
 }  // namespace

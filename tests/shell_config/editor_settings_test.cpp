@@ -167,6 +167,28 @@ TEST_F(EditorSettingsFile, RefusesWrongTypesAndNonXml) {
   }
 }
 
+// A language index other than 0 and 1 names no text table: the guide page
+// would be blank and the edit page's Home would not ask about an unsaved
+// mesh. It reads as English with one line saying so.
+TEST_F(EditorSettingsFile, LanguageIndexOutsideTheTwoLanguagesReadsAsEnglish) {
+  const std::vector<std::pair<std::string, int>> cases = {{"2", 0}, {"7", 0}, {"-1", 0}, {"1", 1}, {"0", 0}};
+  for (const auto& [text, expected] : cases) {
+    SCOPED_TRACE(text);
+    Elements elements = Without("LanguageIndex");
+    elements.emplace_back("LanguageIndex", text);
+    Write(SettingsXml(elements));
+    EditorSettings s;
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(Read(s));
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(s.LanguageIndex, expected);
+    EXPECT_EQ(log, expected == std::stoi(text) ? ""
+                                               : "Editor.LanguageIndex " + text +
+                                                     " is not a language (0 English, 1 Traditional "
+                                                     "Chinese); starting in English\n");
+  }
+}
+
 // The saved file as another reader sees it: element order kept, 16 values
 // from the settings (SmoothTimes from the knob, SizeMode from the size name),
 // the five unsaved texts untouched.

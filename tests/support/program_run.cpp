@@ -66,7 +66,8 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 }  // namespace
 
 RunningProgram::RunningProgram(const std::string& program, const std::vector<std::string>& arguments,
-                               const std::string& folder, const EnvironmentChanges& environment)
+                               const std::string& folder, const EnvironmentChanges& environment,
+                               ChildStdin input)
     : outPath_(CapturePath("out")), errPath_(CapturePath("err")) {
   // Everything the child needs is made here: after fork it may only make
   // system calls (other threads of a GUI test may hold the allocator's lock).
@@ -75,13 +76,20 @@ RunningProgram::RunningProgram(const std::string& program, const std::vector<std
   std::vector<std::string> envp = ChildEnvironment(environment);
   std::vector<char*> args = Pointers(argv);
   std::vector<char*> env = Pointers(envp);
+  // Close-on-exec: no other child of this process keeps the pipe open.
+  int pipeEnds[2] = {-1, -1};
+  if (input == ChildStdin::kOpenPipe && ::pipe2(pipeEnds, O_CLOEXEC) != 0) {
+    return;
+  }
   pid_ = ::fork();
   if (pid_ != 0) {
+    if (pipeEnds[0] >= 0) ::close(pipeEnds[0]);
+    stdinPipe_ = pipeEnds[1];
     return;
   }
   // A test that crashes or is killed takes its program along.
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-  const int in = ::open("/dev/null", O_RDONLY);
+  const int in = pipeEnds[0] >= 0 ? pipeEnds[0] : ::open("/dev/null", O_RDONLY);
   const int out = ::open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const int err = ::open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (in < 0 || out < 0 || err < 0 || ::chdir(folder.c_str()) != 0) {
@@ -99,6 +107,7 @@ RunningProgram::~RunningProgram() {
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
   }
+  if (stdinPipe_ >= 0) ::close(stdinPipe_);
   std::filesystem::remove(outPath_);
   std::filesystem::remove(errPath_);
 }

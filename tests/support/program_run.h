@@ -22,10 +22,16 @@ struct ProgramOutcome {
   std::string err;        // stderr
 };
 
+// The child's stdin: /dev/null (reads meet the end at once), or a pipe that
+// this side keeps open and never writes (reads wait, as on a console nobody
+// types into).
+enum class ChildStdin { kDevNull, kOpenPipe };
+
 class RunningProgram {
  public:
   RunningProgram(const std::string& program, const std::vector<std::string>& arguments,
-                 const std::string& folder, const EnvironmentChanges& environment);
+                 const std::string& folder, const EnvironmentChanges& environment,
+                 ChildStdin input = ChildStdin::kDevNull);
   // Kills the program if it still runs.
   ~RunningProgram();
   RunningProgram(const RunningProgram&) = delete;
@@ -39,6 +45,7 @@ class RunningProgram {
 
  private:
   pid_t pid_ = -1;
+  int stdinPipe_ = -1;  // the pipe's write end with kOpenPipe
   std::string outPath_, errPath_;
 };
 

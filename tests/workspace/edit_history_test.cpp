@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <numeric>
 #include <optional>
 #include <random>
 
+#include "support/file_size_limit.h"
 #include "support/mesh_shapes.h"
 #include "workspace/edit_commands.h"
 #include "workspace/mesh_history_steps.h"
@@ -230,6 +232,11 @@ TEST_F(EditHistory, CorruptSnapshotOnStepBackKeepsTheMeshAndClearsTheHistory) {
   EXPECT_EQ(historyCount, 0);
   EXPECT_FALSE(canUndo);
   EXPECT_EQ(LinesStartingWith(output, "Load mesh history data failed! Clear tmp directory!").size(), 1u);
+  EXPECT_EQ(
+      LinesStartingWith(output, "[dialog]"),
+      std::vector<std::string>{"[dialog] MessageBox | Edit history | The edit history could not be read "
+                               "(the file is not a history snapshot). The history was cleared; the mesh "
+                               "stays as it is. | MB_OK|MB_ICONWARNING | IDOK"});
   EXPECT_TRUE(fs::is_empty(HistoryFolder()));
 }
 
@@ -252,10 +259,16 @@ TEST_F(EditHistory, CorruptSnapshotOnRedoChangesNothing) {
   EXPECT_EQ(historyCount, 2);
   EXPECT_TRUE(isMeshSaved);
   EXPECT_EQ(LinesStartingWith(output, "Load mesh history data failed! The mesh stays as it is.").size(), 1u);
+  EXPECT_EQ(
+      LinesStartingWith(output, "[dialog]"),
+      std::vector<std::string>{"[dialog] MessageBox | Edit history | The edit history could not be read "
+                               "(No such file or directory). The mesh stays as it is. | "
+                               "MB_OK|MB_ICONWARNING | IDOK"});
 }
 
-// With no history folder to write into, edits still work, and the step back
-// that finds no snapshot keeps the mesh.
+// With no history folder to write into, edits still work and say once that
+// they cannot be undone; the step back, which could not keep the newest
+// edit, does not happen and says why.
 TEST_F(EditHistory, UnwritableHistoryFolderNeverLosesTheMesh) {
   fs::remove_all(HistoryFolder());
   test_support::WriteFile(HistoryFolder(), "a file where the folder should be");
@@ -268,8 +281,121 @@ TEST_F(EditHistory, UnwritableHistoryFolderNeverLosesTheMesh) {
   ASSERT_NO_FATAL_FAILURE(ExpectSlot0Consistent());
   EXPECT_EQ(Vertices(pObj[0]), shown);
   EXPECT_EQ(LinesStartingWith(output, "Record mesh history failed!").size(), 3u);  // two edits, last.tgl
-  EXPECT_EQ(historyIndex, 0);
+  EXPECT_EQ(
+      LinesStartingWith(output, "[dialog]"),
+      (std::vector<std::string>{
+          "[dialog] MessageBox | Edit history | The edit history could not be written (Not a directory). "
+          "The edits made so far cannot be undone. | MB_OK|MB_ICONWARNING | IDOK",
+          "[dialog] MessageBox | Edit history | Undo is not available: the edit history could not be "
+          "written (Not a directory). The mesh stays as it is. | MB_OK|MB_ICONWARNING | IDOK"}));
+  EXPECT_EQ(historyIndex, 2);
+  EXPECT_EQ(historyCount, 2);
   fs::remove(HistoryFolder());
+}
+
+// A step back from the newest state first keeps that state as last.tgl.
+// When last.tgl cannot be written (a full disk, a folder in its place) the
+// step back does not happen: the mesh, the counters and the display stay,
+// a box gives the reason, and once the history can be written again the
+// step back and the redo find the newest edit.
+TEST_F(EditHistory, StepBackWithoutLastTglKeepsTheNewestEdit) {
+  struct Case {
+    const char* name;
+    const char* reason;
+    bool folderInPlace;  // else every file is limited to a few bytes
+  };
+  for (const Case& c : {Case{"full disk", "File too large", false},
+                        Case{"a folder named last.tgl", "something other than a file has its name", true}}) {
+    SCOPED_TRACE(c.name);
+    ClearMeshHistoryFiles();
+    LoadSlot0(SmallGrid());
+    BuildRenderBuffer(pObj[0], &renderBuffers[0]);
+    CapturedStdout quiet;
+    Delete({1, 2, 3});
+    const std::vector<Point3f> deleted = Vertices(pObj[0]);
+    ExecuteEditCommand(kFillHoles);
+    const std::vector<Point3f> filled = Vertices(pObj[0]);
+    ASSERT_NE(filled, deleted);
+    quiet.Take();
+
+    std::string output;
+    if (c.folderInPlace) {
+      fs::create_directory(LastSnapshotPath());
+      CapturedStdout out;
+      ExecuteEditCommand(kStepBack);
+      output = out.Take();
+      fs::remove(LastSnapshotPath());
+    } else {
+      CapturedStdout out;  // the capture starts empty, so the limit leaves it room
+      {
+        const FileSizeLimit limit(400);
+        ExecuteEditCommand(kStepBack);
+      }
+      output = out.Take();
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectSlot0Consistent());
+    EXPECT_EQ(Vertices(pObj[0]), filled);
+    EXPECT_EQ(historyIndex, 2);
+    EXPECT_EQ(historyCount, 2);
+    EXPECT_EQ(
+        LinesStartingWith(output, "[dialog]"),
+        std::vector<std::string>{std::string("[dialog] MessageBox | Edit history | Undo is not available: "
+                                             "the edit history could not be written (") +
+                                 c.reason + "). The mesh stays as it is. | MB_OK|MB_ICONWARNING | IDOK"});
+    EXPECT_TRUE(LinesStartingWith(output, "[prev_edit_step]").empty()) << output;
+
+    CapturedStdout again;
+    ExecuteEditCommand(kStepBack);
+    EXPECT_EQ(Vertices(pObj[0]), deleted);
+    RedoEditStep();
+    EXPECT_EQ(Vertices(pObj[0]), filled);
+    EXPECT_TRUE(LinesStartingWith(again.Take(), "[dialog]").empty());
+  }
+}
+
+// A snapshot that cannot be written leaves no older file under its name: the
+// step back then finds no snapshot (and says so) instead of bringing back a
+// mesh that never was this one's.
+TEST_F(EditHistory, FailedSnapshotLeavesNoOlderFileInItsPlace) {
+  LoadSlot0(test_support::Grid(20, 20));
+  BuildRenderBuffer(pObj[0], &renderBuffers[0]);
+  const std::string measure = (Work() / "measure.tgl").string();
+  ASSERT_TRUE(ExportFile(measure.c_str(), pObj[0], kExportTgl));
+  const fs::path stale = SnapshotPath(0);
+  TriangleMesh* other = test_support::MakeMesh(test_support::Icosphere(2)).release();
+  ASSERT_TRUE(ExportFile(stale.c_str(), other, kExportTgl));
+  ReleaseTriMeshModel(other);
+  std::vector<int> most(Triangles(pObj[0]) - 4);
+  std::iota(most.begin(), most.end(), 0);
+  CapturedStdout out;
+  {
+    // Room for the four triangles left, not for the grid before the delete.
+    const FileSizeLimit limit(fs::file_size(measure) - 1);
+    Delete(most);
+    ExecuteEditCommand(kStepBack);
+  }
+  const std::string output = out.Take();
+  ASSERT_NO_FATAL_FAILURE(ExpectSlot0Consistent());
+  EXPECT_EQ(Triangles(pObj[0]), 4);
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_EQ(LinesStartingWith(output, "Load mesh history data failed! Clear tmp directory!").size(), 1u);
+  EXPECT_EQ(LinesStartingWith(output, "[dialog]").size(), 2u) << output;  // not written, not read
+}
+
+// Deleting every triangle leaves an empty mesh, which no snapshot holds: the
+// step back still brings the mesh before the delete (nothing is lost).
+TEST_F(EditHistory, StepBackFromAnEmptyMeshStillHappens) {
+  const std::vector<Point3f> whole = Vertices(pObj[0]);
+  std::vector<int> all(Triangles(pObj[0]));
+  std::iota(all.begin(), all.end(), 0);
+  CapturedStdout out;
+  Delete(all);
+  ExecuteEditCommand(kStepBack);
+  const std::string output = out.Take();
+  ASSERT_NO_FATAL_FAILURE(ExpectSlot0Consistent());
+  EXPECT_EQ(Vertices(pObj[0]), whole);
+  EXPECT_EQ(historyIndex, 0);
+  EXPECT_TRUE(LinesStartingWith(output, "[dialog]").empty()) << output;
 }
 
 // Commands that work on slot 0 do nothing without a mesh; tools only set

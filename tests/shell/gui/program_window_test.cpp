@@ -1,11 +1,12 @@
 // The real program under the test run's X server, seen from outside: its
 // window, its first frame, and the window manager's close button.
+#include "program_window.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <QImage>
 #include <filesystem>
-#include <sstream>
 
 #include "support/program_run.h"
 #include "support/work_folder.h"
@@ -13,23 +14,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct FoundWindow {
-  unsigned long id = 0;
-  int width = 0, height = 0;
-};
-
-// The window of process pid with title.
-FoundWindow FindWindow(const std::string& title, pid_t pid) {
-  const ProgramOutcome found =
-      RunProgramToEnd(WINDOW_PROBE, {"find", title, std::to_string(pid), "60000"}, ".", {});
-  FoundWindow window;
-  std::istringstream line(found.out);
-  std::string word;
-  line >> word >> window.id >> window.width >> window.height;
-  EXPECT_EQ(found.exitCode, 0) << Describe(found);
-  return window;
-}
 
 TEST(ProgramWindow, ShowsTheGreyFrameAndClosesLikeTheCloseButtonAsks) {
   const WorkFolder folder(FAKE_CAMERA_PLUGIN, TARVEL_RUN_DIR);
