@@ -7,7 +7,7 @@
 namespace edit_texts {
 
 // Between a box's text and the reason that follows it.
-constexpr const char* kReasonSeparator = "\n";
+constexpr char kReasonSeparator = '\n';
 
 // Import.
 constexpr const char* kOpenFileError = "Open file error";

@@ -1,5 +1,6 @@
 #include "workspace/mesh_export.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <utility>
@@ -155,7 +156,7 @@ void ExportMesh() {
   }
   // The log keeps to one line; the box shows the reason on a line of its own.
   std::string logged = why;
-  for (size_t at; (at = logged.find(edit_texts::kReasonSeparator)) != std::string::npos;) logged[at] = ' ';
+  std::replace(logged.begin(), logged.end(), edit_texts::kReasonSeparator, ' ');
   std::cout << edit_texts::kNotSaved << logged << std::endl;
   platform::MessageBox(std::string(edit_texts::kNotSaved) + why, edit_texts::kNotSavedCaption,
                        MB_OK | MB_ICONEXCLAMATION);
