@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <iostream>
 #include <mutex>
+#include <new>
 #include <set>
 #include <thread>
 
@@ -25,9 +26,17 @@ namespace {
 
 // Programs started by RunProgramWithin that still run, by process group
 // (each is the leader of its own). Written by the threads that start and
-// reap them, read by ExitProcessNow, all under runningProgramsMutex.
-std::mutex runningProgramsMutex;
-std::set<pid_t> runningPrograms;
+// reap them, read by ExitProcessNow, all under mutex. Never destroyed, so a
+// thread still waiting for its program when the process exits finds it.
+struct RunningPrograms {
+  std::mutex mutex;
+  std::set<pid_t> groups;
+};
+
+RunningPrograms& Running() {
+  static RunningPrograms* const running = new RunningPrograms;
+  return *running;
+}
 
 void KillProgramGroup(pid_t group) { ::kill(-group, SIGKILL); }
 
@@ -91,8 +100,8 @@ bool ChildExecuted(int report) {
 
 void ExitProcessNow(int status) {
   {
-    std::lock_guard<std::mutex> lock(runningProgramsMutex);
-    for (const pid_t group : runningPrograms) {
+    std::lock_guard<std::mutex> lock(Running().mutex);
+    for (const pid_t group : Running().groups) {
       KillProgramGroup(group);
     }
   }
@@ -141,13 +150,18 @@ ProgramEnd RunProgramWithin(const std::vector<std::string>& argv, const std::str
   pid_t child;
   {
     // Registered before ExitProcessNow can look, so it never misses one.
-    std::lock_guard<std::mutex> lock(runningProgramsMutex);
+    std::lock_guard<std::mutex> lock(Running().mutex);
     child = ::fork();
     if (child == 0) {
       StartChild(file.c_str(), args.data(), folder.c_str(), parent, report[1]);
     }
     if (child > 0) {
-      runningPrograms.insert(child);
+      // Without memory for the entry the program still dies with this
+      // process; only ExitProcessNow's kill of its group is lost.
+      try {
+        Running().groups.insert(child);
+      } catch (const std::bad_alloc&) {
+      }
     }
   }
   ::close(report[1]);
@@ -159,8 +173,8 @@ ProgramEnd RunProgramWithin(const std::vector<std::string>& argv, const std::str
   // Taken out of the list while the child's process id (and so its group's)
   // is still held by the child, before it is reaped.
   const auto forget = [child] {
-    std::lock_guard<std::mutex> lock(runningProgramsMutex);
-    runningPrograms.erase(child);
+    std::lock_guard<std::mutex> lock(Running().mutex);
+    Running().groups.erase(child);
   };
   int status = 0;
   if (!executed) {
