@@ -9,8 +9,9 @@
 
 namespace platform {
 
-// Flushes the C and C++ standard streams and ends the process with status at
-// once, without destructors or exit handlers (other threads may still run).
+// Kills the programs RunProgramWithin still waits for (with all they
+// started), flushes the C and C++ standard streams and ends the process with
+// status at once, without destructors or exit handlers.
 [[noreturn]] void ExitProcessNow(int status);
 
 // Runs routine on a new thread that is never joined. What it reads must
@@ -32,7 +33,10 @@ struct ProgramEnd {
 
 // Runs argv[0] (looked up in PATH) with argv in folder (empty: the current
 // one), no shell, and waits up to timeout; a program still running then is
-// killed. Blocks the calling thread meanwhile.
+// killed. Blocks the calling thread meanwhile. The program never outlives
+// this one: it is killed when the calling thread ends (so also when this
+// process dies by a signal, even SIGKILL) and by ExitProcessNow; whatever it
+// started itself is killed with it at its end.
 ProgramEnd RunProgramWithin(const std::vector<std::string>& argv, const std::string& folder,
                             std::chrono::milliseconds timeout);
 

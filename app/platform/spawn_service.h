@@ -2,7 +2,8 @@
 
 // Starting a helper program (the GLB converter) and waiting for its end,
 // behind one interface with two implementations chosen once at start-up: the
-// real one (posix_spawn with an argument vector, no shell, a bounded wait)
+// real one (RunProgramWithin: an argument vector, no shell, a bounded wait,
+// a program that dies with this one)
 // and a scripted one for tests, whose answers come in order from the file
 // TARVEL_SPAWN_SCRIPT names or from the test itself. The scripted one prints
 // one line on stdout per call.

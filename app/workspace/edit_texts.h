@@ -6,6 +6,9 @@
 
 namespace edit_texts {
 
+// Between a box's text and the reason that follows it.
+constexpr char kReasonSeparator = '\n';
+
 // Import.
 constexpr const char* kOpenFileError = "Open file error";
 constexpr const char* kOpenFileErrorCaption = "error";

@@ -1,11 +1,17 @@
 #include "workspace/glb_conversion.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "platform/spawn_service.h"
 #include "shell/startup.h"
 #include "tarvel3d/file_replacement.h"
+#include "workspace/edit_texts.h"
 
 namespace fs = std::filesystem;
 
@@ -20,6 +26,47 @@ bool RemoveWorkFile(const fs::path& file) {
   std::error_code error;
   fs::remove(file, error);
   return !fs::exists(fs::symlink_status(file, error));
+}
+
+// Copying test.glb goes through a buffer of this size.
+constexpr size_t kCopyChunkBytes = 1 << 20;
+
+// A file descriptor closed when it goes.
+struct OpenFile {
+  explicit OpenFile(int descriptor) : fd(descriptor) {}
+  ~OpenFile() {
+    if (fd >= 0) ::close(fd);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  const int fd;
+};
+
+[[noreturn]] void ThrowSystemError(const std::string& what) {
+  throw std::system_error(errno, std::generic_category(), what);
+}
+
+// Copies from into the (new, empty) file to; throws with the system's reason
+// when a read or write fails. std::filesystem::copy_file reports a copy cut
+// short by a full disk only as "Input/output error".
+void CopyFileBytes(const fs::path& from, const std::string& to, const std::string& shownName) {
+  const OpenFile in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.fd < 0) ThrowSystemError("cannot read " + from.string());
+  const OpenFile out(::open(to.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+  if (out.fd < 0) ThrowSystemError("cannot write " + shownName);
+  std::vector<char> buffer(kCopyChunkBytes);
+  for (;;) {
+    const ssize_t got = ::read(in.fd, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) ThrowSystemError("cannot read " + from.string());
+    if (got == 0) return;
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t put = ::write(out.fd, buffer.data() + done, static_cast<size_t>(got - done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put < 0) ThrowSystemError("cannot write " + shownName);
+      done += put;
+    }
+  }
 }
 
 // The converter's run: the wait cursor while it lasts, then the cursor the
@@ -70,8 +117,9 @@ bool ConvertToGlb(TriangleMesh* mesh, const std::string& workFolder, const std::
     return false;
   }
   if (!ExportFile(input.c_str(), mesh, kExportPlyAscii)) {
+    why = "the converter's input " + input.string() + " cannot be written." + edit_texts::kReasonSeparator +
+          GetMeshFileError();
     RemoveWorkFile(input);
-    why = "the converter's input " + input.string() + " cannot be written.";
     return false;
   }
   why = ConverterFailure(RunConverter(workFolder));
@@ -82,12 +130,9 @@ bool ConvertToGlb(TriangleMesh* mesh, const std::string& workFolder, const std::
   if (why.empty()) {
     std::string replaceError;
     if (!ReplaceFileContent(
-            destination,
-            [&](const std::string& temp) {
-              fs::copy_file(output, temp, fs::copy_options::overwrite_existing);
-            },
+            destination, [&](const std::string& temp) { CopyFileBytes(output, temp, destination); },
             replaceError)) {
-      why = replaceError;
+      why = destination + " could not be written." + edit_texts::kReasonSeparator + replaceError;
     }
   }
   RemoveWorkFile(output);

@@ -1,5 +1,6 @@
 #include "workspace/mesh_export.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <utility>
@@ -78,7 +79,7 @@ bool SaveAs(TriangleMesh* mesh, const std::string& chosen, int filterIndex, std:
     return ConvertToGlb(mesh, workFolder, written, why);
   }
   if (!ExportFile(written.c_str(), mesh, static_cast<unsigned>(type))) {
-    why = written + " could not be written.";
+    why = written + " could not be written." + edit_texts::kReasonSeparator + GetMeshFileError();
     return false;
   }
   return true;
@@ -153,7 +154,10 @@ void ExportMesh() {
     isMeshSaved = true;
     return;
   }
-  std::cout << edit_texts::kNotSaved << why << std::endl;
+  // The log keeps to one line; the box shows the reason on a line of its own.
+  std::string logged = why;
+  std::replace(logged.begin(), logged.end(), edit_texts::kReasonSeparator, ' ');
+  std::cout << edit_texts::kNotSaved << logged << std::endl;
   platform::MessageBox(std::string(edit_texts::kNotSaved) + why, edit_texts::kNotSavedCaption,
                        MB_OK | MB_ICONEXCLAMATION);
 }

@@ -41,7 +41,9 @@ void ImportMeshFile() {
   int kind = 0;
   TriangleMesh* mesh = ImportFile(path.c_str(), &kind);
   if (mesh == nullptr) {
-    platform::MessageBox(std::string(edit_texts::kOpenFileError), edit_texts::kOpenFileErrorCaption, MB_OK);
+    platform::MessageBox(
+        std::string(edit_texts::kOpenFileError) + edit_texts::kReasonSeparator + GetMeshFileError(),
+        edit_texts::kOpenFileErrorCaption, MB_OK);
     return;
   }
   std::cout << edit_texts::kImportLog << path << std::endl;

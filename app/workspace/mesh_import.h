@@ -5,5 +5,5 @@
 
 // Clears the history, asks for a PLY, OBJ or STL file and shows its mesh in
 // slot 0 with the default view; an unreadable file shows "Open file error"
-// and changes nothing else.
+// with the reason below it and changes nothing else.
 void ImportMeshFile();

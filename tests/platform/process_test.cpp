@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/process_end.h"
+
 namespace platform {
 namespace {
 
@@ -75,6 +77,61 @@ TEST_F(RunProgramTest, KillsAProgramThatOutlivesTheTimeLimit) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(RunProgram({"sleep", "600"}, "", std::chrono::milliseconds(100)), -1);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(300));
+}
+
+// Far beyond what ending a process takes.
+constexpr std::chrono::seconds kEndBound(60);
+
+// Nothing a started program leaves running outlives its end: here a shell
+// that puts a sleep into the background and exits.
+TEST_F(RunProgramTest, WhatTheProgramStartedEndsWithIt) {
+  const std::string pidFile = (folder_ / "sleep.pid").string();
+  EXPECT_EQ(RunProgram({"sh", "-c", "sleep 600 & echo $! > '" + pidFile + "'"}, "", std::chrono::minutes(5)),
+            0);
+  const pid_t sleeper = test_support::ProcessIdFromFile(pidFile, std::chrono::seconds(0));
+  ASSERT_GT(sleeper, 0);
+  EXPECT_TRUE(test_support::ProcessEndsWithin(sleeper, kEndBound));
+  test_support::KillLeftover(sleeper);
+}
+
+// A program that waits for a converter which never ends is ended from
+// outside (SIGTERM, SIGKILL) or ends itself (ExitProcessNow, with the wait
+// on another thread): the converter and what it started go with it.
+TEST_F(RunProgramTest, StartedProgramsDieWithTheProgram) {
+  const struct {
+    const char* name;
+    int signal;  // 0: the program calls ExitProcessNow
+    const char* command;
+  } cases[] = {
+      {"sigterm", SIGTERM, "echo $$ > \"$0\"; exec sleep 600"},
+      {"sigkill", SIGKILL, "echo $$ > \"$0\"; exec sleep 600"},
+      {"exit", 0, "sleep 600 & echo $! > \"$0\"; wait"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string pidFile = (folder_ / (std::string(c.name) + ".pid")).string();
+    const std::vector<std::string> argv = {"sh", "-c", c.command, pidFile};
+    const pid_t program = ::fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+      if (c.signal == 0) {
+        std::thread([&argv] { RunProgramWithin(argv, "", std::chrono::minutes(10)); }).detach();
+        test_support::ProcessIdFromFile(pidFile, std::chrono::minutes(5));
+        ExitProcessNow(0);
+      }
+      RunProgramWithin(argv, "", std::chrono::minutes(10));
+      ::_exit(0);
+    }
+    const pid_t converter = test_support::ProcessIdFromFile(pidFile, std::chrono::minutes(5));
+    if (c.signal != 0) ::kill(program, c.signal);
+    const bool programEnded = test_support::ProcessEndsWithin(program, kEndBound);
+    if (!programEnded) ::kill(program, SIGKILL);
+    ::waitpid(program, nullptr, 0);
+    ASSERT_GT(converter, 0);
+    EXPECT_TRUE(programEnded);
+    EXPECT_TRUE(test_support::ProcessEndsWithin(converter, kEndBound));
+    test_support::KillLeftover(converter);
+  }
 }
 
 TEST(StartDetachedThread, RunsTheRoutine) {

@@ -6,7 +6,9 @@
 
 #include "platform/process.h"
 #include "platform/spawn_service.h"
+#include "support/file_size_limit.h"
 #include "support/mesh_shapes.h"
+#include "support/process_end.h"
 #include "workspace/glb_checks.h"
 #include "workspace/mesh_checks.h"
 #include "workspace/mesh_export.h"
@@ -164,6 +166,58 @@ TEST_F(GlbConverter, ExportWithoutAConverterResultShowsWhyAndSavesNothing) {
     EXPECT_FALSE(fs::exists(Work() / "test.glb"));
     EXPECT_FALSE(fs::exists(Work() / "test.ply"));
   }
+}
+
+// A converter that fails after it wrote a part of test.glb and started a
+// process of its own: the save says why, and neither its files nor that
+// process stay behind.
+TEST_F(GlbConverter, FailedConverterLeavesNoFilesAndNoProcessBehind) {
+  test_support::WriteFile(Work() / "main.py",
+                          "import subprocess, sys\n"
+                          "helper = subprocess.Popen(['sleep', '600'])\n"
+                          "open('helper.pid', 'w').write(str(helper.pid) + '\\n')\n"
+                          "open('test.glb', 'wb').write(b'glTF partial')\n"
+                          "sys.exit(1)\n");
+  LoadSlot0(Surface(true, false));
+  const std::vector<std::string> boxes = SaveAsGlb();
+  const pid_t helper =
+      test_support::ProcessIdFromFile((Work() / "helper.pid").string(), std::chrono::seconds(0));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("failed (exit status 1)"), std::string::npos) << boxes[0];
+  EXPECT_FALSE(isMeshSaved);
+  EXPECT_FALSE(fs::exists(Work() / "test.glb"));
+  EXPECT_FALSE(fs::exists(Work() / "test.ply"));
+  EXPECT_FALSE(fs::exists(SaveFolder() / "model.glb"));
+  ASSERT_GT(helper, 0);
+  EXPECT_TRUE(test_support::ProcessEndsWithin(helper, std::chrono::seconds(60)));
+  test_support::KillLeftover(helper);
+}
+
+// A disk that fills while the converter's output is copied into place: the
+// box names the reason, not "Input/output error", and the older file stays.
+// The file size limit stands in for the full disk; the converter lifts it
+// for itself, so only the copy meets it.
+TEST_F(GlbConverter, FullDiskWhileCopyingTheResultNamesTheReason) {
+  test_support::WriteFile(Work() / "main.py",
+                          "import resource\n"
+                          "_, hard = resource.getrlimit(resource.RLIMIT_FSIZE)\n"
+                          "resource.setrlimit(resource.RLIMIT_FSIZE, (hard, hard))\n"
+                          "open('test.glb', 'wb').write(b'glTF' + bytes(200000))\n");
+  LoadSlot0(Surface(false, false));
+  test_support::WriteFile(SaveFolder() / "model.glb", "an older model");
+  std::vector<std::string> boxes;
+  {
+    FileSizeLimit limit(100000);
+    boxes = SaveAsGlb();
+  }
+  const std::string destination = (SaveFolder() / "model.glb").string();
+  EXPECT_EQ(boxes, std::vector<std::string>(
+                       1, "[dialog] MessageBox | Save File | The model was not saved: " + destination +
+                              " could not be written.\\ncannot write " + destination +
+                              ": File too large | MB_OK|MB_ICONWARNING | IDOK"));
+  EXPECT_EQ(test_support::ReadFile(SaveFolder() / "model.glb"), "an older model");
+  EXPECT_FALSE(fs::exists(Work() / "test.glb"));
+  EXPECT_FALSE(fs::exists(Work() / "test.ply"));
 }
 
 // No python3 on the path: the real launch fails at once with the message.

@@ -1,10 +1,15 @@
 #include "workspace/mesh_export.h"
 
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <memory>
 #include <set>
 
+#include "support/file_size_limit.h"
 #include "support/mesh_shapes.h"
 #include "workspace/mesh_checks.h"
 #include "workspace/workspace_fixture.h"
@@ -108,6 +113,73 @@ TEST_F(MeshExport, FailedWriteShowsTheBoxAndLeavesTheMeshUnsaved) {
   const std::string output = out.Take();
   EXPECT_FALSE(isMeshSaved);
   EXPECT_EQ(LinesStartingWith(output, "[dialog] MessageBox").size(), 1u) << output;
+}
+
+// Root writes into any folder: while an object of this type lives, the
+// calling thread works without the capabilities that let it, so a folder's
+// mode holds for root too. Nothing changes for other users.
+class WithoutFileOverride {
+ public:
+  WithoutFileOverride() {
+    if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+    __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+      lowered[capability / 32].effective &= ~(1u << (capability % 32));
+    }
+    changed_ = ::syscall(SYS_capset, &header_, lowered) == 0;
+  }
+  ~WithoutFileOverride() {
+    if (changed_) ::syscall(SYS_capset, &header_, saved_);
+  }
+  WithoutFileOverride(const WithoutFileOverride&) = delete;
+  WithoutFileOverride& operator=(const WithoutFileOverride&) = delete;
+
+ private:
+  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct saved_[2] = {};
+  bool changed_ = false;
+};
+
+// A save that the system refuses keeps the box's text and says below it
+// why: the file size limit stands in for a full disk (the same short write,
+// then an error).
+TEST_F(MeshExport, FailedWriteNamesTheSystemsReason) {
+  LoadSlot0(test_support::Icosphere(4));
+  const fs::path locked = SaveFolder() / "locked";
+  fs::create_directories(locked);
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+  const struct {
+    const char* name;
+    fs::path file;
+    bool limitSize;
+    std::string reason;
+  } cases[] = {
+      {"full disk", SaveFolder() / "model.ply", true, "cannot write @: File too large"},
+      {"read-only folder", locked / "model.ply", false, "cannot create a file beside @: Permission denied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    isMeshSaved = false;
+    Answer({c.file.string() + " #1", "IDOK"});
+    std::string output;
+    {
+      WithoutFileOverride withoutOverride;
+      std::unique_ptr<FileSizeLimit> limit(c.limitSize ? new FileSizeLimit(4096) : nullptr);
+      CapturedStdout out;
+      ExportMesh();
+      output = out.Take();
+    }
+    std::string reason = c.reason;
+    reason.replace(reason.find('@'), 1, c.file.string());
+    EXPECT_EQ(LinesStartingWith(output, "[dialog] MessageBox"),
+              std::vector<std::string>(
+                  1, "[dialog] MessageBox | Save File | The model was not saved: " + c.file.string() +
+                         " could not be written.\\n" + reason + " | MB_OK|MB_ICONWARNING | IDOK"))
+        << output;
+    EXPECT_FALSE(isMeshSaved);
+    EXPECT_FALSE(fs::exists(c.file));
+  }
+  fs::permissions(locked, fs::perms::owner_all);
 }
 
 // The pose is baked before the dialog, also when it is cancelled, and only

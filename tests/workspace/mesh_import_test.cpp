@@ -91,8 +91,8 @@ TEST_F(MeshImport, ReadsMeshFilesIntoSlot0OrSaysOpenFileError) {
     EXPECT_TRUE(fs::is_empty(HistoryFolder()));
     const std::vector<std::string> boxes = LinesStartingWith(output, "[dialog] MessageBox");
     if (!c.readable) {
-      EXPECT_EQ(boxes,
-                std::vector<std::string>(1, "[dialog] MessageBox | error | Open file error | MB_OK | IDOK"));
+      ASSERT_EQ(boxes.size(), 1u) << output;
+      EXPECT_EQ(boxes[0].rfind("[dialog] MessageBox | error | Open file error\\n", 0), 0u) << boxes[0];
       EXPECT_EQ(pObj[0], nullptr);
       EXPECT_EQ(MeshNum, 0);
       EXPECT_EQ(currentPage, 1);
@@ -135,6 +135,50 @@ TEST_F(MeshImport, ReplacesTheMeshOfSlot0OnlyWithOneThatWasRead) {
   EXPECT_EQ(renderBuffers[0].triangleCount, static_cast<int>(test_support::Icosphere(1).triangles.size()));
   EXPECT_EQ(MeshNum, 1);
   EXPECT_EQ(currentPage, 4);
+}
+
+// The box keeps its text and says below it why the file was not read: the
+// system's reason or the reader's own.
+TEST_F(MeshImport, OpenFileErrorNamesTheReason) {
+  std::string damagedPly =
+      "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+      "property float z\nend_header\n";
+  damagedPly.append(20, '\0');  // three vertices need 36 bytes
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string reason;  // "@" stands for the file's path
+  } cases[] = {
+      {"photo.ply", std::string("\xff\xd8\xff\xe0\0\x10JFIF", 10), "PLY: not a PLY file"},
+      {"damaged.ply", damagedPly, "PLY: element \"vertex\" needs more bytes than the file holds"},
+      {"corner.ply",
+       "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
+       "end_header\n0 0 0\nnan 0 0\n0 1 0\n",
+       "PLY: a vertex coordinate is not a finite number"},
+      {"notes.obj", "shopping list\n", "OBJ: no vertices"},
+      {"notes.txt", "shopping list\n", "not a mesh file the program reads (.ply, .obj, .stl, .tgl)"},
+      {"gone.ply", "", "cannot open @: No such file or directory"},
+      {"folder.stl", "", "@ is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Prepare();
+    const fs::path file = SaveFolder() / c.name;
+    if (!c.bytes.empty()) test_support::WriteFile(file, c.bytes);
+    if (std::string(c.name) == "folder.stl") fs::create_directories(file);
+    std::string reason = c.reason;
+    if (reason.find('@') != std::string::npos) reason.replace(reason.find('@'), 1, file.string());
+    Answer({file.string(), "IDOK"});
+    CapturedStdout out;
+    ExecuteEditCommand(0);
+    const std::string output = out.Take();
+    EXPECT_EQ(LinesStartingWith(output, "[dialog] MessageBox"),
+              std::vector<std::string>(
+                  1, "[dialog] MessageBox | error | Open file error\\n" + reason + " | MB_OK | IDOK"))
+        << output;
+    EXPECT_EQ(pObj[0], nullptr);
+    EXPECT_EQ(currentPage, 1);
+  }
 }
 
 // A cancelled dialog changes nothing after clearing the history.

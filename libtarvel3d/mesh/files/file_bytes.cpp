@@ -7,6 +7,9 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <string>
+
+#include "mesh/files/file_failure.h"
 
 namespace meshio {
 
@@ -23,9 +26,13 @@ bool FileBytes::Open(const char* path) {
   // Without O_NONBLOCK, opening a FIFO waits for a writer, for ever if none
   // comes. On a regular file the flag changes nothing.
   const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    NoteSystemFailure("cannot open", path, errno);
+    return false;
+  }
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
+    NoteFailure(std::string(path) + " is not a regular file");
     ::close(fd);
     return false;
   }
@@ -39,13 +46,19 @@ bool FileBytes::ReadPrefix(uint64_t n) {
   if (n > fileSize_) n = fileSize_;
   if (n <= size_) return true;
   std::unique_ptr<char[]> grown(new (std::nothrow) char[n + 1]);
-  if (grown == nullptr) return false;
+  if (grown == nullptr) {
+    NoteFailure("out of memory");
+    return false;
+  }
   std::memcpy(grown.get(), data_.get(), size_);
   data_ = std::move(grown);
   while (size_ < n) {
     const ssize_t got = ::pread(fd_, data_.get() + size_, n - size_, static_cast<off_t>(size_));
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return false;
+    if (got < 0) {
+      NoteSystemFailure("cannot read", "the file", errno);
+      return false;
+    }
     if (got == 0) break;  // the file shrank since it was opened: what is there is the file
     size_ += static_cast<size_t>(got);
   }

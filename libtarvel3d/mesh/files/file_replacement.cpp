@@ -12,6 +12,7 @@
 #include <exception>
 #include <memory>
 
+#include "mesh/files/file_failure.h"
 #include "tarvel3d/file_replacement.h"
 
 namespace meshio {
@@ -34,6 +35,7 @@ FileReplacement::~FileReplacement() { Abandon(); }
 
 bool FileReplacement::Fail(const std::string& what, const std::string& name) {
   error_ = "cannot " + what + " " + name + ": " + std::strerror(errno);
+  NoteFailure(error_);
   Abandon();
   return false;
 }
@@ -45,6 +47,7 @@ bool FileReplacement::Begin(const char* path) {
   const bool exists = ::stat(path, &existing) == 0;
   if (exists && !S_ISREG(existing.st_mode)) {
     error_ = std::string("cannot replace ") + path + ": it is not a regular file";
+    NoteFailure(error_);
     return false;
   }
   if (!exists && errno != ENOENT) return Fail("replace", path);

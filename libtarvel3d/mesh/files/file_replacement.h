@@ -36,6 +36,9 @@ class FileReplacement {
   // Removes the new file; the destination stays as it was.
   void Abandon();
 
+  // The file being replaced (after Begin).
+  const std::string& destination() const { return destination_; }
+
   // One line saying why the last Begin or Commit failed.
   const std::string& error() const { return error_; }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mesh/files/file_bytes.h"
+#include "mesh/files/file_failure.h"
 #include "mesh/files/mesh_store.h"
 #include "mesh/files/number_text.h"
 #include "mesh/files/output_file.h"
@@ -60,7 +61,7 @@ bool ReadObjContent(const char* data, size_t size, TriangleMesh* mesh) {
     if (meshio::TokenIs(keyword, "v")) {
       Point3f v;
       if (!meshio::ReadFloatTokens(p, line.end, 3, &v.x)) {
-        std::cout << "OBJ: a vertex line does not hold three numbers" << std::endl;
+        meshio::LogFailure("OBJ: a vertex line does not hold three numbers");
         return false;
       }
       vertices.push_back(v);
@@ -68,7 +69,7 @@ bool ReadObjContent(const char* data, size_t size, TriangleMesh* mesh) {
       ++texcoordCount;
     } else if (meshio::TokenIs(keyword, "f")) {
       if (CountObjFaceVertices(line.begin, line.end) < 0) {
-        std::cout << "OBJ: a face has a negative vertex index" << std::endl;
+        meshio::LogFailure("OBJ: a face has a negative vertex index");
         return false;
       }
       int count = 0;
@@ -85,15 +86,15 @@ bool ReadObjContent(const char* data, size_t size, TriangleMesh* mesh) {
 
   const int64_t nV = static_cast<int64_t>(vertices.size());
   if (nV == 0 || nV > INT_MAX) {
-    std::cout << "OBJ: no vertices" << std::endl;
+    meshio::LogFailure("OBJ: no vertices");
     return false;
   }
   if (lowestVertex < 0 || highestVertex >= nV || highestTexcoord >= texcoordCount) {
-    std::cout << "OBJ: a face refers to a missing vertex or texture coordinate" << std::endl;
+    meshio::LogFailure("OBJ: a face refers to a missing vertex or texture coordinate");
     return false;
   }
   if (triangles.empty() || triangles.size() > INT_MAX) {
-    std::cout << "OBJ: no triangle or quadrilateral faces" << std::endl;
+    meshio::LogFailure("OBJ: no triangle or quadrilateral faces");
     return false;
   }
   switch (meshio::StoreMeshArrays(mesh, vertices, triangles, nullptr)) {
@@ -218,7 +219,7 @@ bool ReadObjBytes(const char* data, size_t size, TriangleMesh* mesh) {
   try {
     return ReadObjContent(data, size, mesh);
   } catch (const std::bad_alloc&) {
-    std::cout << "OBJ: out of memory" << std::endl;
+    meshio::LogFailure("OBJ: out of memory");
     return false;
   }
 }

@@ -1,12 +1,14 @@
 #include "mesh/files/io_ply.h"
 
 #include <climits>
+#include <cmath>
 #include <iostream>
 #include <limits>
 #include <new>
 #include <vector>
 
 #include "mesh/files/file_bytes.h"
+#include "mesh/files/file_failure.h"
 #include "mesh/files/mesh_store.h"
 #include "mesh/files/ply_format.h"
 
@@ -45,7 +47,7 @@ int FaceListProperty(const ply::Element& face) {
 }
 
 bool Fail(const std::string& reason) {
-  std::cout << "PLY: " << reason << std::endl;
+  meshio::LogFailure("PLY: " + reason);
   return false;
 }
 
@@ -63,7 +65,12 @@ bool ReadVertices(ply::Reader& reader, const ply::Element& element, const Vertex
   for (int64_t r = 0; r < element.count; ++r) {
     if (!reader.ReadRecord(element, &record)) return Fail(reader.error());
     const std::vector<double>& v = record.values;
-    vertices->push_back({ToFloat(v[layout.x]), ToFloat(v[layout.y]), ToFloat(v[layout.z])});
+    const Point3f p{ToFloat(v[layout.x]), ToFloat(v[layout.y]), ToFloat(v[layout.z])};
+    // NaN, infinity (written as such or as a double beyond the float range)
+    // would poison the bounds the view is framed by and every later edit.
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+      return Fail("a vertex coordinate is not a finite number");
+    vertices->push_back(p);
     // The mesh stores a colour blue, green, red.
     if (layout.colours)
       colours->push_back({ToByte(v[layout.blue]), ToByte(v[layout.green]), ToByte(v[layout.red])});

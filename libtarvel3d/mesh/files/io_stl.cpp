@@ -10,6 +10,7 @@
 #include "mesh/files/byte_order.h"
 #include "mesh/files/corner_merge.h"
 #include "mesh/files/file_bytes.h"
+#include "mesh/files/file_failure.h"
 #include "mesh/files/mesh_store.h"
 #include "mesh/files/number_text.h"
 #include "mesh/files/output_file.h"
@@ -31,7 +32,7 @@ constexpr uint64_t kMaxFacets = UINT32_MAX / 3;
 constexpr int kAsciiDecimals = 6;
 
 int Fail(const char* reason) {
-  std::cout << "STL: " << reason << std::endl;
+  meshio::LogFailure(std::string("STL: ") + reason);
   return 0;
 }
 

@@ -9,6 +9,7 @@
 
 #include "mesh/files/byte_order.h"
 #include "mesh/files/file_bytes.h"
+#include "mesh/files/file_failure.h"
 #include "mesh/files/output_file.h"
 
 namespace {
@@ -169,9 +170,12 @@ bool ReadTglFile(const char* path, TriangleMesh* mesh, TglReadStatus* status) {
   meshio::FileBytes file;
   TglReadStatus result = kTglCannotOpen;
   if (file.Open(path)) result = ReadTglFrom(file, mesh);
-  if (result != kTglOk)
+  if (result != kTglOk) {
     std::cout << "tgl read failed (" << DescribeStatus(result) << "): " << (path != nullptr ? path : "")
               << std::endl;
+    // A file that cannot be opened or read has its system reason noted.
+    if (result != kTglCannotOpen) meshio::NoteFailure(std::string("tgl: ") + DescribeStatus(result));
+  }
   if (status != nullptr) *status = result;
   return result == kTglOk;
 }

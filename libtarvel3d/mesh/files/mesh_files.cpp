@@ -7,6 +7,7 @@
 
 #include "guarded_call.h"
 #include "mesh/files/file_bytes.h"
+#include "mesh/files/file_failure.h"
 #include "mesh/files/io_obj.h"
 #include "mesh/files/io_ply.h"
 #include "mesh/files/io_stl.h"
@@ -92,24 +93,7 @@ bool ReadFormat(Format format, const char* path, TriangleMesh* mesh) {
   }
 }
 
-}  // namespace
-
-TriangleMesh* ImportFile(const char* path, int* kind) {
-  if (path == nullptr) return nullptr;
-  const Format format = FormatOfPath(path);
-  if (format == Format::kUnknown) return nullptr;
-  if (kind != nullptr) *kind = KindOf(format);
-  return ulvo::GuardedCall("ImportFile", static_cast<TriangleMesh*>(nullptr), [&]() -> TriangleMesh* {
-    auto mesh = std::make_unique<TriangleMesh>();
-    if (mesh->GetContext() == nullptr || !ReadFormat(format, path, mesh.get())) {
-      std::cout << "Cannot read mesh file " << path << std::endl;
-      return nullptr;
-    }
-    return mesh.release();
-  });
-}
-
-bool ExportFile(const char* path, TriangleMesh* mesh, unsigned type) {
+bool WriteFile(const char* path, TriangleMesh* mesh, unsigned type) {
   if (path == nullptr || mesh == nullptr) return false;
   return ulvo::GuardedCall("ExportFile", false, [&] {
     switch (type) {
@@ -132,3 +116,39 @@ bool ExportFile(const char* path, TriangleMesh* mesh, unsigned type) {
     }
   });
 }
+
+}  // namespace
+
+TriangleMesh* ImportFile(const char* path, int* kind) {
+  meshio::ClearFailure();
+  if (path == nullptr) return nullptr;
+  const Format format = FormatOfPath(path);
+  if (format == Format::kUnknown) {
+    meshio::NoteFailure("not a mesh file the program reads (.ply, .obj, .stl, .tgl)");
+    return nullptr;
+  }
+  if (kind != nullptr) *kind = KindOf(format);
+  TriangleMesh* read =
+      ulvo::GuardedCall("ImportFile", static_cast<TriangleMesh*>(nullptr), [&]() -> TriangleMesh* {
+        auto mesh = std::make_unique<TriangleMesh>();
+        if (mesh->GetContext() == nullptr || !ReadFormat(format, path, mesh.get())) {
+          std::cout << "Cannot read mesh file " << path << std::endl;
+          return nullptr;
+        }
+        return mesh.release();
+      });
+  // A reader that fails before any of its checks leaves no reason of its own.
+  if (read == nullptr && meshio::LastFailure().empty()) meshio::NoteFailure("the file could not be read");
+  if (read != nullptr) meshio::ClearFailure();
+  return read;
+}
+
+bool ExportFile(const char* path, TriangleMesh* mesh, unsigned type) {
+  meshio::ClearFailure();
+  const bool written = WriteFile(path, mesh, type);
+  if (!written && meshio::LastFailure().empty()) meshio::NoteFailure("the file could not be written");
+  if (written) meshio::ClearFailure();
+  return written;
+}
+
+const char* GetMeshFileError(void) { return meshio::LastFailure().c_str(); }

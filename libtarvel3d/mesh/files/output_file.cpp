@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "mesh/files/file_failure.h"
+
 namespace meshio {
 
 namespace {
@@ -29,6 +31,9 @@ void OutputFile::Flush() {
     const ssize_t n = ::write(file_.descriptor(), buffer_.get() + done, used_ - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
+      // A full disk gives no error here while a part of the bytes still fit;
+      // the next write then says why.
+      if (n < 0) NoteSystemFailure("cannot write", file_.destination().c_str(), errno);
       failed_ = true;
       break;
     }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -394,6 +396,78 @@ TEST(PlyReader, BigEndianValuesAndColoursLandInPlace) {
   EXPECT_EQ(read.colors[0].g, 0);
   EXPECT_EQ(read.colors[0].b, 7);
 }
+
+struct NonFiniteCase {
+  const char* name;
+  std::string bytes;
+  bool ok;
+};
+
+// One triangle whose second corner is (x, y, z) as the file's own text.
+std::string AsciiCorner(const std::string& type, const std::string& corner) {
+  return "ply\nformat ascii 1.0\nelement vertex 3\nproperty " + type + " x\nproperty " + type +
+         " y\nproperty " + type + " z\n" + kFaceList + "end_header\n0 0 0\n" + corner + "\n0 1 0\n3 0 1 2\n";
+}
+
+// The same as a binary file of float or double coordinates.
+template <typename T>
+std::string BinaryCorner(bool bigEndian, T x, T y, T z) {
+  const std::string type = sizeof(T) == 4 ? "float" : "double";
+  Bytes b(bigEndian);
+  b.Text(std::string("ply\nformat ") + (bigEndian ? "binary_big_endian" : "binary_little_endian") +
+         " 1.0\nelement vertex 3\nproperty " + type + " x\nproperty " + type + " y\nproperty " + type +
+         " z\n" + kFaceList + "end_header\n");
+  const T zero = 0;
+  const T one = 1;
+  b.Put(zero).Put(zero).Put(zero).Put(x).Put(y).Put(z).Put(zero).Put(one).Put(zero);
+  b.Put<uint8_t>(3).Put<int32_t>(0).Put<int32_t>(1).Put<int32_t>(2);
+  return b.str();
+}
+
+constexpr float kNanF = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInfF = std::numeric_limits<float>::infinity();
+constexpr float kMaxF = std::numeric_limits<float>::max();
+
+const NonFiniteCase kNonFiniteCases[] = {
+    {"BinaryNan", BinaryCorner<float>(false, kNanF, 0, 0), false},
+    {"BinaryInfinity", BinaryCorner<float>(false, 1, kInfF, 0), false},
+    {"BigEndianMinusInfinity", BinaryCorner<float>(true, 1, 0, -kInfF), false},
+    {"BinaryDoubleNan", BinaryCorner<double>(false, 1, 0, std::nan("")), false},
+    {"BinaryDoubleBeyondTheFloatRange", BinaryCorner<double>(false, 1e300, 0, 0), false},
+    {"AsciiNan", AsciiCorner("float", "nan 0 0"), false},
+    {"AsciiInfinity", AsciiCorner("float", "1 inf 0"), false},
+    {"AsciiMinusInfinity", AsciiCorner("float", "1 0 -infinity"), false},
+    {"AsciiDoubleBeyondTheFloatRange", AsciiCorner("double", "1 -1e300 0"), false},
+    {"BinaryLargestFloat", BinaryCorner<float>(false, kMaxF, -kMaxF, 0), true},
+    {"AsciiLargestFloat", AsciiCorner("double", "3.4028234e38 0 -3.4028234e38"), true},
+};
+
+class PlyNonFinite : public testing::TestWithParam<NonFiniteCase> {};
+
+// A NaN or infinite corner would leave an empty view or a triangle across
+// the screen and an exported file that no reader takes: such a file is
+// refused as a whole, with the reason in the log, as OBJ and STL refuse it.
+TEST_P(PlyNonFinite, RefusesCoordinatesThatAreNotFiniteNumbers) {
+  const NonFiniteCase& c = GetParam();
+  test_support::TempFolder dir;
+  const std::string path = dir.Path("corner.ply");
+  test_support::WriteFile(path, c.bytes);
+  int kind = 0;
+  testing::internal::CaptureStdout();
+  meshio_test::MeshPtr mesh(ImportFile(path.c_str(), &kind));
+  const std::string log = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(mesh != nullptr, c.ok) << log;
+  const bool logged = log.find("PLY: a vertex coordinate is not a finite number\n") != std::string::npos;
+  EXPECT_EQ(logged, !c.ok) << log;
+  if (mesh != nullptr) {
+    for (const Point3f& p : test_support::Contents(mesh.get()).vertices) {
+      EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corners, PlyNonFinite, testing::ValuesIn(kNonFiniteCases),
+                         [](const testing::TestParamInfo<NonFiniteCase>& info) { return info.param.name; });
 
 // Every number type of the format, at its extremes, leaves the writer and
 // comes back from the reader unchanged in every encoding.
