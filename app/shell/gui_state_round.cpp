@@ -150,7 +150,8 @@ enum class When {
   kRemindDialog,   // frame width 1280 and the remind dialog shown
   kNoRemindDialog,
   // The edit page's toolbar freezes while the left button is down, so a drag
-  // never lights a button it crosses; home and save too (see below).
+  // never lights a button it crosses; home and save too (see below). The
+  // press's own round tests it at the press position.
   kReleased,
   kReleasedViewPopup,
   kReleasedDisplayPopup,
@@ -173,7 +174,7 @@ struct HitRule {
 // Home and save are tested only while no click is pending, like the rest of
 // the toolbar: tested always, a view drag crossing (120, 35) or (220, 35)
 // would fire home (every mesh and the undo history deleted) or open the save
-// dialog mid-drag. A click still acts: the move before the press set the flag.
+// dialog mid-drag. A click still acts: the press's round set the flag.
 const HitRule kHitRules[] = {
     {0, When::kGuideFirst, kGuideNext, 17, {}},
     {0, When::kGuideSecond, kGuidePrev, 17, {}},
@@ -270,11 +271,11 @@ bool Holds(When when, const GuiStateInputs& in) {
     case When::kNoRemindDialog:
       return !RemindDialogTested(in);
     case When::kReleased:
-      return !in.clickPending;
+      return !in.clickPending || in.pressRound;
     case When::kReleasedViewPopup:
-      return !in.clickPending && in.viewPopupOpen;
+      return (!in.clickPending || in.pressRound) && in.viewPopupOpen;
     case When::kReleasedDisplayPopup:
-      return !in.clickPending && in.displayPopupOpen;
+      return (!in.clickPending || in.pressRound) && in.displayPopupOpen;
   }
   return false;
 }

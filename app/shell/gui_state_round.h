@@ -17,6 +17,10 @@ struct GuiStateInputs {
   int width = 0, height = 0;  // window client size
   Point2i mouse{0, 0};        // mouse position truncated toward zero
   bool clickPending = false;
+  // The round of a press, run when it is made: the edit page's toolbar is
+  // tested at the press position although the click is pending, and stays
+  // so (frozen) for the rounds that follow while the button is down.
+  bool pressRound = false;
   int page = 0;  // currentPage
   int guideSubPage = 0;
   bool languagePopupOpen = false;  // indexPopupOpen["Language.png"]

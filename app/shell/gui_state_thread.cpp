@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "gui_state_round.h"
+#include "input_state.h"
 #include "startup.h"
 
 std::atomic<std::uint64_t> guiStateRounds{0};
@@ -37,6 +38,19 @@ std::mutex wakeLock;
 std::condition_variable wakeSignal;
 bool wakeRequested = false;
 
+// Serialises the rounds, each from the read of its inputs to its last write:
+// the thread's (layout thread) and a press's (main thread). Also guards
+// roundsHeld (written by the test harness, read by the layout thread).
+std::mutex roundLock;
+bool roundsHeld = false;
+
+void RunRoundUnlessHeld() {
+  std::lock_guard<std::mutex> lock(roundLock);
+  if (roundsHeld) return;
+  RunGuiStateRound(cells, ReadGuiStateInputs(cells));
+  guiStateRounds.fetch_add(1, std::memory_order_release);
+}
+
 void PauseBetweenRounds() {
   std::unique_lock<std::mutex> lock(wakeLock);
   wakeSignal.wait_for(lock, kRoundPause, [] { return wakeRequested; });
@@ -55,8 +69,7 @@ bool StartGuiStateThread() {
 
 unsigned guiStateThreadProc(void*) {
   while (!stopRequested.load(std::memory_order_relaxed)) {
-    RunGuiStateRound(cells, ReadGuiStateInputs(cells));
-    guiStateRounds.fetch_add(1, std::memory_order_release);
+    RunRoundUnlessHeld();
     PauseBetweenRounds();
   }
   running.store(false);
@@ -69,6 +82,22 @@ void WakeGuiStateThread() {
     wakeRequested = true;
   }
   wakeSignal.notify_one();
+}
+
+void PublishPress() {
+  std::lock_guard<std::mutex> lock(roundLock);
+  if (running.load()) {
+    GuiStateInputs inputs = ReadGuiStateInputs(cells);
+    inputs.clickPending = true;
+    inputs.pressRound = true;
+    RunGuiStateRound(cells, inputs);
+  }
+  clickPending.store(true);
+}
+
+void HoldGuiStateRounds(bool held) {
+  std::lock_guard<std::mutex> lock(roundLock);
+  roundsHeld = held;
 }
 
 bool StopGuiStateThread() {

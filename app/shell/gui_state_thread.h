@@ -1,6 +1,7 @@
 // The layout and hover thread: rounds of RunGuiStateRound beside the main
-// thread, without locks on the cells: one round at once after each message
-// the main loop dispatches, and at least one every 10 ms.
+// thread: one round at once after each message the main loop dispatches,
+// and at least one every 10 ms. The cells are atomics; one lock keeps a
+// round whole against the round of a press, which the main thread runs.
 #pragma once
 
 #include <atomic>
@@ -18,8 +19,22 @@ unsigned guiStateThreadProc(void*);
 
 // Asks for a round now (any thread; cheap when the thread is already
 // awake). The main loop calls it after every message it dispatches, so a
-// mouse move or a press is hit-tested before the next frame needs it.
+// mouse move is hit-tested soon after it.
 void WakeGuiStateThread();
+
+// The window procedure's left press, with mousePosition already at it (main
+// thread): runs one round for the press position here, at once, then sets
+// clickPending, both before any round of the thread can begin. So the frame
+// after the press sees the hover flags of the press position however late
+// the thread is, and no round that read the mouse before the press writes
+// after it. While the thread does not run (not started, or stopped by a test
+// that sets the flags itself) only clickPending is set.
+void PublishPress();
+
+// Test harness only: while held, the thread runs no rounds of its own (it
+// keeps waking and waits on); a press still gets its round. Holding waits
+// for a round in progress to end.
+void HoldGuiStateRounds(bool held);
 
 // Test harness only: asks the thread to stop and waits until it has left
 // its loop; true when it did within a minute (or was not running).

@@ -23,6 +23,8 @@ AtomicPointF mousePosition;
 PointF dragPosition;
 PixelPoint dragStart, dragEnd, releasePoint;
 std::atomic<bool> clickPending{false};
+bool pressAwaitingFrame = false;
+bool releaseAwaitingFrame = false;
 bool leftDown = false;
 bool ctrlDown = false, altDown = false, panMode = false;
 int editMode = -2;

@@ -41,6 +41,12 @@ extern PixelPoint dragStart, dragEnd, releasePoint;
 // A left press not yet consumed by a page button: written by the window
 // procedure and the page buttons, read by the layout thread.
 extern std::atomic<bool> clickPending;
+// A press meets one frame of the page buttons before its release can end
+// it: pressAwaitingFrame from the press to the end of the next
+// ProcessPageButtons; a release in between sets releaseAwaitingFrame and
+// that frame's end ends the click. Main thread only.
+extern bool pressAwaitingFrame;
+extern bool releaseAwaitingFrame;
 extern bool leftDown;
 extern bool ctrlDown, altDown, panMode;
 

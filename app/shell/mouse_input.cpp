@@ -4,6 +4,7 @@
 #include "comparison_menu.h"
 #include "comparison_state.h"
 #include "gui_resources.h"
+#include "gui_state_thread.h"
 #include "input_state.h"
 #include "slot_selection.h"
 #include "startup.h"
@@ -50,6 +51,13 @@ void StartToolStroke(PixelPoint p) {
   }
 }
 
+// The release's end of the click: no page button acts on it any more, and
+// the remind box's tick may toggle again.
+void EndClick() {
+  clickPending.store(false);
+  remindCheckLatch = false;
+}
+
 void DragView(PixelPoint p) {
   const float dx = static_cast<float>(p.x) - dragPosition.x;
   const float dy = static_cast<float>(p.y) - dragPosition.y;
@@ -64,9 +72,11 @@ void DragView(PixelPoint p) {
 
 void OnLeftButtonDown(WPARAM, LPARAM lParam) {
   const PixelPoint p = MousePoint(lParam);
-  clickPending.store(true);
   dragPosition = AsPointF(p);
   mousePosition.store(dragPosition);
+  PublishPress();
+  pressAwaitingFrame = true;
+  releaseAwaitingFrame = false;
   dragStart = p;
   if (MeshNum > 0) StartToolStroke(p);
   if (!IsToolMode(editMode)) editMode = kEditModeViewDrag;
@@ -95,9 +105,12 @@ void OnLeftButtonUp(WPARAM, LPARAM lParam) {
     CallWorkspace(workspaceOperations.pickComparisonAnchor, p.x, p.y);
   }
   releasePoint = p;
-  clickPending.store(false);
   leftDown = false;
-  remindCheckLatch = false;
+  if (pressAwaitingFrame) {
+    releaseAwaitingFrame = true;
+  } else {
+    EndClick();
+  }
   if (editMode == kEditModeViewDrag) {
     editMode = kEditModeAfterDrag;
   } else if (editMode == kEditModeBrush && MeshNum > 0) {
@@ -106,6 +119,14 @@ void OnLeftButtonUp(WPARAM, LPARAM lParam) {
     dragEnd = releasePoint;
     ClearSelectionUnlessModified();
     CallWorkspace(workspaceOperations.selectTrianglesInRect, dragStart, releasePoint);
+  }
+}
+
+void FinishPressFrame() {
+  pressAwaitingFrame = false;
+  if (releaseAwaitingFrame) {
+    releaseAwaitingFrame = false;
+    EndClick();
   }
 }
 

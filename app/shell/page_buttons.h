@@ -10,7 +10,8 @@
 // return home end the call at once.
 //
 // Called once per frame after the page drawing, and by the comparison
-// loaders. Main thread only. Reaches everything outside the page logic
+// loaders. Its end is the frame a press waits for (FinishPressFrame): a
+// click released before it still meets this call. Main thread only. Reaches everything outside the page logic
 // through pageActions (page_actions.h). No exception leaves it: a failed
 // operation is logged as one line and the page goes on.
 void ProcessPageButtons();

@@ -215,6 +215,38 @@ TEST_F(GuiStateRound, FrozenCellsKeepTheirValues) {
   EXPECT_EQ(ReadButtonState("split"), 0);
 }
 
+// The round of a press tests the buttons that freeze while a click is
+// pending (toolbar, home, save, the open popup's items) at the press
+// position, however stale the last round left them; the rounds after it keep
+// them.
+TEST_F(GuiStateRound, APressRoundTestsTheFrozenButtonsAtThePress) {
+  Round(On(4, {120, 35}));  // the last round saw the mouse on home
+  ASSERT_TRUE(fixedHover.home);
+  GuiStateInputs press = On(4, {260, 468}, true);  // then a press on the View popup's "top"
+  press.viewPopupOpen = true;
+  Round(press);
+  EXPECT_TRUE(fixedHover.home) << "a round with the click pending keeps home";
+  EXPECT_FALSE(ReadFlag(editHover, "top.png"));
+  press.pressRound = true;
+  Round(press);
+  EXPECT_FALSE(fixedHover.home);
+  EXPECT_TRUE(ReadFlag(editHover, "top.png"));
+  EXPECT_EQ(ReadButtonState("view_top"), 2);
+  GuiStateInputs held = On(4, {120, 35}, true);
+  held.viewPopupOpen = true;
+  Round(held);
+  EXPECT_FALSE(fixedHover.home);
+  EXPECT_TRUE(ReadFlag(editHover, "top.png"));
+
+  // A press in the view clears them all.
+  press.mouse = {900, 600};
+  Round(press);
+  EXPECT_FALSE(ReadFlag(editHover, "top.png"));
+  for (const std::string& key : editHover.Keys()) EXPECT_FALSE(ReadFlag(editHover, key)) << key;
+  EXPECT_FALSE(fixedHover.home);
+  EXPECT_FALSE(fixedHover.save);
+}
+
 // Hit-testing and drawing never change a page map's key set: the maps offer
 // no inserting operator[], and a round leaves every size as it was.
 template <typename Map, typename = void>

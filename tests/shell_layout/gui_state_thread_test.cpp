@@ -72,4 +72,44 @@ TEST(GuiStateThread, RunsBesideTheMainThreadWithoutRaces) {
   EXPECT_EQ(guiStateRounds.load(), rounds) << "the thread goes on after its stop";
 }
 
+// Held back, the thread runs no rounds; a press is hit-tested at once on the
+// calling thread, at the press position, and the click published with it.
+// Let go, the thread's rounds keep the edit page's buttons as the press left
+// them while the click is pending.
+TEST(GuiStateThread, APressIsHitTestedAtOnceWhileRoundsAreHeldBack) {
+  AddButtonStateKeys();
+  AddGuidePageKeys();
+  AddIndexPageKeys();
+  AddEditPageKeys();
+  PublishWindowSize(1920, 1080);
+  currentPage = 4;
+  clickPending = false;
+  mousePosition.store({900.0f, 600.0f});
+  ASSERT_TRUE(StartGuiStateThread());
+  ASSERT_TRUE(WaitRounds(2));
+  EXPECT_FALSE(fixedHover.home);
+
+  HoldGuiStateRounds(true);
+  const std::uint64_t rounds = guiStateRounds.load();
+  mousePosition.store({120.0f, 35.0f});
+  WakeGuiStateThread();
+  PublishPress();
+  EXPECT_TRUE(clickPending);
+  EXPECT_TRUE(fixedHover.home);
+  // A wait for nothing: on a slow machine it only proves less.
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(guiStateRounds.load(), rounds) << "a held-back thread ran a round";
+
+  mousePosition.store({220.0f, 35.0f});  // dragged onto save
+  HoldGuiStateRounds(false);
+  ASSERT_TRUE(WaitRounds(2));
+  EXPECT_TRUE(fixedHover.home);
+  EXPECT_FALSE(fixedHover.save);
+  clickPending = false;
+  ASSERT_TRUE(WaitRounds(2));
+  EXPECT_FALSE(fixedHover.home);
+  EXPECT_TRUE(fixedHover.save);
+  EXPECT_TRUE(StopGuiStateThread());
+}
+
 }  // namespace

@@ -95,9 +95,10 @@ class ProgramDriver {
   // button is down): move, press, wait until done(screen) holds, release.
   bool PressUntil(WindowPoint button, const std::string& step, const std::function<bool(const QImage&)>& done,
                   std::chrono::seconds bound);
-  // The edit page's buttons act on a press only when the mouse was over
-  // them before (the layout thread leaves them alone while the button is
-  // down): move, wait until hovered(screen), then press until done(screen).
+  // The edit page's buttons, with their hover look shown first (the layout
+  // thread leaves them alone while the button is down, so a press acts on
+  // what lay under it): move, wait until hovered(screen), then press until
+  // done(screen).
   bool PressHovered(WindowPoint button, const std::string& step,
                     const std::function<bool(const QImage&)>& hovered,
                     const std::function<bool(const QImage&)>& done, std::chrono::seconds bound);

@@ -2,6 +2,8 @@
 // smoothing, the split and measure drags, the anchor pick, the comparison
 // menu. The workspace is a recorder; the view and the smoothing are the real
 // libtarvel3d.
+#include "shell/mouse_input.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,6 +48,7 @@ TEST(Mouse, PressSetsTheClickTheDragOriginAndTheMousePosition) {
   EXPECT_EQ(dragStart.x, 320);
   EXPECT_EQ(dragStart.y, 240);
   EXPECT_EQ(editMode, kEditModeViewDrag);
+  FinishPressFrame();  // the page buttons' frame after the press
   remindCheckLatch = true;
   Release(321, 240);
   EXPECT_FALSE(clickPending.load());
@@ -53,6 +56,28 @@ TEST(Mouse, PressSetsTheClickTheDragOriginAndTheMousePosition) {
   EXPECT_FALSE(remindCheckLatch);
   EXPECT_EQ(releasePoint.x, 321);
   EXPECT_EQ(editMode, kEditModeAfterDrag);
+}
+
+// A release before any frame of the page buttons saw the press ends the drag
+// at once but leaves the click (and the remind box's latch) to that frame.
+TEST(Mouse, AClickReleasedBeforeItsFrameEndsWithThatFrame) {
+  WorkspaceRecorder recorder;
+  Press(320, 240);
+  remindCheckLatch = true;
+  Release(320, 240);
+  EXPECT_FALSE(leftDown);
+  EXPECT_EQ(editMode, kEditModeAfterDrag);
+  EXPECT_TRUE(clickPending.load());
+  EXPECT_TRUE(remindCheckLatch);
+  FinishPressFrame();
+  EXPECT_FALSE(clickPending.load());
+  EXPECT_FALSE(remindCheckLatch);
+  FinishPressFrame();
+  Press(10, 20);
+  FinishPressFrame();
+  EXPECT_TRUE(clickPending.load()) << "a held press stays pending after its frame";
+  Release(10, 20);
+  EXPECT_FALSE(clickPending.load());
 }
 
 TEST(ViewDrag, NinetyPixelsRightTurnByNinetyDegreesAboutY) {

@@ -27,6 +27,7 @@
 #include "tarvel3d.h"
 #include "tarvel3d/mesh_files.h"
 #include "window_input_fixture.h"
+#include "workspace/mesh_history_steps.h"
 #include "workspace/render_buffer.h"
 #include "workspace/workspace_fixture.h"
 
@@ -158,6 +159,42 @@ TEST_F(PageButtonsWindow, StepButtonsMoveOneSnapshotPerPress) {
     EXPECT_FALSE(ctrlDown);
     Shot(step.shot);
   }
+}
+
+// Fifty clicks on each step button, every press and release queued before
+// the window runs a single pass (the frames far slower than the clicks), with
+// the layout thread held back so it never sees the mouse on the buttons:
+// each click takes exactly one step through fifty snapshots of distinct
+// sizes, back to the first and forward to the newest again.
+TEST_F(PageButtonsWindow, FiftyQuickClicksOnEachStepButtonWalkFiftySnapshots) {
+  constexpr int kSteps = 50;
+  Show(Sheet(1, 10, 0));
+  // Snapshot k holds a k+1 x k+1 sheet: (k + 2)^2 vertices.
+  for (int k = 0; k < kSteps; ++k) {
+    const auto sheet = test_support::MakeMesh(Sheet(k + 1, 10, 0));
+    RecordMeshHistory(sheet.get());
+  }
+  ReleaseSlotMesh(0);
+  pObj[0] = test_support::MakeMesh(Sheet(kSteps + 1, 10, 0)).release();
+  BuildRenderBuffer(pObj[0], &renderBuffers[0]);
+  ASSERT_EQ(historyIndex, kSteps);
+  const auto clicks = [](QPoint button) {
+    HoldGuiStateRounds(true);
+    QTest::mouseMove(Window(), button);
+    for (int i = 0; i < kSteps; ++i) QTest::mouseClick(Window(), Qt::LeftButton, Qt::NoModifier, button);
+    gui_harness::Drain();
+    HoldGuiStateRounds(false);
+  };
+  clicks(Centre(editPositions, "prev_step.png"));
+  EXPECT_EQ(historyIndex, 0);
+  EXPECT_EQ(VertexCount(pObj[0]), 2 * 2);
+  Shot("01_back_fifty");
+  MoveTo(QPoint(kWidth / 2, kHeight / 2));
+  clicks(Centre(editPositions, "next_step.png"));
+  EXPECT_EQ(historyIndex, kSteps);
+  EXPECT_EQ(VertexCount(pObj[0]), (kSteps + 2) * (kSteps + 2));
+  EXPECT_FALSE(ctrlDown);
+  Shot("02_forward_fifty");
 }
 
 // The Smooth popup's slider lies over the view: with the popup open (the
