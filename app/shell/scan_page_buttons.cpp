@@ -36,11 +36,8 @@ void StopScan() {
 
 // A box with the "Error" caption of the user's language.
 void ShowErrorBox(const wchar_t* text) {
-  const bool chinese = Editor.LanguageIndex == 1;
-  const UiTextTable::TextMap& captions = chinese ? uiTexts->captionTextsTw : uiTexts->captionTextsEn;
-  const auto caption = captions.find(L"Error");
-  const std::wstring title = caption != captions.end() ? caption->second : std::wstring(L"Error");
-  Ask("MessageBox", pageActions.messageBox, int{IDOK}, std::wstring(text), title, UINT{MB_OK});
+  Ask("MessageBox", pageActions.messageBox, int{IDOK}, std::wstring(text), ErrorCaption(Editor.LanguageIndex),
+      UINT{MB_OK});
 }
 
 // A camera that stopped sending frames ends what its page does and says so;

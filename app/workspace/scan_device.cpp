@@ -1,5 +1,6 @@
 #include "workspace/scan_device.h"
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <iostream>
@@ -29,7 +30,8 @@ constexpr unsigned kStopCycles = 2;
 // Volume pitch of every live scan at 1280 columns, mm.
 const double kHdVolumePitch = std::sqrt(0.5);
 // The camera configuration's keys: the stream size and the two rates.
-const char* const kStreamKeys[4] = {"stream-width", "stream-height", "depth-stream-fps", "rgb-stream-fps"};
+const std::array<const char*, 4> kStreamKeys = {"stream-width", "stream-height", "depth-stream-fps",
+                                                "rgb-stream-fps"};
 constexpr int kIndexPage = 1;
 
 int SizeIndexOfName(const std::string& name) {
@@ -139,8 +141,8 @@ bool InitScanDevice() {
   parser->Read(path);
   // Every key the camera reads, checked here so that a bad one is named with
   // its file.
-  int stream[4];
-  for (int k = 0; k < 4; ++k) stream[k] = RequiredInt(*parser, path, kStreamKeys[k]);
+  std::array<int, kStreamKeys.size()> stream{};
+  for (size_t k = 0; k < kStreamKeys.size(); ++k) stream[k] = RequiredInt(*parser, path, kStreamKeys[k]);
   const int width = stream[0], height = stream[1];
   parser.reset();
 
@@ -233,14 +235,7 @@ namespace {
 
 // A box with the "Error" caption of the user's language.
 void ShowScanErrorBox(const std::string& text) {
-  std::string caption = "Error";
-  if (uiTexts != nullptr) {
-    const UiTextTable::TextMap& captions =
-        Editor.LanguageIndex == 1 ? uiTexts->captionTextsTw : uiTexts->captionTextsEn;
-    if (const auto found = captions.find(L"Error"); found != captions.end())
-      caption = platform::ToUtf8(found->second);
-  }
-  platform::MessageBox(text, caption, MB_OK);
+  platform::MessageBox(platform::FromUtf8(text), ErrorCaption(Editor.LanguageIndex), MB_OK);
 }
 
 // InitScanDevice, with a set-up that throws (a configuration file or key
