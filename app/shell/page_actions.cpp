@@ -74,6 +74,7 @@ void InstallPageActions() {
   a.isCameraReady = [] { return isCameraReady.load(); };
   a.setDistanceIndicatorState = [](int state) { distanceIndicatorState = state; };
   a.deviceFrameWidth = [] { return deviceFrameWidth.load(); };
+  a.cameraStoppedSending = [] { return cameraStoppedSending.load(); };
   a.resetPopupButtons = &ResetPopupButtons;
   a.closeLanguageAboutPopups = &CloseLanguageAboutPopups;
   a.deleteAllMeshes = &DeleteAllMeshes;

@@ -29,7 +29,8 @@ struct PageActions {
   void (*setScanning)(bool scanning) = nullptr;
   bool (*isCameraReady)() = nullptr;
   void (*setDistanceIndicatorState)(int state) = nullptr;
-  int (*deviceFrameWidth)() = nullptr;  // width of the open device's frames, 0 without one
+  int (*deviceFrameWidth)() = nullptr;       // width of the open device's frames, 0 without one
+  bool (*cameraStoppedSending)() = nullptr;  // a frame grab of the open device failed
 
   // Meshes, history files, settings and language.
   void (*deleteAllMeshes)() = nullptr;

@@ -10,3 +10,12 @@ constexpr const wchar_t* kRemindDontRemindText = L"Don't remind me again";
 // "remind_scan").
 constexpr const wchar_t* kRemindRecommendTextTw = L"(建議40秒旋轉物件一圈)";
 constexpr const wchar_t* kRemindDontRemindTextTw = L"不用再提醒我";
+
+// A camera that stopped sending frames, told in a box with the "Error"
+// caption: during a scan (which ends as the stop button ends it) and on the
+// set-up page (which gives way to the index page).
+constexpr const wchar_t* kCameraStoppedScanText =
+    L"The camera stopped sending frames, so the scan ends here. What was scanned so far is on the edit "
+    L"page; it is not saved yet.";
+constexpr const wchar_t* kCameraStoppedSetUpText =
+    L"The camera stopped sending frames. Check its connection, then choose Scan again.";

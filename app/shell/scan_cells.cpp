@@ -10,6 +10,7 @@ std::atomic<float> depthSumLevel{0.0f};
 std::atomic<int> depthRangeBin{0};
 std::atomic<unsigned> scannerCycleCount{0};
 std::atomic<TriangleMesh*> finishedScanMesh{nullptr};
+std::atomic<bool> cameraStoppedSending{false};
 bool scannerThreadStarted = false;
 std::atomic<bool> scannerThreadAlive{false};
 std::atomic<bool> scannerSuspendRequested{false};

@@ -73,11 +73,16 @@ extern std::atomic<unsigned> scannerCycleCount;
 // sets hasNewMesh, taken (exchange with null) by the frame compositor.
 extern std::atomic<TriangleMesh*> finishedScanMesh;
 
+// The camera stopped sending frames: set by the scanner thread when a frame
+// grab fails, after which it leaves the device alone; read by the scan pages,
+// which end the scan or the preview and say so; cleared by the stop sequence
+// once the thread has let go of the device.
+extern std::atomic<bool> cameraStoppedSending;
+
 // The scanner thread has been started (main thread only; it is started once).
 extern bool scannerThreadStarted;
-// The scanner thread runs its cycles: set by the thread when it starts,
-// cleared when it ends (failed grab, escaping exception). Read by the stop
-// sequence.
+// The scanner thread runs its cycles: set by the starter, cleared when the
+// thread ends (an escaping exception). Read by the stop sequence.
 extern std::atomic<bool> scannerThreadAlive;
 // The window's close handling asks the thread to stop before its next cycle
 // (main thread writes); the thread confirms with scannerThreadParked and

@@ -9,6 +9,11 @@
 
 ScanConfigTable ScanConfigMap;
 
+std::string ScanConfigFilePath(const std::string& baseDir, const std::string& deviceName,
+                               const std::string& resolution) {
+  return baseDir + "/Config_files/" + deviceName + "/" + resolution + "/scan3d_config.txt";
+}
+
 void Init3DscanConfig(ScanConfigTable& out, const char* baseDir, const char* deviceName,
                       const char* resolution) {
   out.clear();

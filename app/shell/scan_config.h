@@ -22,6 +22,10 @@ extern ScanConfigTable ScanConfigMap;
 // Largest scan3d_config.txt read; the real files hold three short pairs.
 constexpr long kMaxScanConfigBytes = 64 * 1024;
 
+// <baseDir>/Config_files/<deviceName>/<resolution>/scan3d_config.txt
+std::string ScanConfigFilePath(const std::string& baseDir, const std::string& deviceName,
+                               const std::string& resolution);
+
 // Reads <baseDir>/Config_files/<deviceName>/<resolution>/scan3d_config.txt
 // (read-only) into out, which starts empty. A file that cannot be opened
 // shows the "Init3DscanConfig error" box and leaves out empty.

@@ -1,5 +1,6 @@
 // The scan set-up page (start, object size, resolution) and the scanning
-// page (remind dialog, stop, retry).
+// page (remind dialog, stop, retry), and a camera that stopped sending
+// frames on either.
 #include <string>
 
 #include "app_config.h"
@@ -9,7 +10,9 @@
 #include "gui_resources.h"
 #include "input_state.h"
 #include "page_button_blocks.h"
+#include "page_texts.h"
 #include "tarvel3d.h"
+#include "ui_text_table.h"
 
 namespace {
 
@@ -21,6 +24,25 @@ void SetScanning(bool scanning) { Act("setScanning", pageActions.setScanning, sc
 void SetDistanceIndicatorState(int state) {
   Act("setDistanceIndicatorState", pageActions.setDistanceIndicatorState, state);
 }
+
+// Ends the scan as the stop button does: the scanner thread finishes it and
+// the edit page shows the mesh.
+void StopScan() {
+  SetScanning(false);
+  if (Ask("isCameraReady", pageActions.isCameraReady, false)) Act("StopScanning", pageActions.stopScanning);
+  SetDistanceIndicatorState(0);
+  currentPage = 4;
+}
+
+// A box with the "Error" caption of the user's language.
+void ShowErrorBox(const wchar_t* text) {
+  Ask("MessageBox", pageActions.messageBox, int{IDOK}, std::wstring(text), ErrorCaption(Editor.LanguageIndex),
+      UINT{MB_OK});
+}
+
+// A camera that stopped sending frames ends what its page does and says so;
+// true when it did.
+bool CameraStoppedSending() { return Ask("cameraStoppedSending", pageActions.cameraStoppedSending, false); }
 
 void StartScan(const QuadRect& quad) {
   clickPending = false;
@@ -88,6 +110,12 @@ void ProcessRemindDialog(int w, int h) {
 }  // namespace
 
 void ProcessScanSetupPageButtons() {
+  if (CameraStoppedSending()) {
+    Act("StopScanning", pageActions.stopScanning);
+    currentPage = 1;
+    ShowErrorBox(kCameraStoppedSetUpText);
+    return;
+  }
   const int w = iWidth / 2, h = iHeight / 2;
   const QuadRect startQuad = {w - 58, 248, w + 58, 132};
   if (fixedHover.startScan && !clickPending)
@@ -102,6 +130,11 @@ void ProcessScanSetupPageButtons() {
 }
 
 bool ProcessScanningPageButtons() {
+  if (CameraStoppedSending()) {
+    StopScan();
+    ShowErrorBox(kCameraStoppedScanText);
+    return false;
+  }
   const int w = iWidth / 2, h = iHeight / 2;
   if (Ask("deviceFrameWidth", pageActions.deviceFrameWidth, 0) == kRemindWidth && remindDialogShown)
     ProcessRemindDialog(w, h);
@@ -112,11 +145,7 @@ bool ProcessScanningPageButtons() {
   if (fixedHover.stop && clickPending) {
     clickPending = false;
     DrawButtonImage(fixedTextures.stopPushed, stopQuad, -4995);
-    SetScanning(false);
-    if (Ask("isCameraReady", pageActions.isCameraReady, false)) Act("StopScanning", pageActions.stopScanning);
-    SetDistanceIndicatorState(0);
-    // The scanner thread hands the finished mesh to the edit page.
-    currentPage = 4;
+    StopScan();
   }
 
   const QuadRect retryQuad = {w + 87, 248, w + 203, 132};

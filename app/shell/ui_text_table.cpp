@@ -55,3 +55,10 @@ std::wstring UiTextTable::GetUiFontFace(int language) const {
 UiTextTable::TextMap UiTextTable::GetToolbarLabels(int language) const {
   return language == 1 ? toolbarTextsTw : toolbarTextsEn;
 }
+
+std::wstring ErrorCaption(int language) {
+  if (uiTexts == nullptr) return L"Error";
+  const UiTextTable::TextMap& captions = language == 1 ? uiTexts->captionTextsTw : uiTexts->captionTextsEn;
+  const auto caption = captions.find(L"Error");
+  return caption != captions.end() ? caption->second : std::wstring(L"Error");
+}

@@ -31,3 +31,7 @@ class UiTextTable {
 
 // The process-wide table, made first of all objects at start-up.
 extern UiTextTable* uiTexts;
+
+// The "Error" caption of boxes in language (1 Traditional Chinese, any other
+// English); "Error" before the table exists.
+std::wstring ErrorCaption(int language);

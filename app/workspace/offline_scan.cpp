@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "shell/scan_config.h"
 #include "shell/startup.h"
 #include "workspace/recorded_frames.h"
+#include "workspace/scan_config_keys.h"
 #include "workspace/scan_device.h"
 #include "workspace/scan_texts.h"
 
@@ -47,23 +49,24 @@ void OfflineBox(const char* text) {
 }
 
 // Opens the configured camera for its model name and sets up a fresh
-// scanner with the middle preset; false (nothing left open) when either
-// fails.
+// scanner with the middle preset; false when either fails. The camera is
+// closed again whatever happens, also when its configuration throws.
 bool SetUpOfflineScanner(int width, int height) {
   ScanDevice& d = scanDevice;
-  d.scanCamera = new ulvo::Camera(offlineCameraStatus, offlineDeviceName);
-  const bool cameraReady = d.scanCamera->InitCamera(ScanConfigMap[sizeModeName].path.c_str(), std::string());
+  bool cameraReady = false;
+  {
+    const std::string configPath = CameraConfigPath();
+    const auto camera = std::make_unique<ulvo::Camera>(offlineCameraStatus, offlineDeviceName);
+    cameraReady = InitCameraKeepingTheReason(*camera, configPath);
+  }
   if (!cameraReady) {
     OfflineBox(scan_texts::kOfflineCameraText);
-  } else {
-    // The scan state is process-wide: the old scanner goes first.
-    delete d.scannerProcess;
-    d.scannerProcess = nullptr;
-    d.scannerProcess = new ulvo::ScannerProcess;
+    return false;
   }
-  delete d.scanCamera;
-  d.scanCamera = nullptr;
-  if (!cameraReady) return false;
+  // The scan state is process-wide: the old scanner goes first.
+  delete d.scannerProcess;
+  d.scannerProcess = nullptr;
+  d.scannerProcess = new ulvo::ScannerProcess;
 
   const int type = DeviceTypeOfName(offlineDeviceName);
   if (type == 0) {
@@ -85,6 +88,27 @@ bool SetUpOfflineScanner(int width, int height) {
   return true;
 }
 
+// Closes the progress window when it goes, also when a frame throws.
+class ProgressWindow {
+ public:
+  void Show(int index, int frames) {
+    ShowProgress(index, frames);
+    shown_ = true;
+  }
+  ~ProgressWindow() {
+    if (shown_) platform::CloseProgressWindow(scan_texts::kProgressWindowName);
+  }
+
+ private:
+  bool shown_ = false;
+};
+
+// The box of a failed offline scan: the text the user knows, then the reason.
+void OfflineBox(const char* text, const std::string& reason) {
+  std::cout << "Offline 3D scan failed: " << reason << std::endl;
+  OfflineBox((std::string(text) + "\n" + reason).c_str());
+}
+
 }  // namespace
 
 TriangleMesh* OfflineScanFromFrames(const char* folder, int width, int height, int frames) {
@@ -98,7 +122,10 @@ TriangleMesh* OfflineScanFromFrames(const char* folder, int width, int height, i
   cv::Mat depth = cv::Mat::zeros(height, width, CV_16UC1);
   cv::Mat points = cv::Mat::zeros(height, width, CV_32FC3);
   cv::Mat preview = cv::Mat::zeros(height, width, CV_8UC3);
-  bool progressShown = false;
+  // The files decide how many frames there are: a number in the parameters
+  // far beyond them must not keep the program reading missing files.
+  frames = CountRecordedFrames(folder, frames);
+  ProgressWindow progress;
   for (int i = 0; i < frames; ++i) {
     const FramePaths paths = RecordedFramePaths(folder, static_cast<unsigned>(i));
     if (ReadCameraFrameFiles(paths.colour.c_str(), paths.depth.c_str(), paths.cloud.c_str(), colour.data,
@@ -109,10 +136,8 @@ TriangleMesh* OfflineScanFromFrames(const char* folder, int width, int height, i
       scanDevice.scannerProcess->ScanData(colour.data, reinterpret_cast<float*>(points.data), width, height,
                                           preview.data);
     }
-    ShowProgress(i, frames);
-    progressShown = true;
+    progress.Show(i, frames);
   }
-  if (progressShown) platform::CloseProgressWindow(scan_texts::kProgressWindowName);
   return static_cast<TriangleMesh*>(scanDevice.scannerProcess->FinishScan());
 }
 
@@ -123,11 +148,22 @@ void RunOfflineScan() {
     OfflineBox(scan_texts::kOfflineJsonText);
     return;
   }
-  const OfflineScanParameters parameters = ReadOfflineScanParameters(file);
+  OfflineScanParameters parameters;
+  try {
+    parameters = ReadOfflineScanParameters(file);
+  } catch (const std::exception& error) {
+    OfflineBox(scan_texts::kOfflineJsonText, SetUpFailureReason(error));
+    return;
+  }
   TriangleMesh* mesh = nullptr;
   if (OfflineScanParametersAreValid(parameters)) {
     const std::string folder = std::string(workFolder) + "/" + parameters.dir;
-    mesh = OfflineScanFromFrames(folder.c_str(), parameters.width, parameters.height, parameters.frames);
+    try {
+      mesh = OfflineScanFromFrames(folder.c_str(), parameters.width, parameters.height, parameters.frames);
+    } catch (const std::exception& error) {
+      OfflineBox(scan_texts::kOfflineFailedText, SetUpFailureReason(error));
+      return;
+    }
   } else {
     std::cout << "offline3dscan.json: width " << parameters.width << ", height " << parameters.height
               << ", frame " << parameters.frames << " cannot size the frames" << std::endl;

@@ -1,6 +1,7 @@
 #include "workspace/offline_scan_parameters.h"
 
 #include "camhub.h"
+#include "workspace/scan_config_keys.h"
 
 namespace {
 constexpr int kMinFrameSide = 2;
@@ -11,10 +12,10 @@ OfflineScanParameters ReadOfflineScanParameters(const std::string& path) {
   ulvo::JsonParser parser;
   parser.Read(path);
   OfflineScanParameters parameters;
-  parameters.dir = parser.get<std::string>("dir");
-  parameters.width = parser.get<int>("width");
-  parameters.height = parser.get<int>("height");
-  parameters.frames = parser.get<int>("frame");
+  parameters.dir = RequiredText(parser, path, "dir");
+  parameters.width = RequiredInt(parser, path, "width");
+  parameters.height = RequiredInt(parser, path, "height");
+  parameters.frames = RequiredInt(parser, path, "frame");
   return parameters;
 }
 

@@ -13,7 +13,8 @@ struct OfflineScanParameters {
 };
 
 // Reads offline3dscan.json's four keys ("dir", "width", "height", "frame");
-// a missing key, a wrong type or an unreadable file throws.
+// an unreadable file throws JsonParser's error, a missing key or a wrong type
+// std::runtime_error naming the file and the key.
 OfflineScanParameters ReadOfflineScanParameters(const std::string& path);
 
 // Whether the parameters can size the frame buffers: width and height at

@@ -1,6 +1,7 @@
 #include "workspace/recorded_frames.h"
 
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 
 namespace {
@@ -33,4 +34,19 @@ bool ReadCameraFrameFiles(const char* colourPath, const char* depthPath, const c
   complete = ReadFrameFile("color", colourPath, colour, pixels * 3) && complete;
   complete = ReadFrameFile("cloud", cloudPath, cloud, pixels * 12) && complete;
   return complete;
+}
+
+int CountRecordedFrames(const std::string& folder, int limit) {
+  for (int i = 0; i < limit; ++i) {
+    const FramePaths paths = RecordedFramePaths(folder, static_cast<unsigned>(i));
+    std::error_code error;
+    if (std::filesystem::exists(paths.depth, error) || std::filesystem::exists(paths.colour, error) ||
+        std::filesystem::exists(paths.cloud, error)) {
+      continue;
+    }
+    std::cout << "Recorded frames end at frame " << i << " of " << limit << ": " << folder
+              << " holds none of its files" << std::endl;
+    return i;
+  }
+  return limit;
 }

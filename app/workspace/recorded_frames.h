@@ -27,3 +27,8 @@ FramePaths RecordedFramePaths(const std::string& folder, unsigned number);
 // all three files held their full size.
 bool ReadCameraFrameFiles(const char* colourPath, const char* depthPath, const char* cloudPath,
                           unsigned char* colour, unsigned short* depth, float* cloud, int width, int height);
+
+// The number of frames 0, 1, ... of folder up to the first whose three files
+// are all missing, at most limit: a recording's frame count, whatever number
+// a parameter file claims. Logs one line when it stops before limit.
+int CountRecordedFrames(const std::string& folder, int limit);

@@ -1,17 +1,23 @@
 #include "workspace/scan_device.h"
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/dialogs.h"
 #include "shell/app_config.h"
+#include "shell/editor_settings.h"
 #include "shell/fixed_hover.h"
+#include "shell/gui_resources.h"
 #include "shell/scan_cells.h"
 #include "shell/scan_config.h"
 #include "shell/startup.h"
+#include "shell/ui_text_table.h"
+#include "workspace/scan_config_keys.h"
 #include "workspace/scan_texts.h"
 #include "workspace/scanner_thread.h"
 
@@ -23,6 +29,10 @@ constexpr auto kStopPoll = std::chrono::milliseconds(1);
 constexpr unsigned kStopCycles = 2;
 // Volume pitch of every live scan at 1280 columns, mm.
 const double kHdVolumePitch = std::sqrt(0.5);
+// The camera configuration's keys: the stream size and the two rates.
+const std::array<const char*, 4> kStreamKeys = {"stream-width", "stream-height", "depth-stream-fps",
+                                                "rgb-stream-fps"};
+constexpr int kIndexPage = 1;
 
 int SizeIndexOfName(const std::string& name) {
   if (name == "medium") return ulvo::RangeParam_Middle;
@@ -107,28 +117,48 @@ int DeviceTypeOfName(const std::string& name) {
   return 0;
 }
 
+bool InitCameraKeepingTheReason(ulvo::Camera& camera, const std::string& configPath) {
+  try {
+    return camera.InitCamera(configPath.c_str(), std::string());
+  } catch (const std::exception& error) {
+    throw std::runtime_error(SetUpFailureReason(error));
+  }
+}
+
+std::string CameraConfigPath() {
+  const std::string path = ScanConfigMap[sizeModeName].path;
+  if (path.empty()) {
+    throw std::runtime_error(ScanConfigFilePath(workFolder, cameraDeviceName, resolutionName) +
+                             " names no camera configuration file for the size \"" + sizeModeName + "\".");
+  }
+  return path;
+}
+
 bool InitScanDevice() {
   ScanDevice& d = scanDevice;
   auto parser = std::make_unique<ulvo::JsonParser>();
-  const std::string path = ScanConfigMap[sizeModeName].path;
+  const std::string path = CameraConfigPath();
   parser->Read(path);
+  // Every key the camera reads, checked here so that a bad one is named with
+  // its file.
+  std::array<int, kStreamKeys.size()> stream{};
+  for (size_t k = 0; k < kStreamKeys.size(); ++k) stream[k] = RequiredInt(*parser, path, kStreamKeys[k]);
+  const int width = stream[0], height = stream[1];
+  parser.reset();
 
   delete d.scanCamera;
   d.scanCamera = new ulvo::Camera();
-  if (!d.scanCamera->InitCamera(path.c_str(), std::string())) {
+  if (!InitCameraKeepingTheReason(*d.scanCamera, path)) {
     std::cout << scan_texts::kCameraInitCaption << ":" << scan_texts::kCameraInitText << std::endl;
     platform::MessageBox(std::string(scan_texts::kCameraInitText),
                          std::string(scan_texts::kCameraInitCaption), MB_OK);
     TerminateSelf();
   }
 
-  const int width = parser->get<int>("stream-width");
-  const int height = parser->get<int>("stream-height");
   const RoiRect full{0, 0, width, height};
   roiTable[resolutionName] = {full, full, full};
   std::cout << "Stream Width = " << width << std::endl;
   std::cout << "Stream Height = " << height << std::endl;
-  parser.reset();
 
   d.sizeIndex = SizeIndexOfName(sizeModeName);
   d.deviceRoi = roiTable[resolutionName][d.sizeIndex];
@@ -192,6 +222,8 @@ void StopScannerUse() {
   while (ScannerThreadRunning() && scannerCycleCount.load() - start < kStopCycles) {
     std::this_thread::sleep_for(kStopPoll);
   }
+  // The thread has let go of the device whose grab failed.
+  cameraStoppedSending.store(false);
 }
 
 void StopScanning() {
@@ -201,10 +233,33 @@ void StopScanning() {
 
 namespace {
 
+// A box with the "Error" caption of the user's language.
+void ShowScanErrorBox(const std::string& text) {
+  platform::MessageBox(platform::FromUtf8(text), ErrorCaption(Editor.LanguageIndex), MB_OK);
+}
+
+// InitScanDevice, with a set-up that throws (a configuration file or key
+// that cannot be used) released and told to the user in a box that names
+// the file or key. Whether the device is open.
+bool OpenScanDevice() {
+  try {
+    return InitScanDevice();
+  } catch (const std::exception& error) {
+    const std::string reason = SetUpFailureReason(error);
+    ReleaseScanDevice();
+    std::cout << "Scan device set-up failed: " << reason << std::endl;
+    ShowScanErrorBox(std::string(scan_texts::kSetUpFailedText) + " (size \"" + sizeModeName + "\", " +
+                     resolutionName + "):\n" + reason);
+    return false;
+  }
+}
+
 // Steps 4 and 5 of a switch: open the device unless it is open, start the
-// thread after the first successful open.
-void OpenDeviceAndThread() {
-  if (!isCameraReady.load()) isCameraReady.store(InitScanDevice());
+// thread after the first successful open. A device that cannot be opened
+// leaves the user on the index page (the set-up page has no way back) with
+// the arrow cursor. Whether the device is open.
+bool OpenDeviceAndThread() {
+  if (!isCameraReady.load()) isCameraReady.store(OpenScanDevice());
   if (!scannerThreadStarted && isCameraReady.load()) {
     scannerThreadStarted = true;
     // Alive from the start, so the stop sequence never takes a thread that
@@ -212,6 +267,10 @@ void OpenDeviceAndThread() {
     scannerThreadAlive.store(true);
     StartThread(&scannerThreadProc);
   }
+  if (isCameraReady.load()) return true;
+  currentPage = kIndexPage;
+  SetCursorResource(IDC_ARROW);
+  return false;
 }
 
 }  // namespace
@@ -221,13 +280,18 @@ void SwitchResolution(const std::string& resolution) {
   fixedHover.stop.store(false);
   fixedHover.retry.store(false);
   StopScanning();
+  const std::string previous = resolutionName;
   resolutionName = resolution;
   Init3DscanConfig(ScanConfigMap, workFolder, cameraDeviceName.c_str(), resolutionName.c_str());
   if (ScanConfigMap.empty()) {
     platform::MessageBox(std::string(scan_texts::kMissingScanConfigText),
                          std::string(scan_texts::kMissingScanConfigCaption), MB_OK);
   }
-  OpenDeviceAndThread();
+  if (!OpenDeviceAndThread()) {
+    // The next Scan opens the resolution that worked before.
+    resolutionName = previous;
+    Init3DscanConfig(ScanConfigMap, workFolder, cameraDeviceName.c_str(), resolutionName.c_str());
+  }
   SetCursorResource(IDC_ARROW);
 }
 
@@ -236,8 +300,10 @@ void SwitchSizeMode(const std::string& sizeMode) {
   StopScanning();
   fixedHover.stop.store(false);
   fixedHover.retry.store(false);
+  const std::string previous = sizeModeName;
   sizeModeName = sizeMode;
-  OpenDeviceAndThread();
+  // The next Scan opens the size that worked before.
+  if (!OpenDeviceAndThread()) sizeModeName = previous;
   SetCursorResource(IDC_ARROW);
 }
 

@@ -12,6 +12,10 @@ constexpr const char* kUnsupportedDeviceCaption = "ScannerProcess::Init(), unsup
 constexpr const char* kMissingScanConfigText = "Please create scan3d_config.txt in resolution folder";
 constexpr const char* kMissingScanConfigCaption = "Error of configurations";
 
+// Our own, for a scan device whose configuration cannot be used; the reason
+// follows.
+constexpr const char* kSetUpFailedText = "The camera could not be set up";
+
 constexpr const char* kOfflineCaption = "Offline 3D Scan";
 constexpr const char* kOfflineJsonText = "Open 'offline3dscan.json' file failure! Please check file!";
 constexpr const char* kOfflineFailedText =

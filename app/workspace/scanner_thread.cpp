@@ -5,7 +5,6 @@
 #include <iostream>
 #include <thread>
 
-#include "platform/messages.h"
 #include "shell/input_state.h"
 #include "shell/scan_cells.h"
 #include "shell/startup.h"
@@ -50,12 +49,15 @@ void ParkWhileSuspended() {
   scannerThreadParked.store(false);
 }
 
-// Frame part of a cycle; false when the grab failed.
+// Frame part of a cycle; false when the grab failed. A camera that sent no
+// frame within its bounded wait is given up: the scan pages end the scan or
+// the preview and tell the user, and the device is not read again.
 bool TakeFrame() {
   ScanDevice& d = scanDevice;
   auto* depth = reinterpret_cast<unsigned short*>(d.grabDepth.data);
   if (!d.scanCamera->GetFrame(d.grabColour.data, depth)) {
-    platform::PostMessage(mainWindow, WM_CLOSE, 0, 0);
+    std::cout << "The camera stopped sending frames" << std::endl;
+    cameraStoppedSending.store(true);
     return false;
   }
   d.grabColour.copyTo(d.scanColour);
@@ -125,10 +127,9 @@ void FinishPendingScan() {
 
 }  // namespace
 
-bool RunScannerCycle(bool& scanPending) {
+void RunScannerCycle(bool& scanPending) {
   ParkWhileSuspended();
-  const bool frameTaken = isCameraReady.load();
-  if (frameTaken && !TakeFrame()) return false;
+  const bool frameTaken = isCameraReady.load() && !cameraStoppedSending.load() && TakeFrame();
   if (isScanning.load()) {
     // Only a frame of this cycle is fed: without an open device there is no
     // frame and perhaps no scanner.
@@ -142,16 +143,14 @@ bool RunScannerCycle(bool& scanPending) {
     FinishPendingScan();
   }
   scannerCycleCount.fetch_add(1);
-  if (!isCameraReady.load()) std::this_thread::sleep_for(kIdlePause);
-  return true;
+  if (!frameTaken) std::this_thread::sleep_for(kIdlePause);
 }
 
 void scannerThreadProc() {
   AliveFlag alive;
   bool scanPending = false;
   try {
-    while (RunScannerCycle(scanPending)) {
-    }
+    for (;;) RunScannerCycle(scanPending);
   } catch (const std::exception& e) {
     std::cerr << e.what() << std::endl;
     scannerThreadAlive.store(false);

@@ -6,14 +6,16 @@
 // it stops. Started once, never joined.
 #include "shell/scan_cells.h"
 
-// The thread procedure: runs cycles until a frame grab fails (then it posts
-// WM_CLOSE to the main window) or an exception escapes a cycle.
+// The thread procedure: runs cycles until the process ends or an exception
+// escapes a cycle. A failed frame grab does not end it: it sets
+// cameraStoppedSending and reads no frame until the stop sequence has closed
+// that device, so a scan in progress is still finished and later devices are
+// served.
 void scannerThreadProc();
 
 // One cycle. scanPending: ScanData has run since the last FinishScan (the
-// thread's own state). False when the thread must end (a failed grab, after
-// posting WM_CLOSE).
-bool RunScannerCycle(bool& scanPending);
+// thread's own state).
+void RunScannerCycle(bool& scanPending);
 
 // Paints the 5-pixel frame of a cols x rows image (3 bytes per pixel, B G R)
 // yellow: the preview of a frame the scanner rejected.

@@ -15,7 +15,7 @@
 namespace {
 
 // How long a frame read waits before it counts as failed, and the
-// application closes: long enough for a stream's first frame, or any
+// application ends the scan with the camera: long enough for a stream's first frame, or any
 // frame, on a busy machine (a second was not: the scanner thread ended
 // while the camera merely ran late), short enough that the scanner's stop
 // sequence never hangs on a stalled or unplugged camera.

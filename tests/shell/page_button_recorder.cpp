@@ -117,6 +117,7 @@ PageActions Recorder() {
     pageWorld.scanning = scanning;
   };
   a.isCameraReady = [] { return pageWorld.cameraReady; };
+  a.cameraStoppedSending = [] { return pageWorld.cameraStopped; };
   a.setDistanceIndicatorState = [](int state) {
     Log("distanceIndicatorState := " + std::to_string(state));
     pageWorld.distanceIndicatorState = state;

@@ -19,6 +19,7 @@ struct PageWorld {
   std::vector<std::string> log;  // one line per call, oldest first
   bool scanning = false;
   bool cameraReady = false;
+  bool cameraStopped = false;  // a frame grab of the open device failed
   int frameWidth = 0;
   int distanceIndicatorState = -1;
   std::deque<int> boxAnswers;  // answers of the message boxes, in order (then IDOK); kBoxFails throws

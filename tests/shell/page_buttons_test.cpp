@@ -337,6 +337,37 @@ TEST_F(PageButtons, RemindDialogNotHandledAtWidth640) {
   EXPECT_FALSE(remindCheckBox->checked);
 }
 
+// A camera that stopped sending frames: on the scanning page the scan ends
+// as the stop button ends it (edit page), on the set-up page the device
+// closes (index page); then the box, and no button of the page acts.
+TEST_F(PageButtons, CameraThatStoppedEndsThePageThenTellsTheUser) {
+  const std::string scanBox =
+      "box The camera stopped sending frames, so the scan ends here. What was scanned so far is on the edit "
+      "page; it is not saved yet. | Error | 0";
+  const std::string setUpBox =
+      "box The camera stopped sending frames. Check its connection, then choose Scan again. | Error | 0";
+  const struct {
+    int page;
+    std::vector<std::string> log;
+    int pageAfter;
+  } cases[] = {
+      {3, {"isScanning := false", "StopScanning", "distanceIndicatorState := 0", scanBox}, 4},
+      {2, {"StopScanning", setUpBox}, 1},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    currentPage = c.page;
+    pageWorld.scanning = c.page == 3;
+    pageWorld.cameraReady = pageWorld.cameraStopped = true;
+    fixedHover.stop = fixedHover.startScan = fixedHover.sizeMedium = true;
+    clickPending = true;
+    EXPECT_THAT(Frame(), ElementsAreArray(c.log)) << c.page;
+    EXPECT_EQ(currentPage, c.pageAfter);
+    EXPECT_FALSE(pageWorld.scanning);
+    EXPECT_FALSE(pageWorld.cameraReady);
+  }
+}
+
 // A stop or retry flag left set by the last scan must not fire under the
 // remind dialog of the next one, where the layout thread leaves both alone:
 // a press on the tick box keeps the click pending.

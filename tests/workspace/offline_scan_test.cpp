@@ -119,6 +119,37 @@ TEST(OfflineScan, MissingKeyOrWrongTypeThrows) {
   }
 }
 
+// A parameter file that cannot be read, or lacks a key, is told in the
+// design's box with the reason (file and key) after it; nothing escapes to
+// the page and the index page stays.
+TEST(OfflineScan, UnreadableParametersAreToldWithTheFileAndKey) {
+  const struct {
+    const char* json;
+    const char* reason;
+  } cases[] = {
+      {"\x7f\x45garbage", "offline3dscan.json: "},
+      {"{}", "offline3dscan.json: the key \"dir\" is missing or not a text."},
+      {R"({"dir": "tmp", "width": 640, "height": 480})",
+       "offline3dscan.json: the key \"frame\" is missing or not a whole number."},
+      {R"({"dir": "tmp", "width": "wide", "height": 480, "frame": 1})",
+       "offline3dscan.json: the key \"width\" is missing or not a whole number."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    ScratchWorkFolder folder;
+    folder.Write("offline3dscan.json", c.json);
+    currentPage = 1;
+    testing::internal::CaptureStdout();
+    EXPECT_NO_THROW(RunOfflineScan());
+    const std::string log = testing::internal::GetCapturedStdout();
+    const size_t box = log.find("Open 'offline3dscan.json' file failure! Please check file!\\n");
+    ASSERT_NE(box, std::string::npos) << log;
+    EXPECT_NE(log.find(c.reason, box), std::string::npos) << log;
+    EXPECT_THAT(log, Not(HasSubstr("Read depth frame binary file")));
+    EXPECT_EQ(currentPage, 1);
+  }
+}
+
 // A missing or short file leaves its buffer zero-filled and fails the frame.
 TEST(OfflineScan, ShortOrMissingFilesReadAsZerosAndFail) {
   test_support::TempFolder dir;
@@ -322,6 +353,84 @@ TEST(OfflineScan, ReplayOfRecordedFramesGivesTheLiveMesh) {
         << c.resolution;
     EXPECT_EQ(CountOf(outcome.log, ", fail.\n"), 1) << c.resolution;
   }
+}
+
+// Writes frames 0 .. count - 1 of the still turntable as the S key records
+// them, into folder.
+void WriteTurntableFrames(const std::string& folder, int count) {
+  turntable::TurntableRenderer renderer(turntable::BuiltInObject(), turntable::TurntableSettings{});
+  fs::create_directories(folder);
+  for (int i = 0; i < count; ++i) {
+    turntable::Frame frame;
+    renderer.Render(i, &frame);
+    std::vector<float> points(640 * 480 * 3);
+    turntable::ConvertDepthToCloud(frame.depth.data(), 640, 480, renderer.Settings().intrinsics,
+                                   points.data());
+    const FramePaths paths = RecordedFramePaths(folder, static_cast<unsigned>(i));
+    std::ofstream(paths.depth, std::ios::binary)
+        .write(reinterpret_cast<const char*>(frame.depth.data()), frame.depth.size() * 2);
+    std::ofstream(paths.colour, std::ios::binary)
+        .write(reinterpret_cast<const char*>(frame.colour.data()), frame.colour.size());
+    std::ofstream(paths.cloud, std::ios::binary)
+        .write(reinterpret_cast<const char*>(points.data()), points.size() * 4);
+  }
+}
+
+// "frame" far beyond the recording: the scan stops at the first frame none
+// of whose files exist, with one line, and its N frames take N steps.
+TEST(OfflineScan, FrameCountBeyondTheFilesEndsAtTheLastRecordedFrame) {
+  ScanScene scene(kBuiltInScene);
+  const ChildOutcome outcome = RunScanScenario(
+      scene.path, "640x480", "medium",
+      [] {
+        WriteTurntableFrames("tmp", 3);
+        std::ofstream("offline3dscan.json")
+            << R"({"dir": "tmp", "width": 640, "height": 480, "frame": 2147483647})";
+        RunOfflineScan();
+        std::ostringstream result;
+        if (pObj[0] == nullptr) result << "no mesh; ";
+        if (currentPage != 4) result << "page " << currentPage << "; ";
+        if (pObj[0] != nullptr) ReleaseTriMeshModel(pObj[0]);
+        pObj[0] = nullptr;
+        delete scanDevice.scannerProcess;
+        scanDevice.scannerProcess = nullptr;
+        return result.str();
+      },
+      std::chrono::seconds(120));
+  ASSERT_TRUE(outcome.finished) << Describe(outcome);
+  ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+  EXPECT_EQ(outcome.result, "");
+  EXPECT_EQ(CountOf(outcome.log, "Read cloud frame binary file : "), 3) << outcome.log;
+  EXPECT_EQ(CountOf(outcome.log, "Recorded frames end at frame 3 of 2147483647: "), 1) << outcome.log;
+  EXPECT_THAT(outcome.log, Not(HasSubstr(", fail.")));
+}
+
+// A camera configuration that cannot be read fails the offline scan with
+// the design's box and the reason; the camera it made is gone.
+TEST(OfflineScan, CameraConfigurationThatCannotBeReadIsToldInTheFailureBox) {
+  ScanScene scene(kBuiltInScene);
+  const ChildOutcome outcome = RunScanScenario(scene.path, "640x480", "medium", [] {
+    WriteTurntableFrames("tmp", 1);
+    std::ofstream("offline3dscan.json") << R"({"dir": "tmp", "width": 640, "height": 480, "frame": 1})";
+    std::ofstream("Config_files/QS10/640x480/camera_config.json") << "[1, 2";
+    currentPage = 1;
+    try {
+      RunOfflineScan();
+    } catch (const std::exception& e) {
+      return std::string("threw ") + e.what();
+    }
+    std::ostringstream result;
+    if (pObj[0] != nullptr) result << "a mesh; ";
+    if (currentPage != 1) result << "page " << currentPage << "; ";
+    if (scanDevice.scanCamera != nullptr) result << "camera left; ";
+    return result.str();
+  });
+  ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+  EXPECT_EQ(outcome.result, "");
+  const size_t box = outcome.log.find(
+      "Offline 3D scan failed, please check source file(.bin) and parameters in 'offline3dscan.json'\\n");
+  ASSERT_NE(box, std::string::npos) << outcome.log;
+  EXPECT_NE(outcome.log.find("640x480/camera_config.json: ", box), std::string::npos) << outcome.log;
 }
 
 // Frame 0 reads nothing and ends in the failure box; at 1280 columns the

@@ -9,13 +9,17 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
 
+#include "platform/win32_constants.h"
 #include "scan_child.h"
 #include "shell/app_config.h"
 #include "shell/fixed_hover.h"
+#include "shell/gui_resources.h"
 #include "shell/input_state.h"
 #include "shell/scan_cells.h"
 #include "shell/scan_config.h"
@@ -204,26 +208,84 @@ TEST(ScanDevice, UnsupportedDeviceNameReleasesWhatItOpened) {
   EXPECT_THAT(outcome.log, HasSubstr("ScannerProcess::Init(), unsupported device"));
 }
 
-// A resolution folder without scan3d_config.txt: both boxes, then the open
-// meets an empty path and throws to the program's handler.
-TEST(ScanDevice, MissingScanConfigOnASwitchShowsBothBoxesAndThrows) {
-  ScanScene scene(kBuiltInScene);
-  const ChildOutcome outcome = RunScanScenario(scene.path, "640x480", "medium", [] {
-    std::filesystem::remove("Config_files/QS10/1280x720/scan3d_config.txt");
-    try {
-      SwitchResolution("1280x720");
-    } catch (const std::exception&) {
-      return std::string(isCameraReady.load() ? "threw, device open" : "threw");
-    }
-    return std::string("no exception");
-  });
-  ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
-  EXPECT_EQ(outcome.result, "threw");
-  const size_t first = outcome.log.find("Could Not open scan3d_config.txt.");
-  const size_t second = outcome.log.find("Please create scan3d_config.txt in resolution folder");
-  ASSERT_NE(first, std::string::npos) << outcome.log;
-  ASSERT_NE(second, std::string::npos) << outcome.log;
-  EXPECT_LT(first, second);
+// A configuration that cannot open the device: nothing is thrown, the box
+// names the file or the key, nothing stays open, the index page follows with
+// the arrow cursor, and a failed switch keeps the choice that worked.
+struct SetUpFailure {
+  const char* name;
+  std::function<void()> damage;  // in the child's copy of the run tree
+  std::function<void()> act;     // the user's step that opens the device
+  const char* boxSays;           // in the box (and the log line)
+};
+
+TEST(ScanDevice, ConfigurationThatCannotOpenTheDeviceIsToldInABox) {
+  const std::string config640 = "Config_files/QS10/640x480/";
+  const SetUpFailure cases[] = {
+      {"scan3d_config.txt missing on a resolution switch",
+       [] { std::filesystem::remove("Config_files/QS10/1280x720/scan3d_config.txt"); },
+       [] { SwitchResolution("1280x720"); },
+       "Config_files/QS10/1280x720/scan3d_config.txt names no camera configuration file for the size "
+       "\"medium\"."},
+      {"garbage scan3d_config.txt", [=] { std::ofstream(config640 + "scan3d_config.txt") << "\x01\x02 zz"; },
+       [] {
+         Init3DscanConfig(ScanConfigMap, workFolder, "QS10", "640x480");
+         StartScannerThread();
+       },
+       "640x480/scan3d_config.txt names no camera configuration file for the size \"medium\"."},
+      {"garbage camera_config.json", [=] { std::ofstream(config640 + "camera_config.json") << "{ garbage"; },
+       [] { StartScannerThread(); }, "640x480/camera_config.json: "},
+      {"camera_config.json {}", [=] { std::ofstream(config640 + "camera_config.json") << "{}"; },
+       [] { StartScannerThread(); },
+       "640x480/camera_config.json: the key \"stream-width\" is missing or not a whole number."},
+      {"stream-height not a number",
+       [=] {
+         std::ofstream(config640 + "camera_config.json")
+             << R"({"stream-width": 640, "stream-height": "tall", "depth-stream-fps": 30, "rgb-stream-fps": 30})";
+       },
+       [] { StartScannerThread(); },
+       "640x480/camera_config.json: the key \"stream-height\" is missing or not a whole number."},
+      {"camera JSON of the size missing on a size switch",
+       [=] {
+         std::ofstream(config640 + "scan3d_config.txt") << "medium camera_config.json\nlarge gone.json\n";
+         Init3DscanConfig(ScanConfigMap, workFolder, "QS10", "640x480");
+       },
+       [] {
+         StartScannerThread();
+         SwitchSizeMode("large");
+       },
+       "640x480/gone.json: cannot open file."},
+  };
+  for (const SetUpFailure& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScanScene scene(kBuiltInScene);
+    const ChildOutcome outcome = RunScanScenario(scene.path, "640x480", "medium", [&c] {
+      c.damage();
+      currentPage = 2;
+      try {
+        c.act();
+      } catch (const std::exception& e) {
+        return std::string("threw ") + e.what();
+      }
+      std::ostringstream result;
+      if (isCameraReady.load()) result << "device open; ";
+      if (scanDevice.scanCamera || scanDevice.scannerProcess || scanDevice.depthmapProcess)
+        result << "objects left; ";
+      if (currentPage != 1) result << "page " << currentPage << "; ";
+      if (currentCursor != IDC_ARROW) result << "cursor " << currentCursor << "; ";
+      if (resolutionName != "640x480" || sizeModeName != "medium")
+        result << "choice " << resolutionName << " " << sizeModeName << "; ";
+      // The table of the resolution that stays chosen (empty when its file was the garbage).
+      const std::string& path = ScanConfigMap["medium"].path;
+      if (!path.empty() && path.find("640x480/") == std::string::npos) result << "table of " << path << "; ";
+      return result.str();
+    });
+    ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+    EXPECT_EQ(outcome.result, "");
+    EXPECT_THAT(outcome.log, HasSubstr("Scan device set-up failed: "));
+    const size_t box = outcome.log.find("The camera could not be set up (size \"");
+    ASSERT_NE(box, std::string::npos) << outcome.log;
+    EXPECT_NE(outcome.log.find(c.boxSays, box), std::string::npos) << outcome.log.substr(box);
+  }
 }
 
 }  // namespace

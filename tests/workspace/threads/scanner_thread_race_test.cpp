@@ -1,6 +1,6 @@
 // The scanner thread against the main thread, built with ThreadSanitizer as
 // well: the compositor's side of the hand-off while scans start and stop,
-// and the thread's end after a failed grab.
+// and a failed grab, which the thread outlives.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -17,29 +17,49 @@ namespace {
 
 using testing::HasSubstr;
 
-// A depth stream that stalls makes the grab fail: one WM_CLOSE is posted,
-// the thread ends, and a stop afterwards does not wait for it.
-TEST(ScannerThread, FailedGrabPostsOneCloseEndsTheThreadAndStopStillReturns) {
+// A depth stream that stalls makes the grab fail: nothing is posted to the
+// window and the thread lives on without reading that device again; the stop
+// then finishes the scan in progress into a mesh, and the next device is
+// served by the same thread.
+TEST(ScannerThread, FailedGrabKeepsTheThreadFinishesTheScanAndServesTheNextDevice) {
   ScanScene scene(R"({"object": "built-in", "failures": {"depth-stall-after": 20}})");
   const ChildOutcome outcome = RunScanScenario(scene.path, "640x480", "medium", [] {
     StartScannerThread();
     if (!isCameraReady.load()) return std::string("device not open");
     isScanning.store(true);
-    if (!WaitFor([] { return !scannerThreadAlive.load(); }, std::chrono::seconds(120))) {
-      return std::string("thread still alive");
+    if (!WaitFor([] { return cameraStoppedSending.load(); }, std::chrono::seconds(120))) {
+      return std::string("no failed grab");
     }
-    StopScanning();
-    int closes = 0, others = 0;
-    MSG msg;
-    while (platform::PeekMessage(&msg)) (msg.message == WM_CLOSE ? closes : others)++;
     std::ostringstream result;
-    result << closes << " close, " << others << " other";
+    if (!WaitForCycles(3)) result << "no cycles after the failed grab; ";
+    isScanning.store(false);
+    StopScanning();
+    TriangleMesh* mesh = finishedScanMesh.exchange(nullptr);
+    if (mesh == nullptr) result << "no mesh; ";
+    ReleaseTriMeshModel(mesh);
+    hasNewMesh.store(false);
+    if (cameraStoppedSending.load()) result << "failure still flagged; ";
+    int posted = 0;
+    MSG msg;
+    while (platform::PeekMessage(&msg)) ++posted;
+    if (posted != 0) result << posted << " messages posted; ";
+    {
+      std::lock_guard<std::mutex> lock(frameLock);
+      hasNewFrame = false;
+    }
+    StartScannerThread();
+    const bool served = WaitFor([] {
+      std::lock_guard<std::mutex> lock(frameLock);
+      return hasNewFrame;
+    });
+    if (!served) result << "the next device got no frame; ";
+    StopScanning();
     return result.str();
   });
   ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
-  EXPECT_EQ(outcome.result, "1 close, 0 other");
-  // The scan pending when the thread ended is never finished.
-  EXPECT_THAT(outcome.log, testing::Not(HasSubstr("Finish scannerThreadProc!")));
+  EXPECT_EQ(outcome.result, "");
+  EXPECT_EQ(CountOf(outcome.log, "The camera stopped sending frames\n"), 1) << outcome.log;
+  EXPECT_EQ(CountOf(outcome.log, "Finish scannerThreadProc!"), 1) << outcome.log;
 }
 
 // The main thread's side of the hand-off as the frame compositor does it,

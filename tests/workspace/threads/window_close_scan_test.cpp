@@ -1,7 +1,7 @@
 // Closing the window while the scanner thread scans the virtual QS10 and the
 // user agrees to lose the scan: the history goes, the thread lets go of the
-// device before it is freed, and the process ends with status 0 also when
-// the camera stalled and the thread asked for the close itself.
+// device before it is freed, and the process ends with status 0, also after
+// the camera stalled (which itself closes nothing).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -51,8 +51,9 @@ std::string After(const std::string& log, const std::string& prefix) {
 }
 
 // In the child: the workspace installed, two history snapshots, a scan
-// running; then closes as the window would (never returns when it works).
-std::string ScanThenClose(bool waitForThePostedClose) {
+// running (after a stall, until the camera stopped sending frames); then
+// closes as the window would (never returns when it works).
+std::string ScanThenClose(bool afterStall) {
   InstallWorkspaceOperations();
   // The close asks before a running scan is lost, in the text table's
   // words, as start-up makes it; the user says OK.
@@ -70,42 +71,36 @@ std::string ScanThenClose(bool waitForThePostedClose) {
   StartScannerThread();
   if (!isCameraReady.load()) return "device not open";
   isScanning.store(true);
-  if (!waitForThePostedClose) {
-    if (!WaitForCycles(10)) return "no scan cycles";
-    std::cout << kCloseLine << NowMs() << std::endl;
-    MainWndProc(mainWindow, WM_CLOSE, 0, 0);
-    return "the close returned";
-  }
-  // The main loop's part: whatever the thread posts goes to the window.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (std::chrono::steady_clock::now() < deadline) {
+  if (afterStall) {
+    if (!WaitFor([] { return cameraStoppedSending.load(); }, std::chrono::seconds(120))) return "no stall";
+    // The thread asks for nothing: the window stays until its user closes it.
     MSG msg;
-    while (platform::PeekMessage(&msg)) {
-      if (msg.message == WM_CLOSE) std::cout << kCloseLine << NowMs() << std::endl;
-      MainWndProc(mainWindow, msg.message, msg.wParam, msg.lParam);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (platform::PeekMessage(&msg)) return "a message was posted";
+  } else if (!WaitForCycles(10)) {
+    return "no scan cycles";
   }
-  return "no close posted";
+  std::cout << kCloseLine << NowMs() << std::endl;
+  MainWndProc(mainWindow, WM_CLOSE, 0, 0);
+  return "the close returned";
 }
 
 struct CloseCase {
   const char* name;
   const char* scene;
-  bool posted;
+  bool afterStall;
 };
 
 TEST(WindowClose, DuringALiveScanEndsTheProcessAfterTheThreadLetGo) {
   const CloseCase cases[] = {
       {"closed by the user", kBuiltInScene, false},
-      {"closed by the thread after a depth stall",
+      {"closed by the user after a depth stall",
        R"({"object": "built-in", "failures": {"depth-stall-after": 20}})", true},
   };
   for (const CloseCase& c : cases) {
     SCOPED_TRACE(c.name);
     ScanScene scene(c.scene);
     const ChildOutcome outcome =
-        RunScanScenario(scene.path, "640x480", "medium", [&] { return ScanThenClose(c.posted); });
+        RunScanScenario(scene.path, "640x480", "medium", [&] { return ScanThenClose(c.afterStall); });
     const long long ended = NowMs();
     const std::string tree = After(outcome.log, kTreeLine);
     ASSERT_FALSE(tree.empty()) << Describe(outcome);
