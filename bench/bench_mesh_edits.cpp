@@ -257,6 +257,19 @@ void BM_ObjectFillHole(benchmark::State& state) {
 }
 BENCHMARK(BM_ObjectFillHole)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// One fill command on a closed, unevenly meshed sphere of 50,000 vertices
+// with 8 holes punched around random vertices (3 % of the box diagonal):
+// the largest of the cases that one command must close completely.
+void BM_ObjectFillHoleRandomPunches(benchmark::State& state) {
+  static const MeshData punched = [] {
+    MeshData m = test_support::IrregularSphere(50000, 1);
+    test_support::PunchHolesAtRandomVertices(&m, 8, 0.03, 1);
+    return m;
+  }();
+  OnFreshCopies(state, punched, [](TriangleMesh* mesh) { KZE_ObjectFillHole(mesh, 100000); });
+}
+BENCHMARK(BM_ObjectFillHoleRandomPunches)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 // The filling step alone, with 0 to 100 holes: linear in the holes.
 void BM_FillBoundaryLoops(benchmark::State& state) {
   static std::vector<MeshData> byHoles(kHoles + 1);

@@ -174,10 +174,7 @@ class UserSession : public testing::Test {
                  std::to_string(used.vertices.size()) + " places in triangles), " +
                  std::to_string(ours.triangles.size()) + " triangles, " + std::to_string(max[0] - min[0]) +
                  " x " + std::to_string(max[1] - min[1]) + " x " + std::to_string(max[2] - min[2]) + " mm");
-    if (!HaveCommand("assimp")) {
-      ADD_FAILURE() << "assimp (assimp-utils) is not installed";
-      return;
-    }
+    ASSERT_TRUE(test_support::AssimpInstalled());
     for (const char* name : {"scan.ply", "scan.obj", "scan.stl"}) {
       SCOPED_TRACE(name);
       const AssimpSummary read = AssimpInfo((folder / name).string());

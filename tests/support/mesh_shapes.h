@@ -1,7 +1,8 @@
 #pragma once
 
 // Meshes with known answers for the mesh tests and benchmarks: planar grids,
-// platonic and subdivided spheres, a bumpy "scanned" sphere, a bumpy torus,
+// platonic and subdivided spheres, a bumpy "scanned" sphere, an unevenly
+// meshed sphere, a bumpy torus,
 // an open cube, and brute-force measures (edge use, area, volume) that do not
 // go through the library's adjacency code. Header-only so the benchmarks can
 // use it too.
@@ -299,6 +300,33 @@ inline MeshData OpenCube(int k, std::vector<int> skipFaces) {
   return m;
 }
 
+// A closed sphere of radius 50 mm meshed as unevenly as a decimated scan:
+// an icosphere of 642 vertices whose triangles, picked at random (seeded),
+// are split at a random inner point until the mesh has `vertices` vertices,
+// each new point pushed out onto the sphere. Slivers, fans of many
+// triangles and long edges next to short ones; outward normals.
+inline MeshData IrregularSphere(int vertices, uint32_t seed) {
+  MeshData m = Icosphere(3);
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> weight(0.05, 1.0);
+  while (static_cast<int>(m.vertices.size()) < vertices) {
+    const size_t t = random() % m.triangles.size();
+    const Index3i tri = m.triangles[t];
+    const double wa = weight(random), wb = weight(random), wc = weight(random);
+    const Point3f &a = m.vertices[tri.a], &b = m.vertices[tri.b], &c = m.vertices[tri.c];
+    const Point3f inner = {float(wa * a.x + wb * b.x + wc * c.x), float(wa * a.y + wb * b.y + wc * c.y),
+                           float(wa * a.z + wb * b.z + wc * c.z)};
+    const double l = Length(inner);
+    const int id = static_cast<int>(m.vertices.size());
+    m.vertices.push_back({float(inner.x / l), float(inner.y / l), float(inner.z / l)});
+    m.triangles[t] = {tri.a, tri.b, id};
+    m.triangles.push_back({tri.b, tri.c, id});
+    m.triangles.push_back({tri.c, tri.a, id});
+  }
+  for (Point3f& p : m.vertices) p = {p.x * 50.0f, p.y * 50.0f, p.z * 50.0f};
+  return m;
+}
+
 // A scanned-looking closed object of 12 n^2 triangles: the cube's six
 // n x n face grids projected on a sphere of radius 50 mm with bumps and
 // seeded noise; outward normals.
@@ -330,6 +358,22 @@ inline void PunchHole(MeshData* m, const Point3f& centre, double radius) {
     if (!inside(t.a) && !inside(t.b) && !inside(t.c)) kept.push_back(t);
   }
   m->triangles = std::move(kept);
+}
+
+// Punches holes as a careless user would: picks `holes` vertices at random
+// (seeded) and removes every triangle with a corner within radiusFraction of
+// the bounding-box diagonal of any of them. The holes may overlap, touch and
+// pinch; every vertex stays.
+inline void PunchHolesAtRandomVertices(MeshData* m, int holes, double radiusFraction, uint32_t seed) {
+  Point3f lo = m->vertices.front(), hi = lo;
+  for (const Point3f& p : m->vertices) {
+    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+  }
+  const double radius = radiusFraction * Length(Sub(hi, lo));
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<size_t> pick(0, m->vertices.size() - 1);
+  for (int h = 0; h < holes; ++h) PunchHole(m, m->vertices[pick(random)], radius);
 }
 
 // True when every vertex has at most one outgoing boundary edge, i.e. the

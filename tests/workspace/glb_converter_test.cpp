@@ -59,7 +59,7 @@ class GlbConverter : public WorkspaceTest {
     } else {
       ADD_FAILURE() << "gltf-validator is missing: run scripts/setup";
     }
-    if (!HaveCommand("assimp")) return;
+    ASSERT_TRUE(test_support::AssimpInstalled());
     const AssimpSummary theirs = AssimpInfo(glb.string());
     ASSERT_TRUE(theirs.read);
     EXPECT_EQ(theirs.vertices, static_cast<int>(data.vertices.size()));

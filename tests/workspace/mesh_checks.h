@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/assimp_command.h"
 #include "support/mesh_builder.h"
 #include "support/temp_folder.h"
 #include "tarvel3d.h"
@@ -18,10 +19,6 @@ struct AssimpSummary {
   double min[3] = {0, 0, 0};
   double max[3] = {0, 0, 0};
 };
-
-inline bool HaveCommand(const char* name) {
-  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // What assimp reads from the file: its vertex and face counts and bounds.
 // (`assimp info` refuses PLY files with an empty element, which its export

@@ -77,7 +77,7 @@ TEST_P(MeshExportTable, WritesWhatTheNameAndFilterAskOrTellsWhyNot) {
     EXPECT_NEAR(backMin[k], min[k], 1e-4);
     EXPECT_NEAR(backMax[k], max[k], 1e-4);
   }
-  if (!HaveCommand("assimp")) GTEST_SKIP() << "assimp is not installed";
+  ASSERT_TRUE(test_support::AssimpInstalled());
   const AssimpSummary theirs = AssimpInfo(path);
   ASSERT_TRUE(theirs.read) << path;
   EXPECT_EQ(theirs.faces, static_cast<int>(grid.triangles.size()));

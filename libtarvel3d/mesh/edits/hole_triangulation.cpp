@@ -140,8 +140,47 @@ class HoleSplitter {
     return true;
   }
 
-  // Candidate index of the diagonal to split along.
+  // Candidate index of the diagonal to split along: the ranked choice, unless
+  // its two ends already share an edge of the mesh (across a pinch, an
+  // island or a neighbouring patch). Splitting there would give that edge a
+  // third and fourth triangle, which the clean-up after filling deletes,
+  // opening the hole again, and again on every later fill. Then the first
+  // listed candidate that is no mesh edge is taken, one that passes the
+  // normal and clearance tests first; when every listed one is, the ranked
+  // choice stands.
   int Choose(int k, const int* L, int m) {
+    const int ranked = ChooseRanked(k, L, m);
+    if (!IsMeshEdge(L[firsts_[ranked]], L[seconds_[ranked]])) return ranked;
+    const int listed = static_cast<int>(std::min<int64_t>(int64_t{m} * (m - 3) / 2, kSplitCandidateCapacity));
+    for (int c = 0; c < listed; ++c) {
+      if (!IsMeshEdge(L[firsts_[c]], L[seconds_[c]]) &&
+          TestSplitNormals(mesh_, L, m, firsts_[c], seconds_[c]) &&
+          HasClearance(L, m, firsts_[c], seconds_[c])) {
+        return c;
+      }
+    }
+    for (int c = 0; c < listed; ++c) {
+      if (!IsMeshEdge(L[firsts_[c]], L[seconds_[c]])) return c;
+    }
+    return ranked;
+  }
+
+  // Whether vertices a and b are corners of one triangle of the mesh.
+  bool IsMeshEdge(int a, int b) {
+    int count = 0;
+    const int* fan = mesh_->GetTriangles(a, &count);
+    const Index3i* tris = mesh_->GetTriangleBuffer(nullptr);
+    for (int t = 0; t < count; ++t) {
+      const Index3i& tri = tris[fan[t]];
+      if (tri.a == b || tri.b == b || tri.c == b) return true;
+    }
+    return false;
+  }
+
+  // The ranked choice: k = 1: the first candidate; k = 2: the first when its
+  // normal test passes, else the second; k >= 3: the first that passes the
+  // normal and clearance tests, else the first.
+  int ChooseRanked(int k, const int* L, int m) {
     if (k == 2) return TestSplitNormals(mesh_, L, m, firsts_[0], seconds_[0]) ? 0 : 1;
     if (k >= 3) {
       for (int c = 0; c < k; ++c) {

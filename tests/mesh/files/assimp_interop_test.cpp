@@ -5,16 +5,14 @@
 #include <string>
 
 #include "mesh/files/mesh_io_support.h"
+#include "support/assimp_command.h"
 
 // Interoperability with an independent implementation: Debian's assimp
-// command reads what we write, and we read what it writes. Skipped where the
-// command is not installed.
+// command reads what we write, and we read what it writes.
 namespace {
 
 using meshio_test::MeshPtr;
 using test_support::MeshData;
-
-bool HaveAssimp() { return std::system("command -v assimp >/dev/null 2>&1") == 0; }
 
 bool AssimpExport(const std::string& from, const std::string& to, const std::string& format) {
   const std::string command = "assimp export '" + from + "' '" + to + "' -f" + format + " >/dev/null 2>&1";
@@ -56,7 +54,7 @@ struct OurFile {
 class AssimpReadsOurFiles : public testing::TestWithParam<OurFile> {};
 
 TEST_P(AssimpReadsOurFiles, SameTrianglesAndColours) {
-  if (!HaveAssimp()) GTEST_SKIP() << "assimp is not installed";
+  ASSERT_TRUE(test_support::AssimpInstalled());
   const OurFile& f = GetParam();
   test_support::TempFolder dir;
   const MeshData sphere = meshio_test::Sphere(16, 24, 25.4f, true);
@@ -101,7 +99,7 @@ struct TheirFile {
 class WeReadAssimpFiles : public testing::TestWithParam<TheirFile> {};
 
 TEST_P(WeReadAssimpFiles, SameTriangles) {
-  if (!HaveAssimp()) GTEST_SKIP() << "assimp is not installed";
+  ASSERT_TRUE(test_support::AssimpInstalled());
   const TheirFile& f = GetParam();
   test_support::TempFolder dir;
   const MeshData sphere = meshio_test::Sphere(16, 24, 25.4f, false);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <random>
 #include <set>
 #include <utility>
 #include <vector>
@@ -206,6 +207,42 @@ TEST(SurfaceExtraction, SlabVerticesLieHalfwayAndAreShared) {
   EXPECT_EQ(nV, 40 * 40);  // one vertex per vertical edge
   EXPECT_EQ(nT, 2 * 39 * 39);
   for (int i = 0; i < nV; ++i) EXPECT_EQ(vertices[3 * i + 2], 10.5f);
+}
+
+// A random tsdf in every voxel of a box that crosses grain borders, its
+// outer layer at +100: every kind of cube, ambiguous faces and cubes
+// included, and a surface that cannot leave the box. It must come out closed
+// and consistently oriented, enclosing the negative voxels (positive volume).
+TEST(SurfaceExtraction, RandomFieldsExtractAsClosedOrientedSurfaces) {
+  constexpr int kLow = 20, kHigh = 44;  // the box, grains of 32 voxels
+  for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+    SCOPED_TRACE(seed);
+    GrainVolume volume(1.0f, 64, 64, 64, 32.0f, 32.0f, 32.0f, 16);
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> magnitude(1, 100);  // never 0: no vertex on a corner
+    for (int z = kLow; z <= kHigh; ++z)
+      for (int y = kLow; y <= kHigh; ++y)
+        for (int x = kLow; x <= kHigh; ++x) {
+          const bool outer = x == kLow || x == kHigh || y == kLow || y == kHigh || z == kLow || z == kHigh;
+          GreyVoxel* v = volume.GrainVoxelForWrite(x, y, z);
+          const int sign = outer || random() % 2 == 0 ? 1 : -1;
+          v->tsdf = static_cast<int16_t>(outer ? 100 : sign * magnitude(random));
+          v->weight = 1;
+        }
+    Mesh m;
+    m.vertices.resize(3 * 200000);
+    m.triangles.resize(3 * 400000);
+    ASSERT_TRUE(volume.ExtractMesh(m.vertices.data(), nullptr, 200000, &m.vertexCount, m.triangles.data(),
+                                   400000, &m.triangleCount));
+    ASSERT_GT(m.triangleCount, 10000);
+    ASSERT_LT(m.vertexCount, 200000 - 1);
+    const Topology t = Analyse(m);
+    EXPECT_EQ(t.boundaryOrNonManifoldEdges, 0);
+    EXPECT_EQ(t.nonManifoldVertices, 0);
+    EXPECT_EQ(t.usedVertices, m.vertexCount);
+    EXPECT_EQ(DuplicateVertices(m), 0);
+    EXPECT_GT(SignedVolume(m), 0.0);
+  }
 }
 
 TEST(SurfaceExtraction, StopsAtTheVertexLimit) {

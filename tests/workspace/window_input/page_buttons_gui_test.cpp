@@ -21,6 +21,7 @@
 #include "shell/mesh_slots.h"
 #include "shell/smooth_slider.h"
 #include "shell/startup.h"
+#include "support/assimp_command.h"
 #include "support/gui_harness.h"
 #include "support/mesh_builder.h"
 #include "support/mesh_shapes.h"
@@ -252,7 +253,7 @@ std::pair<int, int> AssimpCounts(const std::string& path) {
 // The save button writes the mesh in the chosen format; another program
 // reads it whole, and going home afterwards asks nothing.
 TEST_F(PageButtonsWindow, SaveWritesAPlyThatAssimpReadsAndHomeThenAsksNothing) {
-  if (std::system("command -v assimp >/dev/null 2>&1") != 0) GTEST_SKIP() << "assimp is not installed";
+  ASSERT_TRUE(test_support::AssimpInstalled());
   Open(Ball());
   isMeshSaved = false;
   const std::string path = folder_.Path("saved.ply");
