@@ -27,26 +27,16 @@
 #include "page_button_recorder.h"
 #include "platform/messages.h"
 #include "smooth_slider.h"
+#include "support/gui_state_rounds.h"
 #include "tarvel3d.h"
 #include "view_presets.h"
 #include "window_size.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int w = kW / 2, h = kH / 2;  // 795, 450
 // Away from every button of every page.
 constexpr Point2i kAway{kW - 5, h};
-
-// Waits (bounded) until the layout thread has run rounds more rounds.
-bool WaitRounds(std::uint64_t rounds) {
-  const std::uint64_t target = guiStateRounds.load(std::memory_order_acquire) + rounds;
-  const auto deadline = Clock::now() + std::chrono::seconds(60);
-  while (guiStateRounds.load(std::memory_order_acquire) < target && Clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  return guiStateRounds.load(std::memory_order_acquire) >= target;
-}
 
 int CountOf(const std::vector<std::string>& log, const std::string& line) {
   return static_cast<int>(std::count(log.begin(), log.end(), line));

@@ -11,20 +11,12 @@
 #include "gui_resources.h"
 #include "gui_state_round.h"
 #include "input_state.h"
+#include "support/gui_state_rounds.h"
 #include "window_size.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Waits (bounded) until the thread has run rounds more rounds.
-bool WaitRounds(std::uint64_t rounds) {
-  const std::uint64_t target = guiStateRounds.load(std::memory_order_acquire) + rounds;
-  const auto deadline = Clock::now() + std::chrono::seconds(60);
-  while (guiStateRounds.load(std::memory_order_acquire) < target && Clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  return guiStateRounds.load(std::memory_order_acquire) >= target;
-}
 
 // The real thread for a second while this thread plays the main thread:
 // it moves the mouse, presses, switches pages and popups, resizes, and reads

@@ -24,6 +24,7 @@
 #include "gui_state_thread.h"
 #include "input_state.h"
 #include "mesh_history.h"
+#include "page_frame.h"
 #include "platform/window.h"
 #include "preview_cells.h"
 #include "startup.h"
@@ -83,20 +84,7 @@ class PageDrawing : public testing::Test {
   // One frame of the pages in the compositor's order, read back (top row
   // first) and kept as a shot when step is given.
   static QImage DrawFrame(const std::string& step = "") {
-    // The compositor sets "image" every frame; start-up fixes "text" to the
-    // window it expects, here the test's 1920 x 1080.
-    orthoBoxes["image"] = {0, static_cast<double>(iWidth), 0, static_cast<double>(iHeight), -15000, 15000};
-    orthoBoxes["text"] = orthoBoxes["image"];
-    glViewport(0, 0, iWidth, iHeight);
-    glClearColor(0.5f, 0.5f, 0.5f, 0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    if (!Editor.DoNotRemindMe) DrawUserGuidePage();
-    DrawIndexPage();
-    DrawEditToolbar();
-    DrawScanPages();
-    if (deviceFrameWidth == 1280 && Editor.RemindScan) DrawRemindScanDialog();
+    DrawPagesFrame(PageButtonLooks::kLeftOut);
     const QImage image = gui_harness::ReadBackBuffer(iWidth, iHeight);
     platform::MainWindow()->SwapBuffers();
     if (!step.empty()) gui_harness::SaveShot(image, step);

@@ -28,6 +28,7 @@
 #include "page_actions.h"
 #include "page_buttons.h"
 #include "page_drawing.h"
+#include "page_frame.h"
 #include "platform/window.h"
 #include "preview_cells.h"
 #include "startup.h"
@@ -261,19 +262,7 @@ class PageTextsFit : public testing::Test {
   // The compositor's page drawing and the page buttons' looks, recorded.
   static QImage DrawScene(DrawRecording& recording, const std::string& step) {
     recording.Clear();
-    orthoBoxes["image"] = {0, static_cast<double>(iWidth), 0, static_cast<double>(iHeight), -15000, 15000};
-    orthoBoxes["text"] = orthoBoxes["image"];
-    glViewport(0, 0, iWidth, iHeight);
-    glClearColor(0.5f, 0.5f, 0.5f, 0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    if (!Editor.DoNotRemindMe) DrawUserGuidePage();
-    DrawIndexPage();
-    DrawEditToolbar();
-    DrawScanPages();
-    ProcessPageButtons();
-    if (deviceFrameWidth == 1280 && Editor.RemindScan) DrawRemindScanDialog();
+    DrawPagesFrame(PageButtonLooks::kDrawn);
     const QImage image = gui_harness::ReadBackBuffer(iWidth, iHeight);
     gui_harness::SaveShot(image, step);
     return image;

@@ -100,16 +100,7 @@ TEST(ImagePackStartup, DamagedChinesePackStillStarts) {
     const fs::path shots = fs::path(GUI_SHOTS_DIR) / "ImagePackStartup.DamagedChinesePackStillStarts";
     fs::create_directories(shots);
     const std::string shot = (shots / (c.name + ".png")).string();
-    QImage image;
-    const auto deadline = std::chrono::steady_clock::now() + kStartBound;
-    do {
-      const ProgramOutcome grabbed =
-          RunProgramToEnd(WINDOW_PROBE, {"grab", std::to_string(window.id), shot}, ".", {});
-      ASSERT_EQ(grabbed.exitCode, 0) << Describe(grabbed);
-      image.load(QString::fromStdString(shot));
-    } while ((image.pixelColor(0, 0) != QColor(128, 128, 128) ||
-              image.pixelColor(960, 500) == QColor(128, 128, 128)) &&
-             std::chrono::steady_clock::now() < deadline);
+    const QImage image = GrabGuidePage(window, shot, kStartBound);
     EXPECT_EQ(image.pixelColor(0, 0), QColor(128, 128, 128));
     EXPECT_NE(image.pixelColor(960, 500), QColor(128, 128, 128));
     const ProgramOutcome closed =

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
+#include <QColor>
+#include <QImage>
+#include <chrono>
 #include <sstream>
 #include <string>
 
@@ -25,4 +28,22 @@ inline FoundWindow FindWindow(const std::string& title, pid_t pid) {
   line >> word >> window.id >> window.width >> window.height;
   EXPECT_EQ(found.exitCode, 0) << Describe(found);
   return window;
+}
+
+// Grabs the window into shot until the user guide shows (the clear colour in
+// the corner, its card at the centre) or bound passes: the first frames may
+// still be on their way. Returns the last grab.
+inline QImage GrabGuidePage(const FoundWindow& window, const std::string& shot, std::chrono::seconds bound) {
+  const QColor clear(128, 128, 128);
+  QImage image;
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  do {
+    const ProgramOutcome grabbed =
+        RunProgramToEnd(WINDOW_PROBE, {"grab", std::to_string(window.id), shot}, ".", {});
+    EXPECT_EQ(grabbed.exitCode, 0) << Describe(grabbed);
+    if (grabbed.exitCode != 0) break;
+    image.load(QString::fromStdString(shot));
+  } while ((image.pixelColor(0, 0) != clear || image.pixelColor(960, 500) == clear) &&
+           std::chrono::steady_clock::now() < deadline);
+  return image;
 }

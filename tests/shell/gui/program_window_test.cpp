@@ -37,16 +37,7 @@ TEST(ProgramWindow, ShowsTheGreyFrameAndClosesLikeTheCloseButtonAsks) {
       fs::path(GUI_SHOTS_DIR) / "ProgramWindow.ShowsTheGreyFrameAndClosesLikeTheCloseButtonAsks";
   fs::create_directories(shots);
   const std::string shot = (shots / "from_outside.png").string();
-  QImage image;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  do {
-    const ProgramOutcome grabbed =
-        RunProgramToEnd(WINDOW_PROBE, {"grab", std::to_string(window.id), shot}, ".", {});
-    ASSERT_EQ(grabbed.exitCode, 0) << Describe(grabbed);
-    image.load(QString::fromStdString(shot));
-  } while ((image.pixelColor(0, 0) != QColor(128, 128, 128) ||
-            image.pixelColor(960, 500) == QColor(128, 128, 128)) &&
-           std::chrono::steady_clock::now() < deadline);
+  const QImage image = GrabGuidePage(window, shot, std::chrono::seconds(60));
   ASSERT_EQ(image.size(), QSize(1920, 1000));
   for (const QPoint at : {QPoint(0, 0), QPoint(1919, 999)}) {
     EXPECT_EQ(image.pixelColor(at), QColor(128, 128, 128)) << at.x() << "," << at.y();
