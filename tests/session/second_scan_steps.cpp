@@ -38,8 +38,6 @@ void PressHome(ProgramDriver& p, const std::string& step, const std::function<bo
   ASSERT_TRUE(p.MoveTo({p.Width() / 2, 150}));
 }
 
-bool EditPageWithMesh(const QImage& s) { return IsEditPage(s) && MeshPixelsNearCentre(s, 150) > 300; }
-
 // The offline scan reads its frames as offline3dscan.json describes them.
 void DescribeRecordedFrames(const fs::path& workFolder, int frames) {
   std::ofstream(workFolder / "offline3dscan.json")

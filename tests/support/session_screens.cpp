@@ -181,6 +181,13 @@ int MeshPixelsNearCentre(const QImage& s, int radius) {
   return count;
 }
 
+bool EditPageWithMesh(const QImage& s) {
+  // The empty page has none there; a sliver of the built-in object some
+  // hundreds to a thousand.
+  constexpr int kMeshPixels = 200;
+  return IsEditPage(s) && MeshPixelsNearCentre(s, 150) > kMeshPixels;
+}
+
 QRect MeshPixelBounds(const QImage& s, const QRect& area) {
   QRect bounds;
   const QRect inside = area & s.rect();

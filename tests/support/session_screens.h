@@ -98,5 +98,9 @@ bool ShowsColourBar(const QImage& screen);
 int MeshPixelsNearCentre(const QImage& screen, int radius);
 // The rectangle of those pixels within area.
 QRect MeshPixelBounds(const QImage& screen, const QRect& area);
+// The edit page with a mesh drawn about the centre, however few frames were
+// fused into it: a scan cut short shows only a sliver in the new mesh's view,
+// whose size depends on the machine's pace.
+bool EditPageWithMesh(const QImage& screen);
 
 }  // namespace session

@@ -158,9 +158,7 @@ TEST_F(ScanFailureWindow, CameraStallDuringAScanEndsTheScanWithItsMesh) {
   const std::string log = program_->Log();
   EXPECT_NE(log.find("The camera stopped sending frames, so the scan ends here."), std::string::npos) << log;
   EXPECT_EQ(CountOf(log, kFinishedMeshLog), 1) << log;
-  ASSERT_TRUE(program_->WaitForScreen(
-      "edit_mesh", [](const QImage& s) { return IsEditPage(s) && MeshPixelsNearCentre(s, 150) > 1000; },
-      kPageBound));
+  ASSERT_TRUE(program_->WaitForScreen("edit_mesh", EditPageWithMesh, kPageBound));
   program_->Shot("edit_mesh");
   EXPECT_EQ(CountOf(program_->Log(), "Finalize device"), 1);
 }

@@ -32,8 +32,6 @@ std::string BuiltInScene() { return (fs::path(TARVEL_RUN_DIR) / "camera/QS10/vir
 
 bool Scanning(const QImage& s) { return IsScanningPage(s); }
 
-bool MeshShown(const QImage& s) { return IsEditPage(s) && MeshPixelsNearCentre(s, 150) > 1000; }
-
 TEST(WindowCloseProgram, AsksBeforeAScanOrAnUnsavedMeshIsLost) {
   const RunTreeCopy tree(TARVEL_RUN_DIR);
   ShotFolder shots(fs::path(GUI_SHOTS_DIR) / "WindowCloseProgram.AsksBeforeAScanOrAnUnsavedMeshIsLost");
@@ -75,7 +73,7 @@ TEST(WindowCloseProgram, AsksBeforeAScanOrAnUnsavedMeshIsLost) {
 
   // Stop: the scan's mesh, saved nowhere yet.
   ASSERT_TRUE(p.PressUntil(places.Stop(), "stop", IsEditPage, kPageBound));
-  ASSERT_TRUE(p.WaitForScreen("mesh", MeshShown, kPageBound));
+  ASSERT_TRUE(p.WaitForScreen("mesh", EditPageWithMesh, kPageBound));
   EXPECT_EQ(CountOf(p.Log(), kFinishedMeshLog), 1);
   p.Shot("scanned_mesh");
 
@@ -86,7 +84,7 @@ TEST(WindowCloseProgram, AsksBeforeAScanOrAnUnsavedMeshIsLost) {
   ASSERT_FALSE(fs::is_empty(history));
   ASSERT_TRUE(p.RequestClose());
   ASSERT_TRUE(p.WaitForLog("close_unsaved", std::string(kQuestion) + "IDCANCEL", 2, kPageBound));
-  ASSERT_TRUE(p.WaitForScreen("mesh_kept", MeshShown, kPageBound));
+  ASSERT_TRUE(p.WaitForScreen("mesh_kept", EditPageWithMesh, kPageBound));
   p.Shot("close_with_unsaved_mesh_cancelled");
   EXPECT_FALSE(fs::is_empty(history)) << "the history stays";
 
