@@ -42,9 +42,6 @@ using bench::Ms;
 using std::chrono::seconds;
 using namespace session;
 
-constexpr seconds kPageBound{60};
-constexpr seconds kDeviceBound{120};
-constexpr seconds kCloseBound{120};
 constexpr auto kChildBound = std::chrono::minutes(20);
 // The scan's built-in scene turns the table once in this many seconds.
 constexpr double kTurnSeconds = 40.0;
@@ -68,13 +65,11 @@ bool ParseOptions(int argc, char** argv, Options* o) {
   return argc % 2 == 1 && o->starts >= 1;
 }
 
-std::string BuiltInScene() { return (fs::path(TARVEL_RUN_DIR) / "camera/QS10/virtual_scene.json").string(); }
-
 std::unique_ptr<ProgramDriver> Launch(const RunTreeCopy& tree, ShotFolder& shots,
                                       const std::vector<std::string>& answers = {}) {
   return std::make_unique<ProgramDriver>(
       tree,
-      EnvironmentChanges{{"TARVEL_VIRTUAL_QS10_SCENE", BuiltInScene()},
+      EnvironmentChanges{{"TARVEL_VIRTUAL_QS10_SCENE", tree.BuiltInScene()},
                          {"TARVEL_DIALOG_SCRIPT", tree.WriteDialogAnswers(answers)}},
       shots);
 }

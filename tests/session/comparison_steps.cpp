@@ -62,12 +62,12 @@ std::string LastLine(const std::string& log, const std::string& start) {
 // Right click; the menu must offer the command, and the script chooses it.
 // Then waits until the log shows until once more than before.
 void Choose(ProgramDriver& p, const MenuCommand& command, const std::string& until, const std::string& step,
-            std::chrono::seconds bound = kPageWait) {
+            std::chrono::seconds bound = kPageBound) {
   const std::string before = p.Log();
   const int menus = CountOf(before, kMenuLog);
   const int done = CountOf(before, until);
   ASSERT_TRUE(p.MoveTo({p.Width() - 400, p.Height() / 2 + 200}) && p.RightClick());
-  ASSERT_TRUE(p.WaitForLog(step + "_menu", kMenuLog, menus + 1, kPageWait));
+  ASSERT_TRUE(p.WaitForLog(step + "_menu", kMenuLog, menus + 1, kPageBound));
   const std::string menu = LastLine(p.Log(), kMenuLog);
   const std::string item = std::string(command.item) + "(" + std::to_string(command.id) + ")";
   EXPECT_NE(menu.find(item), std::string::npos) << menu;
@@ -87,7 +87,7 @@ void PickAnchors(ProgramDriver& p, const std::vector<WindowPoint>& places, const
     ASSERT_TRUE(p.Click());
     ASSERT_TRUE(p.WaitForScreen(
         step + "_" + std::to_string(k), [&](const QImage& s) { return CountChanged(s, before, around) > 20; },
-        kPageWait));
+        kPageBound));
   }
   p.Shot(step);
 }
@@ -106,7 +106,7 @@ bool WaitForOutline(ProgramDriver& p, const QRect& predicted, const QImage& befo
            std::abs(drawn.top() - predicted.top()) <= kOutlinePixels &&
            std::abs(drawn.bottom() - predicted.bottom()) <= kOutlinePixels;
   };
-  if (p.WaitForScreen(step, matches, kPageWait)) return true;
+  if (p.WaitForScreen(step, matches, kPageBound)) return true;
   ADD_FAILURE() << step << ": meshes drawn in " << drawn.left() << ".." << drawn.right() << " x "
                 << drawn.top() << ".." << drawn.bottom() << ", expected " << predicted.left() << ".."
                 << predicted.right() << " x " << predicted.top() << ".." << predicted.bottom();
@@ -125,7 +125,7 @@ bool LocateView(ProgramDriver& p, const std::vector<Point3f>& compared, const st
     return std::abs(drawn.width() - predicted.width()) <= kOutlinePixels &&
            std::abs(drawn.height() - predicted.height()) <= kOutlinePixels;
   };
-  if (!p.WaitForScreen("comparison_zoom", sized, kPageWait)) {
+  if (!p.WaitForScreen("comparison_zoom", sized, kPageBound)) {
     ADD_FAILURE() << "after the zoom the meshes fill " << drawn.width() << " x " << drawn.height()
                   << " pixels, expected " << predicted.width() << " x " << predicted.height();
     return false;
@@ -276,7 +276,7 @@ void CompareWithTruth(SessionContext& c, const ComparisonFiles& files) {
   c.figure(LastLine(p.Log(), "ULVO_MeshComparison::ComputeMeshDistances(), "));
   EXPECT_NE(p.Log().find("| MeshComparison | Complete mesh distances computation! |"), std::string::npos);
   QImage bar;
-  ASSERT_TRUE(p.WaitForScreen("comparison_colour_bar", ShowsColourBar, kPageWait, &bar));
+  ASSERT_TRUE(p.WaitForScreen("comparison_colour_bar", ShowsColourBar, kPageBound, &bar));
   p.Shot("comparison_distances_Default");
   const QImage firstBar = bar;
   const QRect barArea = ColourBarArea(W, H);
@@ -287,7 +287,7 @@ void CompareWithTruth(SessionContext& c, const ComparisonFiles& files) {
     ASSERT_TRUE(p.WaitForScreen(
         std::string("comparison_bar_") + scale,
         [&](const QImage& s) { return ShowsColourBar(s) && CountChanged(s, previous, barArea) > 1000; },
-        kPageWait, &bar));
+        kPageBound, &bar));
     p.Shot(std::string("comparison_scale_") + scale);
   }
   EXPECT_LT(CountChanged(bar, firstBar, barArea), 50) << "four changes come back to the default scale";
@@ -304,7 +304,7 @@ void CompareWithTruth(SessionContext& c, const ComparisonFiles& files) {
 
   // Reset: both meshes go, the index page comes back.
   ASSERT_NO_FATAL_FAILURE(Choose(p, kReset, "Reset work phase.", "comparison_reset"));
-  ASSERT_TRUE(p.WaitForScreen("comparison_index", IsIndexPage, kPageWait));
+  ASSERT_TRUE(p.WaitForScreen("comparison_index", IsIndexPage, kPageBound));
   p.Shot("comparison_reset_index");
 }
 

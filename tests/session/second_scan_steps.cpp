@@ -34,7 +34,7 @@ void PressHome(ProgramDriver& p, const std::string& step, const std::function<bo
   ASSERT_TRUE(p.PressHovered(
       ButtonPlaces{p.Width(), p.Height()}.Home(), step,
       [&](const QImage& s) { return CountChanged(s, before, kHomeArea, kHoverTolerance) > 50; }, done,
-      kPageWait));
+      kPageBound));
   ASSERT_TRUE(p.MoveTo({p.Width() / 2, 150}));
 }
 
@@ -51,35 +51,35 @@ void DescribeRecordedFrames(const fs::path& workFolder, int frames) {
 void StartThroughRemindDialog(SessionContext& c) {
   ProgramDriver& p = c.program;
   const int streams = CountOf(p.Log(), kStreamOpenedLog);
-  ASSERT_TRUE(p.PressUntil(c.places.Scan(), "scan_again", IsSetUpPage, kPageWait));
-  ASSERT_TRUE(p.WaitForLog("camera_open_again", kStreamOpenedLog, streams + 1, kDeviceWait));
+  ASSERT_TRUE(p.PressUntil(c.places.Scan(), "scan_again", IsSetUpPage, kPageBound));
+  ASSERT_TRUE(p.WaitForLog("camera_open_again", kStreamOpenedLog, streams + 1, kDeviceBound));
   const int wide = CountOf(p.Log(), "Stream Width = 1280");
-  ASSERT_TRUE(p.PressUntil(c.places.Resolution1280(), "resolution_1280", Shows1280Chosen, kPageWait));
-  ASSERT_TRUE(p.WaitForLog("camera_1280", "Stream Width = 1280", wide + 1, kDeviceWait));
+  ASSERT_TRUE(p.PressUntil(c.places.Resolution1280(), "resolution_1280", Shows1280Chosen, kPageBound));
+  ASSERT_TRUE(p.WaitForLog("camera_1280", "Stream Width = 1280", wide + 1, kDeviceBound));
   const QRect preview = PreviewArea(p.Width(), p.Height(), 2, kWidth, kHeight);
   ASSERT_TRUE(p.WaitForScreen(
       "setup_preview_1280",
       [&](const QImage& s) {
         return Shows1280Chosen(s) && PreviewShowsPicture(s, preview) && IndicatorInRange(s);
       },
-      kDeviceWait));
+      kDeviceBound));
   p.Shot("setup_1280x720");
 
   QImage unticked;
   ASSERT_TRUE(p.PressUntil(
       c.places.Start(), "start_1280",
-      [](const QImage& s) { return IsScanningPage(s) && ShowsRemindDialog(s); }, kPageWait));
-  ASSERT_TRUE(p.WaitForScreen("remind_dialog", ShowsRemindDialog, kPageWait, &unticked));
+      [](const QImage& s) { return IsScanningPage(s) && ShowsRemindDialog(s); }, kPageBound));
+  ASSERT_TRUE(p.WaitForScreen("remind_dialog", ShowsRemindDialog, kPageBound, &unticked));
   p.Shot("remind_dialog");
   const QRect box = RemindTickBoxArea(p.Width(), p.Height());
   ASSERT_TRUE(p.PressUntil(
       c.places.RemindTickBox(), "remind_tick",
       [&](const QImage& s) { return ShowsRemindDialog(s) && CountChanged(s, unticked, box) > 40; },
-      kPageWait));
+      kPageBound));
   p.Shot("remind_ticked");
   ASSERT_TRUE(p.PressUntil(
       c.places.RemindConfirm(), "remind_confirm",
-      [](const QImage& s) { return IsScanningPage(s) && !ShowsRemindDialog(s); }, kPageWait));
+      [](const QImage& s) { return IsScanningPage(s) && !ShowsRemindDialog(s); }, kPageBound));
   p.Shot("scanning_1280");
   EXPECT_TRUE(std::regex_search(FileText(c.workFolder / "set_edit.xml"),
                                 std::regex("<RemindScan>\\s*(false|0)\\s*</RemindScan>")))
@@ -95,7 +95,7 @@ void RecordFrames(SessionContext& c) {
   const int before = CountOf(p.Log(), kRecordedLog);
   for (int k = 1; k <= kRecordedFrames; ++k) {
     ASSERT_TRUE(p.Key("s"));
-    ASSERT_TRUE(p.WaitForLog("record_frame", kRecordedLog, before + k, kPageWait));
+    ASSERT_TRUE(p.WaitForLog("record_frame", kRecordedLog, before + k, kPageBound));
   }
   p.Shot("scanning_1280_recorded");
   for (int k = 0; k < kRecordedFrames; ++k) {
@@ -126,7 +126,7 @@ void ScanAt1280AndOffline(SessionContext& c) {
   const int finished = CountOf(p.Log(), kFinishedMeshLog);
   ASSERT_NO_FATAL_FAILURE(StartThroughRemindDialog(c));
   ASSERT_NO_FATAL_FAILURE(RecordFrames(c));
-  ASSERT_TRUE(p.PressUntil(c.places.Stop(), "stop_1280", IsEditPage, kPageWait));
+  ASSERT_TRUE(p.PressUntil(c.places.Stop(), "stop_1280", IsEditPage, kPageBound));
   ASSERT_TRUE(p.WaitForScreen("mesh_1280", EditPageWithMesh, kComputeWait));
   EXPECT_EQ(CountOf(p.Log(), kFinishedMeshLog), finished + 1);
   p.Shot("edit_mesh_1280");

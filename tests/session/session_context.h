@@ -21,10 +21,7 @@ struct SessionContext {
   std::function<void(const std::string&)> figure;
 };
 
-// Generous bounds: the machine may be busy with a build.
-constexpr std::chrono::seconds kPageWait{60};
-constexpr std::chrono::seconds kDeviceWait{120};
-// A scan's mesh, an offline scan, a registration.
+// Beside the program driver's bounds: a scan's mesh, an offline scan, a registration.
 constexpr std::chrono::seconds kComputeWait{240};
 
 }  // namespace session

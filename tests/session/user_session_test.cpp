@@ -33,11 +33,6 @@ using std::chrono::seconds;
 using Clock = std::chrono::steady_clock;
 using namespace session;
 
-// Generous: the machine may be busy with a build. A scan's mesh takes
-// seconds, a device opens in one or two.
-constexpr seconds kPageBound{60};
-constexpr seconds kDeviceBound{120};
-constexpr seconds kCloseBound{120};
 // Each notch zooms by 1/0.8: eight make the mesh about five times as wide.
 constexpr int kZoomNotches = 8;
 
@@ -55,8 +50,6 @@ fs::path OutputFolder() {
 }
 
 // The scene of the built-in object that the build puts into the run tree.
-std::string BuiltInScene() { return (fs::path(TARVEL_RUN_DIR) / "camera/QS10/virtual_scene.json").string(); }
-
 // The turntable's seconds per revolution as the scene file gives them.
 double TurnSeconds(const std::string& scene) {
   std::ifstream file(scene);
@@ -97,7 +90,8 @@ class UserSession : public testing::Test {
     const std::string answers = tree_.WriteDialogAnswers(dialogAnswers);
     program_ = std::make_unique<ProgramDriver>(
         tree_,
-        EnvironmentChanges{{"TARVEL_VIRTUAL_QS10_SCENE", BuiltInScene()}, {"TARVEL_DIALOG_SCRIPT", answers}},
+        EnvironmentChanges{{"TARVEL_VIRTUAL_QS10_SCENE", tree_.BuiltInScene()},
+                           {"TARVEL_DIALOG_SCRIPT", answers}},
         shots_);
     if (!program_->Started()) return false;
     places_ = {program_->Width(), program_->Height()};
@@ -262,7 +256,7 @@ TEST_F(UserSession, GuideLanguagesScanAndTheMeshOnTheEditPage) {
   // Start, and one turn of the turntable at the camera's pace.
   ASSERT_TRUE(PressUntil(places_.Start(), "start", IsScanningPage));
   const Clock::time_point started = Clock::now();
-  const double turn = TurnSeconds(BuiltInScene());
+  const double turn = TurnSeconds(tree_.BuiltInScene());
   const QRect preview = PreviewArea(p->Width(), p->Height(), 3, 640, 480);
   int looks = 0, inRange = 0, missing = 0, lost = 0, withPicture = 0;
   bool halfShown = false;

@@ -259,6 +259,24 @@ class PageTextsFit : public testing::Test {
 
   void SetUp() override { ASSERT_TRUE(platform::MainWindow()->MakeCurrent()); }
 
+  // Runs body at both sizes the window can have (maximised on the display and
+  // restored) in both languages, then leaves the index page in English.
+  static void ForEachSizeAndLanguage(const std::function<void(int width, int height, int language)>& body) {
+    const std::pair<int, int> sizes[] = {{1920, 1080}, {1920, 1000}};
+    for (const auto& [width, height] : sizes) {
+      ASSERT_TRUE(gui_harness::ResizeClient(width, height));
+      ASSERT_TRUE(platform::MainWindow()->MakeCurrent());
+      for (const int language : {0, 1}) {
+        Editor.LanguageIndex = language;
+        ApplyGuiLanguage();
+        ASSERT_NO_FATAL_FAILURE(body(width, height, language));
+      }
+    }
+    Reset(1);
+    Editor.LanguageIndex = 0;
+    ApplyGuiLanguage();
+  }
+
   // The compositor's page drawing and the page buttons' looks, recorded.
   static QImage DrawScene(DrawRecording& recording, const std::string& step) {
     recording.Clear();
@@ -326,27 +344,17 @@ TEST_F(PageTextsFit, EveryTextLiesOnItsCardInBothLanguagesAndBothSizes) {
          comparisonPhase = 6;
        }},
   };
-  const std::pair<int, int> sizes[] = {{1920, 1080}, {1920, 1000}};
-  for (const auto& [width, height] : sizes) {
-    ASSERT_TRUE(gui_harness::ResizeClient(width, height));
-    ASSERT_TRUE(platform::MainWindow()->MakeCurrent());
-    for (const int language : {0, 1}) {
-      Editor.LanguageIndex = language;
-      ApplyGuiLanguage();
-      for (const Scene& scene : scenes) {
-        scene.setUp();
-        const std::string step = std::string(scene.name) + (language == 0 ? "_en_" : "_tw_") +
-                                 std::to_string(width) + "x" + std::to_string(height);
-        DrawRecording recording;
-        DrawScene(recording, step);
-        ExpectTextsFit(recording.Records(), step);
-        if (comparisonPhase == 6) ExpectColourBarLabelsApart(recording.Records(), step);
-      }
+  ForEachSizeAndLanguage([&](int width, int height, int language) {
+    for (const Scene& scene : scenes) {
+      scene.setUp();
+      const std::string step = std::string(scene.name) + (language == 0 ? "_en_" : "_tw_") +
+                               std::to_string(width) + "x" + std::to_string(height);
+      DrawRecording recording;
+      DrawScene(recording, step);
+      ExpectTextsFit(recording.Records(), step);
+      if (comparisonPhase == 6) ExpectColourBarLabelsApart(recording.Records(), step);
     }
-  }
-  Reset(1);
-  Editor.LanguageIndex = 0;
-  ApplyGuiLanguage();
+  });
 }
 
 // The guide's don't-remind label stands beside its checkbox, on the box's
@@ -355,47 +363,37 @@ TEST_F(PageTextsFit, EveryTextLiesOnItsCardInBothLanguagesAndBothSizes) {
 TEST_F(PageTextsFit, GuideLabelStandsBesideItsCheckboxOnItsLine) {
   constexpr int kLineTolerance = 4;
   constexpr int kGap = 4;
-  const std::pair<int, int> sizes[] = {{1920, 1080}, {1920, 1000}};
-  for (const auto& [width, height] : sizes) {
-    ASSERT_TRUE(gui_harness::ResizeClient(width, height));
-    ASSERT_TRUE(platform::MainWindow()->MakeCurrent());
-    for (const int language : {0, 1}) {
-      Editor.LanguageIndex = language;
-      ApplyGuiLanguage();
-      Reset(0);
-      guideSubPage = 1;
-      const std::string step =
-          std::string("guide_label_") + (language == 0 ? "en_" : "tw_") + std::to_string(height);
-      DrawRecording recording;
-      DrawScene(recording, step);
-      const GLuint boxTexture = TextureOf(guideTextures, "checkbox_unchecked.png");
-      const DrawRecord* box = nullptr;
-      const DrawRecord* label = nullptr;
-      for (const DrawRecord& r : recording.Records()) {
-        if (r.kind == DrawKind::TexturedQuad && r.texture == boxTexture) box = &r;
-        if (r.kind == DrawKind::Text) label = &r;
-      }
-      ASSERT_NE(box, nullptr) << step;
-      ASSERT_NE(label, nullptr) << step;
-      const std::vector<Pixel> ink = InkOf(*label);
-      ASSERT_FALSE(ink.empty()) << step;
-      int minX = ink[0].x, maxX = minX, minY = ink[0].y, maxY = minY;
-      for (const Pixel& p : ink) {
-        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
-      }
-      const Box b = BoxOf(*box);
-      EXPECT_NEAR((minY + maxY + 1) / 2.0, (b.bottom + b.top) / 2.0, kLineTolerance)
-          << step << ": the label's ink spans rows " << minY << " to " << maxY << ", the box " << b.bottom
-          << " to " << b.top;
-      EXPECT_TRUE(maxX < b.left - kGap || minX >= b.right + kGap)
-          << step << ": the label's ink spans columns " << minX << " to " << maxX << ", the box " << b.left
-          << " to " << b.right;
+  ForEachSizeAndLanguage([&](int, int height, int language) {
+    Reset(0);
+    guideSubPage = 1;
+    const std::string step =
+        std::string("guide_label_") + (language == 0 ? "en_" : "tw_") + std::to_string(height);
+    DrawRecording recording;
+    DrawScene(recording, step);
+    const GLuint boxTexture = TextureOf(guideTextures, "checkbox_unchecked.png");
+    const DrawRecord* box = nullptr;
+    const DrawRecord* label = nullptr;
+    for (const DrawRecord& r : recording.Records()) {
+      if (r.kind == DrawKind::TexturedQuad && r.texture == boxTexture) box = &r;
+      if (r.kind == DrawKind::Text) label = &r;
     }
-  }
-  Reset(1);
-  Editor.LanguageIndex = 0;
-  ApplyGuiLanguage();
+    ASSERT_NE(box, nullptr) << step;
+    ASSERT_NE(label, nullptr) << step;
+    const std::vector<Pixel> ink = InkOf(*label);
+    ASSERT_FALSE(ink.empty()) << step;
+    int minX = ink[0].x, maxX = minX, minY = ink[0].y, maxY = minY;
+    for (const Pixel& p : ink) {
+      minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+      minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+    }
+    const Box b = BoxOf(*box);
+    EXPECT_NEAR((minY + maxY + 1) / 2.0, (b.bottom + b.top) / 2.0, kLineTolerance)
+        << step << ": the label's ink spans rows " << minY << " to " << maxY << ", the box " << b.bottom
+        << " to " << b.top;
+    EXPECT_TRUE(maxX < b.left - kGap || minX >= b.right + kGap)
+        << step << ": the label's ink spans columns " << minX << " to " << maxX << ", the box " << b.left
+        << " to " << b.right;
+  });
 }
 
 }  // namespace

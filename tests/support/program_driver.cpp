@@ -39,6 +39,10 @@ RunTreeCopy::RunTreeCopy(const fs::path& runTree) : runTree_(runTree) {
   fs::create_directory_symlink(runTree / "camera", Path() / "camera");
 }
 
+std::string RunTreeCopy::BuiltInScene() const {
+  return (runTree_ / "camera/QS10/virtual_scene.json").string();
+}
+
 std::string RunTreeCopy::WriteDialogAnswers(const std::vector<std::string>& answers) const {
   std::ostringstream lines;
   for (const std::string& answer : answers) lines << answer << "\n";

@@ -17,6 +17,13 @@
 #include "support/program_run.h"
 #include "support/temp_folder.h"
 
+// Generous bounds for the program's answers, as the machine may be busy with
+// a build: a page after a press; a device opening, or a stalled stream given
+// up after its frame wait; the window's close.
+constexpr std::chrono::seconds kPageBound{60};
+constexpr std::chrono::seconds kDeviceBound{120};
+constexpr std::chrono::seconds kCloseBound{120};
+
 // A user's installation made from the build's run tree: the files beside
 // the program copied (so settings and history stay here), the camera folder
 // (plug-in, OpenNI2 and its drivers) linked.
@@ -25,6 +32,8 @@ class RunTreeCopy {
   explicit RunTreeCopy(const std::filesystem::path& runTree);
   const std::filesystem::path& Path() const { return folder_.Path(); }
   const std::filesystem::path& RunTree() const { return runTree_; }
+  // The virtual camera's scene of the built-in object on its turntable.
+  std::string BuiltInScene() const;
   // Writes the scripted dialogs' answers, in order; returns the file's path.
   std::string WriteDialogAnswers(const std::vector<std::string>& answers) const;
 

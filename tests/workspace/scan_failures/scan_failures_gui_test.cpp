@@ -22,10 +22,7 @@ namespace fs = std::filesystem;
 using std::chrono::seconds;
 using namespace session;
 
-constexpr seconds kPageBound{60};
-// A device opens in a second or two; a stalled stream is given up after its
-// 10 s frame wait; a scan on a busy machine fuses a frame or two a second.
-constexpr seconds kDeviceBound{120};
+// A scan on a busy machine fuses a frame or two a second.
 constexpr seconds kScanBound{300};
 
 // The program's line for a box the scripted dialogs answered.

@@ -17,9 +17,6 @@ using std::chrono::seconds;
 using Clock = std::chrono::steady_clock;
 using namespace session;
 
-constexpr seconds kPageBound{60};
-constexpr seconds kDeviceBound{120};
-constexpr seconds kCloseBound{120};
 // Long enough for the scan to fuse frames that make a mesh.
 constexpr seconds kScanTime{4};
 constexpr char kQuestion[] =
@@ -27,8 +24,6 @@ constexpr char kQuestion[] =
 constexpr char kHistoryLog[] = "History file : ";
 // The turntable turns the object: the scanning page's pictures change.
 constexpr int kMovedPixels = 500;
-
-std::string BuiltInScene() { return (fs::path(TARVEL_RUN_DIR) / "camera/QS10/virtual_scene.json").string(); }
 
 bool Scanning(const QImage& s) { return IsScanningPage(s); }
 
@@ -38,10 +33,10 @@ TEST(WindowCloseProgram, AsksBeforeAScanOrAnUnsavedMeshIsLost) {
   const fs::path saved = shots.Path() / "kept.ply";
   const std::string answers =
       tree.WriteDialogAnswers({"IDCANCEL", "IDCANCEL", saved.string() + " #1", "IDOK"});
-  ProgramDriver p(
-      tree,
-      EnvironmentChanges{{"TARVEL_VIRTUAL_QS10_SCENE", BuiltInScene()}, {"TARVEL_DIALOG_SCRIPT", answers}},
-      shots);
+  ProgramDriver p(tree,
+                  EnvironmentChanges{{"TARVEL_VIRTUAL_QS10_SCENE", tree.BuiltInScene()},
+                                     {"TARVEL_DIALOG_SCRIPT", answers}},
+                  shots);
   ASSERT_TRUE(p.Started());
   const ButtonPlaces places{p.Width(), p.Height()};
   ASSERT_TRUE(p.WaitForScreen("guide", IsGuidePage, kPageBound));
