@@ -14,12 +14,14 @@ constexpr const char* kOpenFileError = "Open file error";
 constexpr const char* kOpenFileErrorCaption = "error";
 constexpr const char* kImportLog = "Import file : ";
 constexpr const char* kOpenTitle = "Open File";
+constexpr const char* kNoTrianglesToOpen = " holds no triangles.";
 
 // Export.
 constexpr const char* kSaveTitle = "Save File";
 constexpr const char* kExportLog = "Export file : ";
 constexpr const char* kNotSavedCaption = "Save File";
 constexpr const char* kNotSaved = "The model was not saved: ";
+constexpr const char* kNoTrianglesToSave = "the mesh has no triangles, so there is nothing to save.";
 
 // History.
 constexpr const char* kDirectoryCreated = "Directory Created";

@@ -85,6 +85,16 @@ bool SaveAs(TriangleMesh* mesh, const std::string& chosen, int filterIndex, std:
   return true;
 }
 
+// Tells the user and the log that nothing was saved and why: the log keeps
+// to one line, the box shows the reason on a line of its own.
+void TellNotSaved(const std::string& why) {
+  std::string logged = why;
+  std::replace(logged.begin(), logged.end(), edit_texts::kReasonSeparator, ' ');
+  std::cout << edit_texts::kNotSaved << logged << std::endl;
+  platform::MessageBox(std::string(edit_texts::kNotSaved) + why, edit_texts::kNotSavedCaption,
+                       MB_OK | MB_ICONEXCLAMATION);
+}
+
 // The Windows filter string: description and pattern entries, each ended by
 // a NUL, the list by a second NUL.
 std::vector<std::pair<std::string, std::string>> FilterPairs(const char* filter) {
@@ -138,6 +148,12 @@ void ExportMesh() {
   if (mesh == nullptr) {
     return;
   }
+  // Every reader refuses a file without triangles: such a save would only
+  // replace a good file with one that cannot be opened again.
+  if (!HasTriangles(mesh)) {
+    TellNotSaved(edit_texts::kNoTrianglesToSave);
+    return;
+  }
   platform::FileDialogRequest request;
   request.title = edit_texts::kSaveTitle;
   request.filters = kSaveFilters;
@@ -149,17 +165,18 @@ void ExportMesh() {
   }
   std::string written;
   std::string why;
-  if (SaveAs(mesh, chosen, request.filterIndex, written, why)) {
-    std::cout << edit_texts::kExportLog << written << std::endl;
-    isMeshSaved = true;
+  if (!SaveAs(mesh, chosen, request.filterIndex, written, why)) {
+    TellNotSaved(why);
     return;
   }
-  // The log keeps to one line; the box shows the reason on a line of its own.
-  std::string logged = why;
-  std::replace(logged.begin(), logged.end(), edit_texts::kReasonSeparator, ' ');
-  std::cout << edit_texts::kNotSaved << logged << std::endl;
-  platform::MessageBox(std::string(edit_texts::kNotSaved) + why, edit_texts::kNotSavedCaption,
-                       MB_OK | MB_ICONEXCLAMATION);
+  std::cout << edit_texts::kExportLog << written << std::endl;
+  isMeshSaved = true;
+}
+
+bool HasTriangles(TriangleMesh* mesh) {
+  int triangles = 0;
+  GetTriangleBuffer(mesh, &triangles);
+  return triangles > 0;
 }
 
 std::string ChooseFileName(const char* filter, HWND, bool open) {

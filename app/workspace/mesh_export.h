@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/messages.h"
+#include "tarvel3d.h"
 
 // The chosen file name split at its LAST '.': "scan.v2.ply" gives base
 // "scan.v2" and extension "ply"; a name without '.' has no extension.
@@ -22,8 +23,13 @@ int ExportTypeFor(const std::string& extension, int filterIndex);
 
 // Saves slot 0's mesh (MeshNum exactly 1) as the user chooses: bakes the
 // slot's pose, asks for a name, writes PLY, OBJ, STL or GLB. isMeshSaved
-// becomes true only when the file was written; otherwise a box says why.
+// becomes true only when the file was written;
+// otherwise a box says why. A mesh without triangles is refused before the
+// dialog, no file touched.
 void ExportMesh();
+
+// Whether mesh has at least one triangle (a file of it can be read again).
+bool HasTriangles(TriangleMesh* mesh);
 
 // Open (or save) dialog over filter pairs given as one string of
 // NUL-separated description and pattern entries ending in two NULs; returns

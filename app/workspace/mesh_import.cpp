@@ -13,6 +13,7 @@
 #include "shell/view_presets.h"
 #include "tarvel3d.h"
 #include "workspace/edit_texts.h"
+#include "workspace/mesh_export.h"
 #include "workspace/mesh_views.h"
 #include "workspace/render_buffer.h"
 
@@ -40,10 +41,17 @@ void ImportMeshFile() {
   }
   int kind = 0;
   TriangleMesh* mesh = ImportFile(path.c_str(), &kind);
+  std::string why = mesh == nullptr ? GetMeshFileError() : "";
+  // A file of points alone would open to an empty edit page.
+  if (mesh != nullptr && !HasTriangles(mesh)) {
+    ReleaseTriMeshModel(mesh);
+    mesh = nullptr;
+    why = path + edit_texts::kNoTrianglesToOpen;
+    std::cout << why << std::endl;
+  }
   if (mesh == nullptr) {
-    platform::MessageBox(
-        std::string(edit_texts::kOpenFileError) + edit_texts::kReasonSeparator + GetMeshFileError(),
-        edit_texts::kOpenFileErrorCaption, MB_OK);
+    platform::MessageBox(std::string(edit_texts::kOpenFileError) + edit_texts::kReasonSeparator + why,
+                         edit_texts::kOpenFileErrorCaption, MB_OK);
     return;
   }
   std::cout << edit_texts::kImportLog << path << std::endl;

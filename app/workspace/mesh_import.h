@@ -4,6 +4,7 @@
 // page. Main thread only.
 
 // Clears the history, asks for a PLY, OBJ or STL file and shows its mesh in
-// slot 0 with the default view; an unreadable file shows "Open file error"
-// with the reason below it and changes nothing else.
+// slot 0 with the default view; an unreadable file, or one without
+// triangles, shows "Open file error" with the reason below it and changes
+// nothing else.
 void ImportMeshFile();

@@ -11,6 +11,7 @@
 
 #include "support/file_size_limit.h"
 #include "support/mesh_shapes.h"
+#include "workspace/glb_checks.h"
 #include "workspace/mesh_checks.h"
 #include "workspace/workspace_fixture.h"
 
@@ -113,6 +114,47 @@ TEST_F(MeshExport, FailedWriteShowsTheBoxAndLeavesTheMeshUnsaved) {
   const std::string output = out.Take();
   EXPECT_FALSE(isMeshSaved);
   EXPECT_EQ(LinesStartingWith(output, "[dialog] MessageBox").size(), 1u) << output;
+}
+
+// A mesh whose triangles were all deleted is refused in every format before
+// any name is asked: no file is written and a file already there keeps its
+// bytes (an STL of 0 facets or a PLY of points alone cannot be opened again).
+TEST_F(MeshExport, RefusesAMeshWithoutTriangles) {
+  fs::copy_file(ConverterScript(), Work() / "main.py");
+  MeshData points = ColourGrid();
+  points.triangles.clear();
+  const struct {
+    const char* name;
+    MeshData mesh;
+  } meshes[] = {{"points alone", points}, {"nothing at all", MeshData{}}};
+  const char* const answers[] = {"old.ply #1", "old.ply #4", "old.obj #2",
+                                 "old.stl #3", "old.stl #5", "old.glb #6"};
+  for (const auto& m : meshes) {
+    for (const char* answer : answers) {
+      SCOPED_TRACE(std::string(m.name) + ", " + answer);
+      const std::string name(answer, std::string(answer).find(' '));
+      const fs::path old = SaveFolder() / name;
+      test_support::WriteFile(old, "the user's earlier file");
+      LoadSlot0(m.mesh);
+      isMeshSaved = false;
+      Answer({(SaveFolder() / answer).string(), "IDOK"});
+      CapturedStdout out;
+      ExportMesh();
+      const std::string output = out.Take();
+      EXPECT_EQ(
+          LinesStartingWith(output, "[dialog]"),
+          std::vector<std::string>(1,
+                                   "[dialog] MessageBox | Save File | The model was not saved: the mesh "
+                                   "has no triangles, so there is nothing to save. | MB_OK|MB_ICONWARNING | "
+                                   "IDOK"))
+          << output;
+      EXPECT_FALSE(isMeshSaved);
+      EXPECT_EQ(test_support::ReadFile(old.string()), "the user's earlier file");
+      EXPECT_EQ(FilesIn(SaveFolder()).size(), 1u);
+      EXPECT_EQ(FilesIn(Work()).count("test.ply"), 0u);
+      fs::remove(old);
+    }
+  }
 }
 
 // Root writes into any folder: while an object of this type lives, the

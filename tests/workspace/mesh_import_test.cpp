@@ -112,8 +112,9 @@ TEST_F(MeshImport, ReadsMeshFilesIntoSlot0OrSaysOpenFileError) {
   }
 }
 
-// With a mesh already in slot 0, an unreadable file leaves it and its render
-// buffer; a readable one takes its place without counting a second slot.
+// With a mesh already in slot 0, an unreadable file or one without
+// triangles leaves it and its render buffer; a readable one takes its place
+// without counting a second slot.
 TEST_F(MeshImport, ReplacesTheMeshOfSlot0OnlyWithOneThatWasRead) {
   const MeshData grid = test_support::Grid(3, 3);
   LoadSlot0(grid);
@@ -121,14 +122,21 @@ TEST_F(MeshImport, ReplacesTheMeshOfSlot0OnlyWithOneThatWasRead) {
   TriangleMesh* before = pObj[0];
   const fs::path broken = SaveFolder() / "broken.ply";
   test_support::WriteFile(broken, "ply\nformat ascii 1.0\nelement vertex 3\nend_header\n1 2\n");
+  const fs::path points = SaveFolder() / "points.ply";
+  test_support::WriteFile(points,
+                          "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+                          "property float z\nend_header\n0 0 0\n1 0 0\n0 1 0\n");
   const fs::path good = SaveFolder() / "good.obj";
   ASSERT_TRUE(ExportFile(good.c_str(), test_support::MakeMesh(test_support::Icosphere(1)).get(), kExportObj));
-  Answer({broken.string(), "IDOK", good.string()});
+  Answer({broken.string(), "IDOK", points.string(), "IDOK", good.string()});
   CapturedStdout out;
-  ExecuteEditCommand(0);
-  EXPECT_EQ(pObj[0], before);
-  EXPECT_EQ(renderBuffers[0].triangleCount, static_cast<int>(grid.triangles.size()));
-  EXPECT_EQ(MeshNum, 1);
+  for (const fs::path& refused : {broken, points}) {
+    SCOPED_TRACE(refused.string());
+    ExecuteEditCommand(0);
+    EXPECT_EQ(pObj[0], before);
+    EXPECT_EQ(renderBuffers[0].triangleCount, static_cast<int>(grid.triangles.size()));
+    EXPECT_EQ(MeshNum, 1);
+  }
   ExecuteEditCommand(0);
   out.Take();
   ASSERT_NE(pObj[0], nullptr);
@@ -156,6 +164,11 @@ TEST_F(MeshImport, OpenFileErrorNamesTheReason) {
        "end_header\n0 0 0\nnan 0 0\n0 1 0\n",
        "PLY: a vertex coordinate is not a finite number"},
       {"notes.obj", "shopping list\n", "OBJ: no vertices"},
+      {"points.ply",
+       "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
+       "element face 0\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n",
+       "@ holds no triangles."},
+      {"points.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\n", "OBJ: no triangle or quadrilateral faces"},
       {"notes.txt", "shopping list\n", "not a mesh file the program reads (.ply, .obj, .stl, .tgl)"},
       {"gone.ply", "", "cannot open @: No such file or directory"},
       {"folder.stl", "", "@ is not a regular file"},
