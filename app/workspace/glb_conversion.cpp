@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/spawn_service.h"
-#include "shell/startup.h"
 #include "tarvel3d/file_replacement.h"
 #include "workspace/edit_texts.h"
 
@@ -69,17 +68,6 @@ void CopyFileBytes(const fs::path& from, const std::string& to, const std::strin
   }
 }
 
-// The converter's run: the wait cursor while it lasts, then the cursor the
-// window had.
-platform::ProgramEnd RunConverter(const std::string& workFolder) {
-  const unsigned cursor = currentCursor;
-  SetWaitCursor();
-  const platform::ProgramEnd end = platform::Spawner().Run({"python3", kConverterScript}, workFolder,
-                                                           std::chrono::milliseconds(kConverterTimeLimit));
-  SetCursorResource(cursor);
-  return end;
-}
-
 // Why the converter left no file, "" when it ended well.
 std::string ConverterFailure(const platform::ProgramEnd& end) {
   using Kind = platform::ProgramEnd::Kind;
@@ -122,7 +110,8 @@ bool ConvertToGlb(TriangleMesh* mesh, const std::string& workFolder, const std::
     RemoveWorkFile(input);
     return false;
   }
-  why = ConverterFailure(RunConverter(workFolder));
+  why = ConverterFailure(platform::Spawner().Run({"python3", kConverterScript}, workFolder,
+                                                 std::chrono::milliseconds(kConverterTimeLimit)));
   RemoveWorkFile(input);
   if (why.empty() && !fs::is_regular_file(output, error)) {
     why = "the converter main.py ended without writing test.glb.";

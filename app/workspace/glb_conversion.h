@@ -12,8 +12,9 @@
 constexpr std::chrono::minutes kConverterTimeLimit{5};
 
 // Writes mesh as GLB to destination through the converter in workFolder,
-// replacing an existing destination. The wait cursor shows meanwhile. True
-// when the file is in place; otherwise false and why holds one sentence for
-// the user. test.ply and test.glb never stay behind in workFolder.
+// replacing an existing destination. Blocks the calling thread, any one, for
+// as long as the converter runs and touches no window or cursor. True when
+// the file is in place; otherwise false and why holds one sentence for the
+// user. test.ply and test.glb never stay behind in workFolder.
 bool ConvertToGlb(TriangleMesh* mesh, const std::string& workFolder, const std::string& destination,
                   std::string& why);

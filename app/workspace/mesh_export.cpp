@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/dialogs.h"
+#include "platform/long_step.h"
 #include "shell/input_state.h"
 #include "shell/startup.h"
 #include "tarvel3d.h"
@@ -165,7 +166,11 @@ void ExportMesh() {
   }
   std::string written;
   std::string why;
-  if (!SaveAs(mesh, chosen, request.filterIndex, written, why)) {
+  bool saved = false;
+  // A large mesh takes seconds to write or convert; the window answers
+  // meanwhile, and nothing else runs that could change the mesh.
+  platform::RunLongStep([&] { saved = SaveAs(mesh, chosen, request.filterIndex, written, why); });
+  if (!saved) {
     TellNotSaved(why);
     return;
   }

@@ -22,8 +22,8 @@ constexpr int kGlbExport = 100;
 int ExportTypeFor(const std::string& extension, int filterIndex);
 
 // Saves slot 0's mesh (MeshNum exactly 1) as the user chooses: bakes the
-// slot's pose, asks for a name, writes PLY, OBJ, STL or GLB. isMeshSaved
-// becomes true only when the file was written;
+// slot's pose, asks for a name, writes PLY, OBJ, STL or GLB while the window
+// keeps answering. isMeshSaved becomes true only when the file was written;
 // otherwise a box says why. A mesh without triangles is refused before the
 // dialog, no file touched.
 void ExportMesh();
