@@ -1,11 +1,13 @@
 // A save whose converter takes its time, with a client from outside acting
 // as the desktop while it runs: the window answers the window manager's
-// ping, a part of it that another window uncovers shows the page again, and
-// a close asked for then waits until the save has ended and then asks the
-// unsaved-mesh question as usual.
+// ping, a part of it that another window uncovers shows the page again, the
+// wait cursor shows, and a close asked for then waits until the save has
+// ended and then asks the unsaved-mesh question as usual.
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QImage>
 #include <chrono>
 #include <cstdlib>
@@ -287,6 +289,9 @@ TEST_F(LongSaveWindow, AnswersTheDesktopAndHoldsACloseUntilTheSaveEnds) {
     desktop.join();
     saveLog = log.Take();
   }
+  // The wait cursor shown for the save stays up to the end of this pass.
+  const QCursor* cursor = QGuiApplication::overrideCursor();
+  const bool waitCursor = cursor != nullptr && cursor->shape() == Qt::BusyCursor;
   std::vector<MSG> duringSave = gui_harness::TakeMessages();
   std::string closeLog;
   bool closed = false;
@@ -304,6 +309,7 @@ TEST_F(LongSaveWindow, AnswersTheDesktopAndHoldsACloseUntilTheSaveEnds) {
   ASSERT_TRUE(view.converterRan) << saveLog;
   EXPECT_TRUE(view.pingAnswered) << "the window did not answer the ping during the save";
   EXPECT_TRUE(view.covered);
+  EXPECT_TRUE(waitCursor) << "no wait cursor during the save";
   EXPECT_TRUE(view.repainted) << "the uncovered part was not drawn again during the save";
   for (const MSG& msg : duringSave) {
     EXPECT_NE(msg.message, static_cast<UINT>(WM_CLOSE)) << "the close ran during the save";
