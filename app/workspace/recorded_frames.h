@@ -5,6 +5,7 @@
 // reader for the offline scan. Files are memory images without header: depth<n>.bin W*H*2 bytes
 // (unsigned 16-bit), color<n>.bin W*H*3 (B, G, R), cloud<n>.bin W*H*12
 // (float x, y, z in mm, x not yet mirrored), n at least three digits.
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -23,12 +24,18 @@ FramePaths RecordedFramePaths(const std::string& folder, unsigned number);
 
 // Reads the depth, colour and cloud files of one w x h frame into the
 // buffers (w*h, w*h*3 and w*h*3 elements), logging each file's ", done." or
-// ", fail.". A missing or short file leaves its buffer zero-filled. True when
-// all three files held their full size.
+// ", fail.". Only regular files are read, and none waits for a writer (a
+// FIFO fails at once). A missing or short file leaves its buffer
+// zero-filled. True when all three files held their full size.
 bool ReadCameraFrameFiles(const char* colourPath, const char* depthPath, const char* cloudPath,
                           unsigned char* colour, unsigned short* depth, float* cloud, int width, int height);
 
-// The number of frames 0, 1, ... of folder up to the first whose three files
-// are all missing, at most limit: a recording's frame count, whatever number
-// a parameter file claims. Logs one line when it stops before limit.
-int CountRecordedFrames(const std::string& folder, int limit);
+// Why the file at path cannot serve a frame file of bytes bytes (missing,
+// not a regular file, empty, short), or empty when it can. Opens nothing.
+std::string FrameFileProblem(const std::string& path, size_t bytes);
+
+// The number of w x h frames 0, 1, ... of folder up to the first that is
+// not complete (a file missing, not a regular file, empty or short), at
+// most limit: a recording's frame count, whatever number a parameter file
+// claims. Logs one line naming the reason when it stops before limit.
+int CountRecordedFrames(const std::string& folder, int limit, int width, int height);
