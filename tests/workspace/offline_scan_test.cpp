@@ -21,6 +21,7 @@
 #include <sstream>
 #include <vector>
 
+#include "held_boxes.h"
 #include "platform/dialog_log.h"
 #include "platform/dialogs.h"
 #include "scan_child.h"
@@ -28,6 +29,7 @@
 #include "shell/input_state.h"
 #include "shell/scan_cells.h"
 #include "shell/startup.h"
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 #include "turntable_renderer.h"
 #include "workspace/frame_recording.h"
@@ -179,34 +181,112 @@ TEST(OfflineScan, ShortOrMissingFilesReadAsZerosAndFail) {
   EXPECT_EQ(p, std::vector<float>(w * h * 3, 0.0f));
 }
 
-// A file that cannot be written is logged with the C library's reason, and
-// the set is not reported done; the numbering still moves on.
-TEST(OfflineScan, ExportLogsEachFileItCouldNotWrite) {
-  ScratchWorkFolder folder;
-  const int w = 4, h = 2;
-  scanDevice.frameWidth = w;
-  scanDevice.frameHeight = h;
-  scanDevice.grabColour = cv::Mat(h, w, CV_8UC3, cv::Scalar(1, 2, 3));
-  scanDevice.grabDepth = cv::Mat(h, w, CV_16UC1, cv::Scalar(500));
-  scanDevice.cloudFrame.assign(w * h * 3, 2.0f);
-  const unsigned number = frameRecordCount.load();
-  const FramePaths paths = RecordedFramePaths((folder.Path() / "tmp").string(), number);
-  fs::create_directories(paths.depth);  // a folder where the depth file goes
-  testing::internal::CaptureStdout();
-  EXPECT_TRUE(ExportCameraFrameFiles());
-  const std::string log = testing::internal::GetCapturedStdout();
-  EXPECT_THAT(log, HasSubstr("Export camera frame bin file " + paths.depth + " : Is a directory\n"));
-  EXPECT_THAT(log, Not(HasSubstr(", done.")));
-  EXPECT_EQ(FileBytes(paths.colour).size(), size_t(w * h * 3));
-  EXPECT_EQ(FileBytes(paths.cloud).size(), size_t(w * h * 12));
-  EXPECT_EQ(frameRecordCount.load(), number + 1);
+// The open device's frame as a w x h recording sees it (depth 2, colour 3
+// and points 12 bytes a pixel) while it lives; then no device again, also
+// when a test ends early.
+class SmallFrame {
+ public:
+  SmallFrame(int w, int h) {
+    scanDevice.frameWidth = w;
+    scanDevice.frameHeight = h;
+    scanDevice.grabColour = cv::Mat(h, w, CV_8UC3, cv::Scalar(1, 2, 3));
+    scanDevice.grabDepth = cv::Mat(h, w, CV_16UC1, cv::Scalar(500));
+    scanDevice.cloudFrame.assign(w * h * 3, 2.0f);
+  }
+  ~SmallFrame() { scanDevice = ScanDevice(); }
+  SmallFrame(const SmallFrame&) = delete;
+  SmallFrame& operator=(const SmallFrame&) = delete;
+};
 
-  testing::internal::CaptureStdout();
-  ExportCameraFrameFiles();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "Export camera frame bin file : " + std::to_string(number + 2) +
-                ", done.color bytes = 24,depth bytes = 16\n");
-  scanDevice = ScanDevice();
+// A frame that cannot be written whole (a full disk, a folder in the way,
+// no tmp folder) is not kept: its files go, also an earlier run's of that
+// number, so the recording ends before it; the number stays for the next
+// recording, and a box says which file failed and why. Once the obstacle
+// is gone the same number is recorded.
+TEST(OfflineScan, FrameThatCannotBeWrittenWholeIsRemovedAndTold) {
+  const int w = 4, h = 2;  // depth 16, colour 24, cloud 96 bytes
+  const struct {
+    const char* name;
+    // Puts the obstacle in place for frame paths; returns what must live
+    // while the frame is written.
+    std::function<std::shared_ptr<void>(const ScratchWorkFolder&, const FramePaths&)> obstruct;
+    std::function<std::string(const FramePaths&)> reason;
+  } cases[] = {
+      {"full disk at the colour file",
+       [](const ScratchWorkFolder&, const FramePaths&) { return std::make_shared<FileSizeLimit>(20); },
+       [](const FramePaths& p) { return p.colour + ": File too large"; }},
+      {"folder where the depth file goes",
+       [](const ScratchWorkFolder&, const FramePaths& p) {
+         fs::remove(p.depth);
+         fs::create_directory(p.depth);
+         return std::shared_ptr<void>(nullptr, [p](void*) { fs::remove(p.depth); });
+       },
+       [](const FramePaths& p) { return p.depth + ": Is a directory"; }},
+      {"full disk at the cloud file",
+       [](const ScratchWorkFolder&, const FramePaths&) { return std::make_shared<FileSizeLimit>(40); },
+       [](const FramePaths& p) { return p.cloud + ": File too large"; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchWorkFolder folder;
+    HeldBoxes& boxes = HeldBoxes::Install();
+    const SmallFrame frame(w, h);
+    const unsigned number = frameRecordCount.load();
+    const FramePaths paths = RecordedFramePaths((folder.Path() / "tmp").string(), number);
+    // An earlier run's frame of the same number.
+    for (const std::string* path : {&paths.depth, &paths.colour, &paths.cloud})
+      folder.Write(fs::path(*path).lexically_relative(folder.Path()).string(), std::string(96, 'x'));
+    {
+      const std::shared_ptr<void> obstacle = c.obstruct(folder, paths);
+      EXPECT_FALSE(ExportCameraFrameFiles());
+    }
+    ASSERT_TRUE(boxes.WaitForBoxes(1));
+    EXPECT_EQ(frameRecordCount.load(), number);
+    for (const std::string* path : {&paths.depth, &paths.colour, &paths.cloud})
+      EXPECT_FALSE(fs::is_regular_file(*path)) << *path;
+    const HeldBoxes::Box box = boxes.Boxes().front();
+    EXPECT_EQ(box.caption, "Record Frame");
+    EXPECT_THAT(box.text, HasSubstr(c.reason(paths))) << box.text;
+    EXPECT_TRUE(boxes.LetGo());
+
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(ExportCameraFrameFiles());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Export camera frame bin file : " + std::to_string(number + 1) +
+                  ", done.color bytes = 24,depth bytes = 16\n");
+    EXPECT_EQ(FileBytes(paths.depth).size(), size_t(w * h * 2));
+    EXPECT_EQ(FileBytes(paths.colour).size(), size_t(w * h * 3));
+    EXPECT_EQ(FileBytes(paths.cloud).size(), size_t(w * h * 12));
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+  }
+}
+
+// S pressed again and again onto a full disk while the box is up raises no
+// further box, and the pressing thread never waits for the answer; once
+// the user has answered, the next failure is told again.
+TEST(OfflineScan, RecordingFailuresWhileTheBoxIsUpAreNotPiledUp) {
+  ScratchWorkFolder folder;
+  HeldBoxes& boxes = HeldBoxes::Install();
+  const SmallFrame frame(4, 2);
+  const unsigned number = frameRecordCount.load();
+  {
+    FileSizeLimit full(20);
+    for (int press = 0; press < 3; ++press) {
+      EXPECT_FALSE(ExportCameraFrameFiles());
+      ASSERT_TRUE(boxes.WaitForBoxes(1));
+    }
+  }
+  EXPECT_TRUE(boxes.LetGo());
+  EXPECT_EQ(boxes.Boxes().size(), 1u);
+  boxes.Hold();
+  {
+    FileSizeLimit full(20);
+    EXPECT_FALSE(ExportCameraFrameFiles());
+    ASSERT_TRUE(boxes.WaitForBoxes(2));
+  }
+  EXPECT_TRUE(boxes.LetGo());
+  EXPECT_EQ(boxes.Boxes().size(), 2u);
+  EXPECT_EQ(frameRecordCount.load(), number);
 }
 
 // Runs call on a thread of its own and says whether it returned within a
