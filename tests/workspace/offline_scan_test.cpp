@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <iostream>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -198,6 +199,19 @@ class SmallFrame {
   SmallFrame& operator=(const SmallFrame&) = delete;
 };
 
+// A full disk while it lives: writes past bytes fail. Standard output fails
+// the same way when it is a file; its stream works again afterwards.
+class FullDisk {
+ public:
+  explicit FullDisk(uint64_t bytes) : limit_(bytes) {}
+  ~FullDisk() { std::cout.clear(); }
+  FullDisk(const FullDisk&) = delete;
+  FullDisk& operator=(const FullDisk&) = delete;
+
+ private:
+  FileSizeLimit limit_;
+};
+
 // A frame that cannot be written whole (a full disk, a folder in the way,
 // no tmp folder) is not kept: its files go, also an earlier run's of that
 // number, so the recording ends before it; the number stays for the next
@@ -213,7 +227,7 @@ TEST(OfflineScan, FrameThatCannotBeWrittenWholeIsRemovedAndTold) {
     std::function<std::string(const FramePaths&)> reason;
   } cases[] = {
       {"full disk at the colour file",
-       [](const ScratchWorkFolder&, const FramePaths&) { return std::make_shared<FileSizeLimit>(20); },
+       [](const ScratchWorkFolder&, const FramePaths&) { return std::make_shared<FullDisk>(20); },
        [](const FramePaths& p) { return p.colour + ": File too large"; }},
       {"folder where the depth file goes",
        [](const ScratchWorkFolder&, const FramePaths& p) {
@@ -223,7 +237,7 @@ TEST(OfflineScan, FrameThatCannotBeWrittenWholeIsRemovedAndTold) {
        },
        [](const FramePaths& p) { return p.depth + ": Is a directory"; }},
       {"full disk at the cloud file",
-       [](const ScratchWorkFolder&, const FramePaths&) { return std::make_shared<FileSizeLimit>(40); },
+       [](const ScratchWorkFolder&, const FramePaths&) { return std::make_shared<FullDisk>(40); },
        [](const FramePaths& p) { return p.cloud + ": File too large"; }},
   };
   for (const auto& c : cases) {
@@ -270,7 +284,7 @@ TEST(OfflineScan, RecordingFailuresWhileTheBoxIsUpAreNotPiledUp) {
   const SmallFrame frame(4, 2);
   const unsigned number = frameRecordCount.load();
   {
-    FileSizeLimit full(20);
+    FullDisk full(20);
     for (int press = 0; press < 3; ++press) {
       EXPECT_FALSE(ExportCameraFrameFiles());
       ASSERT_TRUE(boxes.WaitForBoxes(1));
@@ -280,7 +294,7 @@ TEST(OfflineScan, RecordingFailuresWhileTheBoxIsUpAreNotPiledUp) {
   EXPECT_EQ(boxes.Boxes().size(), 1u);
   boxes.Hold();
   {
-    FileSizeLimit full(20);
+    FullDisk full(20);
     EXPECT_FALSE(ExportCameraFrameFiles());
     ASSERT_TRUE(boxes.WaitForBoxes(2));
   }
