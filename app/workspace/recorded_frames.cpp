@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -39,6 +40,22 @@ bool ReadFrameFile(const char* label, const char* path, void* buffer, size_t cou
   return full;
 }
 
+// Why the file at path cannot serve a frame file of bytes bytes (missing,
+// not a regular file, empty, short), or empty when it can. Opens nothing, so
+// a FIFO is told apart without waiting for its writer.
+std::string FrameFileProblem(const std::string& path, size_t bytes) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (!std::filesystem::exists(status)) return path + " is missing";
+  if (!std::filesystem::is_regular_file(status)) return path + " is not a regular file";
+  const uintmax_t size = std::filesystem::file_size(path, error);
+  if (error) return path + " cannot be read: " + error.message();
+  if (size == 0) return path + " is empty";
+  if (size < bytes)
+    return path + " is short: " + std::to_string(size) + " of " + std::to_string(bytes) + " bytes";
+  return {};
+}
+
 }  // namespace
 
 FramePaths RecordedFramePaths(const std::string& folder, unsigned number) {
@@ -55,19 +72,6 @@ bool ReadCameraFrameFiles(const char* colourPath, const char* depthPath, const c
   complete = ReadFrameFile("color", colourPath, colour, pixels * 3) && complete;
   complete = ReadFrameFile("cloud", cloudPath, cloud, pixels * 12) && complete;
   return complete;
-}
-
-std::string FrameFileProblem(const std::string& path, size_t bytes) {
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(path, error);
-  if (!std::filesystem::exists(status)) return path + " is missing";
-  if (!std::filesystem::is_regular_file(status)) return path + " is not a regular file";
-  const uintmax_t size = std::filesystem::file_size(path, error);
-  if (error) return path + " cannot be read: " + error.message();
-  if (size == 0) return path + " is empty";
-  if (size < bytes)
-    return path + " is short: " + std::to_string(size) + " of " + std::to_string(bytes) + " bytes";
-  return {};
 }
 
 int CountRecordedFrames(const std::string& folder, int limit, int width, int height) {

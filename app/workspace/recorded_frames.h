@@ -5,7 +5,6 @@
 // reader for the offline scan. Files are memory images without header: depth<n>.bin W*H*2 bytes
 // (unsigned 16-bit), color<n>.bin W*H*3 (B, G, R), cloud<n>.bin W*H*12
 // (float x, y, z in mm, x not yet mirrored), n at least three digits.
-#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -29,10 +28,6 @@ FramePaths RecordedFramePaths(const std::string& folder, unsigned number);
 // zero-filled. True when all three files held their full size.
 bool ReadCameraFrameFiles(const char* colourPath, const char* depthPath, const char* cloudPath,
                           unsigned char* colour, unsigned short* depth, float* cloud, int width, int height);
-
-// Why the file at path cannot serve a frame file of bytes bytes (missing,
-// not a regular file, empty, short), or empty when it can. Opens nothing.
-std::string FrameFileProblem(const std::string& path, size_t bytes);
 
 // The number of w x h frames 0, 1, ... of folder up to the first that is
 // not complete (a file missing, not a regular file, empty or short), at
