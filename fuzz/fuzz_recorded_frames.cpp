@@ -2,7 +2,8 @@
 // bytes: the JSON text, a zero byte, then the frame's depth, colour and point
 // bytes back to back (cut where the sizes from the JSON end; a short tail
 // makes short files). Values the offline scan refuses never size a buffer;
-// a frame that reads is either complete or zero-filled where it ends.
+// a frame that reads is either complete or zero-filled where it ends, and
+// the frame count takes exactly the frames that read complete.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -60,5 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     __builtin_trap();
   // A short file leaves zeros, never the buffer's old bytes.
   if (written[1] < sizes[1] && colour.back() != 0) __builtin_trap();
+  // The count takes a frame only when the reader finds it whole: an empty or
+  // short file is the recording's end.
+  if ((CountRecordedFrames(scratch.dir, 1, parameters.width, parameters.height) == 1) != complete)
+    __builtin_trap();
   return 0;
 }

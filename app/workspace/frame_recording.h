@@ -10,6 +10,9 @@ extern std::atomic<unsigned> frameRecordCount;
 
 // Writes the open scan device's grabbed depth, colour and points into
 // <workFolder>/tmp (made when missing) as frame frameRecordCount and counts
-// it. Logs each file that cannot be written with the C library's error, and
-// the done line only when all three were written. Scanner thread; true.
+// it. A file that cannot be written (a full disk) is logged with the C
+// library's error, the frame's files are removed, the number stays for the
+// next recording, and a box tells the user why, shown by the main thread
+// while this thread goes on; one box at a time, later failures while it is
+// up are only logged. Scanner thread; whether the frame was recorded.
 bool ExportCameraFrameFiles();

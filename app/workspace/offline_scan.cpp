@@ -2,12 +2,12 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
+#include "camhub.h"
 #include "platform/dialogs.h"
 #include "platform/progress_window.h"
 #include "platform/window.h"
@@ -123,19 +123,24 @@ TriangleMesh* OfflineScanFromFrames(const char* folder, int width, int height, i
   cv::Mat points = cv::Mat::zeros(height, width, CV_32FC3);
   cv::Mat preview = cv::Mat::zeros(height, width, CV_8UC3);
   // The files decide how many frames there are: a number in the parameters
-  // far beyond them must not keep the program reading missing files.
-  frames = CountRecordedFrames(folder, frames);
+  // far beyond them must not keep the program reading missing files, and a
+  // frame cut short (a recording onto a full disk) ends the recording.
+  frames = CountRecordedFrames(folder, frames, width, height);
   ProgressWindow progress;
   for (int i = 0; i < frames; ++i) {
     const FramePaths paths = RecordedFramePaths(folder, static_cast<unsigned>(i));
-    if (ReadCameraFrameFiles(paths.colour.c_str(), paths.depth.c_str(), paths.cloud.c_str(), colour.data,
-                             reinterpret_cast<unsigned short*>(depth.data),
-                             reinterpret_cast<float*>(points.data), width, height)) {
-      // The recorded points were filtered when they were recorded; the depth
-      // is not used.
-      scanDevice.scannerProcess->ScanData(colour.data, reinterpret_cast<float*>(points.data), width, height,
-                                          preview.data);
+    if (!ReadCameraFrameFiles(paths.colour.c_str(), paths.depth.c_str(), paths.cloud.c_str(), colour.data,
+                              reinterpret_cast<unsigned short*>(depth.data),
+                              reinterpret_cast<float*>(points.data), width, height)) {
+      // Changed since it was counted: what is left is not a whole frame.
+      std::cout << "Recorded frames end at frame " << i << " of " << frames
+                << ": its files could not be read whole" << std::endl;
+      break;
     }
+    // The recorded points were filtered when they were recorded; the depth
+    // is not used.
+    scanDevice.scannerProcess->ScanData(colour.data, reinterpret_cast<float*>(points.data), width, height,
+                                        preview.data);
     progress.Show(i, frames);
   }
   return static_cast<TriangleMesh*>(scanDevice.scannerProcess->FinishScan());
@@ -143,7 +148,9 @@ TriangleMesh* OfflineScanFromFrames(const char* folder, int width, int height, i
 
 void RunOfflineScan() {
   const std::string file = std::string(workFolder) + "/offline3dscan.json";
-  if (!std::ifstream(file).is_open()) {
+  // Opened without waiting for a writer: a FIFO here is a file that cannot
+  // be opened, not a scan that never starts.
+  if (!ulvo::CanOpenRegularFile(file)) {
     std::cout << "Open file failure! Please check file path!" << std::endl;
     OfflineBox(scan_texts::kOfflineJsonText);
     return;

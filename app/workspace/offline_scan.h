@@ -13,20 +13,21 @@ extern char offlineDeviceName[256];
 extern int offlineCameraStatus;
 
 // Runs the offline scan of offline3dscan.json (main thread, from the index
-// page). A missing file logs and shows its box; a file that cannot be read
-// or a missing or mistyped key shows that box with the reason (file, key);
-// parameters that cannot size the frames and a scan without result show the
-// failure box, a set-up that throws (the camera's configuration) shows it
-// with the reason. A finished mesh replaces slot 0's (not saved yet) and the
-// edit page follows; otherwise the index page stays.
+// page). A missing file, or anything but a regular file, logs and shows its
+// box; a file that cannot be read or a missing or mistyped key shows that
+// box with the reason (file, key); parameters that cannot size the frames
+// and a scan without result show the failure box, a set-up that throws (the
+// camera's configuration) shows it with the reason. A finished mesh
+// replaces slot 0's (not saved yet) and the edit page follows; otherwise
+// the index page stays.
 void RunOfflineScan();
 
 // Fuses frames 0 .. frames - 1 of width x height from folder with the
 // middle preset of the configured camera's model (which must be connected),
-// ending early at the first frame none of whose files exist; frames whose
-// files are missing or short are skipped. The mesh (the caller's), or null
-// when the folder is missing, the camera or the scanner cannot be set up, or
-// no frame was fused. The scanner stays in scanDevice.scannerProcess. A
+// ending early, with a log line, at the first frame that is not complete (a
+// file missing, empty, short or not a regular file). The mesh (the
+// caller's), or null when the folder is missing, the camera or the scanner
+// cannot be set up, or no frame was fused. The scanner stays in scanDevice.scannerProcess. A
 // camera configuration that cannot be used throws (CameraConfigPath,
 // JsonParser).
 TriangleMesh* OfflineScanFromFrames(const char* folder, int width, int height, int frames);

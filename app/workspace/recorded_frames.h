@@ -23,12 +23,14 @@ FramePaths RecordedFramePaths(const std::string& folder, unsigned number);
 
 // Reads the depth, colour and cloud files of one w x h frame into the
 // buffers (w*h, w*h*3 and w*h*3 elements), logging each file's ", done." or
-// ", fail.". A missing or short file leaves its buffer zero-filled. True when
-// all three files held their full size.
+// ", fail.". Only regular files are read, and none waits for a writer (a
+// FIFO fails at once). A missing or short file leaves its buffer
+// zero-filled. True when all three files held their full size.
 bool ReadCameraFrameFiles(const char* colourPath, const char* depthPath, const char* cloudPath,
                           unsigned char* colour, unsigned short* depth, float* cloud, int width, int height);
 
-// The number of frames 0, 1, ... of folder up to the first whose three files
-// are all missing, at most limit: a recording's frame count, whatever number
-// a parameter file claims. Logs one line when it stops before limit.
-int CountRecordedFrames(const std::string& folder, int limit);
+// The number of w x h frames 0, 1, ... of folder up to the first that is
+// not complete (a file missing, not a regular file, empty or short), at
+// most limit: a recording's frame count, whatever number a parameter file
+// claims. Logs one line naming the reason when it stops before limit.
+int CountRecordedFrames(const std::string& folder, int limit, int width, int height);

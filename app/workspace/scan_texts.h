@@ -24,4 +24,9 @@ constexpr const char* kOfflineCameraText =
     "Failed to connect camera! Please check that 'camera.json' matches the camera type.";
 constexpr const char* kProgressWindowName = "Offline Scan3D Progress";
 
+// Our own, for a frame the S key could not record; the file and the reason
+// follow.
+constexpr const char* kRecordCaption = "Record Frame";
+constexpr const char* kRecordFailedText = "The frame could not be recorded; its files were removed.";
+
 }  // namespace scan_texts

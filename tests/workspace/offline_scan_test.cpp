@@ -2,8 +2,11 @@
 // reader, offline3dscan.json and the replay through the reconstruction.
 #include "workspace/offline_scan.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cmath>
@@ -11,10 +14,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <iostream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <vector>
 
+#include "held_boxes.h"
 #include "platform/dialog_log.h"
 #include "platform/dialogs.h"
 #include "scan_child.h"
@@ -22,6 +30,7 @@
 #include "shell/input_state.h"
 #include "shell/scan_cells.h"
 #include "shell/startup.h"
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 #include "turntable_renderer.h"
 #include "workspace/frame_recording.h"
@@ -173,34 +182,240 @@ TEST(OfflineScan, ShortOrMissingFilesReadAsZerosAndFail) {
   EXPECT_EQ(p, std::vector<float>(w * h * 3, 0.0f));
 }
 
-// A file that cannot be written is logged with the C library's reason, and
-// the set is not reported done; the numbering still moves on.
-TEST(OfflineScan, ExportLogsEachFileItCouldNotWrite) {
-  ScratchWorkFolder folder;
-  const int w = 4, h = 2;
-  scanDevice.frameWidth = w;
-  scanDevice.frameHeight = h;
-  scanDevice.grabColour = cv::Mat(h, w, CV_8UC3, cv::Scalar(1, 2, 3));
-  scanDevice.grabDepth = cv::Mat(h, w, CV_16UC1, cv::Scalar(500));
-  scanDevice.cloudFrame.assign(w * h * 3, 2.0f);
-  const unsigned number = frameRecordCount.load();
-  const FramePaths paths = RecordedFramePaths((folder.Path() / "tmp").string(), number);
-  fs::create_directories(paths.depth);  // a folder where the depth file goes
-  testing::internal::CaptureStdout();
-  EXPECT_TRUE(ExportCameraFrameFiles());
-  const std::string log = testing::internal::GetCapturedStdout();
-  EXPECT_THAT(log, HasSubstr("Export camera frame bin file " + paths.depth + " : Is a directory\n"));
-  EXPECT_THAT(log, Not(HasSubstr(", done.")));
-  EXPECT_EQ(FileBytes(paths.colour).size(), size_t(w * h * 3));
-  EXPECT_EQ(FileBytes(paths.cloud).size(), size_t(w * h * 12));
-  EXPECT_EQ(frameRecordCount.load(), number + 1);
+// The open device's frame as a w x h recording sees it (depth 2, colour 3
+// and points 12 bytes a pixel) while it lives; then no device again, also
+// when a test ends early.
+class SmallFrame {
+ public:
+  SmallFrame(int w, int h) {
+    scanDevice.frameWidth = w;
+    scanDevice.frameHeight = h;
+    scanDevice.grabColour = cv::Mat(h, w, CV_8UC3, cv::Scalar(1, 2, 3));
+    scanDevice.grabDepth = cv::Mat(h, w, CV_16UC1, cv::Scalar(500));
+    scanDevice.cloudFrame.assign(w * h * 3, 2.0f);
+  }
+  ~SmallFrame() { scanDevice = ScanDevice(); }
+  SmallFrame(const SmallFrame&) = delete;
+  SmallFrame& operator=(const SmallFrame&) = delete;
+};
 
+// A full disk while it lives: writes past bytes fail. Standard output fails
+// the same way when it is a file; its stream works again afterwards.
+class FullDisk {
+ public:
+  explicit FullDisk(uint64_t bytes) : limit_(bytes) {}
+  ~FullDisk() { std::cout.clear(); }
+  FullDisk(const FullDisk&) = delete;
+  FullDisk& operator=(const FullDisk&) = delete;
+
+ private:
+  FileSizeLimit limit_;
+};
+
+// A frame that cannot be written whole (a full disk, a folder in the way,
+// no tmp folder) is not kept: its files go, also an earlier run's of that
+// number, so the recording ends before it; the number stays for the next
+// recording, and a box says which file failed and why. Once the obstacle
+// is gone the same number is recorded.
+TEST(OfflineScan, FrameThatCannotBeWrittenWholeIsRemovedAndTold) {
+  const int w = 4, h = 2;  // depth 16, colour 24, cloud 96 bytes
+  const struct {
+    const char* name;
+    // Puts the obstacle in place for frame paths; returns what must live
+    // while the frame is written.
+    std::function<std::shared_ptr<void>(const ScratchWorkFolder&, const FramePaths&)> obstruct;
+    std::function<std::string(const FramePaths&)> reason;
+  } cases[] = {
+      {"full disk at the colour file",
+       [](const ScratchWorkFolder&, const FramePaths&) { return std::make_shared<FullDisk>(20); },
+       [](const FramePaths& p) { return p.colour + ": File too large"; }},
+      {"folder where the depth file goes",
+       [](const ScratchWorkFolder&, const FramePaths& p) {
+         fs::remove(p.depth);
+         fs::create_directory(p.depth);
+         return std::shared_ptr<void>(nullptr, [p](void*) { fs::remove(p.depth); });
+       },
+       [](const FramePaths& p) { return p.depth + ": Is a directory"; }},
+      {"full disk at the cloud file",
+       [](const ScratchWorkFolder&, const FramePaths&) { return std::make_shared<FullDisk>(40); },
+       [](const FramePaths& p) { return p.cloud + ": File too large"; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchWorkFolder folder;
+    HeldBoxes& boxes = HeldBoxes::Install();
+    const SmallFrame frame(w, h);
+    const unsigned number = frameRecordCount.load();
+    const FramePaths paths = RecordedFramePaths((folder.Path() / "tmp").string(), number);
+    // An earlier run's frame of the same number.
+    for (const std::string* path : {&paths.depth, &paths.colour, &paths.cloud})
+      folder.Write(fs::path(*path).lexically_relative(folder.Path()).string(), std::string(96, 'x'));
+    {
+      const std::shared_ptr<void> obstacle = c.obstruct(folder, paths);
+      EXPECT_FALSE(ExportCameraFrameFiles());
+    }
+    ASSERT_TRUE(boxes.WaitForBoxes(1));
+    EXPECT_EQ(frameRecordCount.load(), number);
+    for (const std::string* path : {&paths.depth, &paths.colour, &paths.cloud})
+      EXPECT_FALSE(fs::is_regular_file(*path)) << *path;
+    const HeldBoxes::Box box = boxes.Boxes().front();
+    EXPECT_EQ(box.caption, "Record Frame");
+    EXPECT_THAT(box.text, HasSubstr(c.reason(paths))) << box.text;
+    EXPECT_TRUE(boxes.LetGo());
+
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(ExportCameraFrameFiles());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Export camera frame bin file : " + std::to_string(number + 1) +
+                  ", done.color bytes = 24,depth bytes = 16\n");
+    EXPECT_EQ(FileBytes(paths.depth).size(), size_t(w * h * 2));
+    EXPECT_EQ(FileBytes(paths.colour).size(), size_t(w * h * 3));
+    EXPECT_EQ(FileBytes(paths.cloud).size(), size_t(w * h * 12));
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+  }
+}
+
+// S pressed again and again onto a full disk while the box is up raises no
+// further box, and the pressing thread never waits for the answer; once
+// the user has answered, the next failure is told again.
+TEST(OfflineScan, RecordingFailuresWhileTheBoxIsUpAreNotPiledUp) {
+  ScratchWorkFolder folder;
+  HeldBoxes& boxes = HeldBoxes::Install();
+  const SmallFrame frame(4, 2);
+  const unsigned number = frameRecordCount.load();
+  {
+    FullDisk full(20);
+    for (int press = 0; press < 3; ++press) {
+      EXPECT_FALSE(ExportCameraFrameFiles());
+      ASSERT_TRUE(boxes.WaitForBoxes(1));
+    }
+  }
+  EXPECT_TRUE(boxes.LetGo());
+  EXPECT_EQ(boxes.Boxes().size(), 1u);
+  boxes.Hold();
+  {
+    FullDisk full(20);
+    EXPECT_FALSE(ExportCameraFrameFiles());
+    ASSERT_TRUE(boxes.WaitForBoxes(2));
+  }
+  EXPECT_TRUE(boxes.LetGo());
+  EXPECT_EQ(boxes.Boxes().size(), 2u);
+  EXPECT_EQ(frameRecordCount.load(), number);
+}
+
+// Runs call on a thread of its own and says whether it returned within a
+// generous bound. One that did not is blocked opening the FIFO at fifo: a
+// writer opens and closes it so the call ends and the test can go on.
+bool ReturnsWithoutWaiting(const std::string& fifo, const std::function<void()>& call) {
+  std::future<void> done = std::async(std::launch::async, call);
+  if (done.wait_for(std::chrono::seconds(30)) == std::future_status::ready) return true;
+  const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  if (fd >= 0) ::close(fd);
+  done.wait();
+  return false;
+}
+
+// A FIFO among a frame's files fails that file at once, as a missing one
+// does, and ends the recording's count there.
+TEST(OfflineScan, FifoAmongTheFrameFilesFailsWithoutWaiting) {
+  const int w = 4, h = 3;
+  for (const char* fifoName : {"depth001.bin", "color001.bin", "cloud001.bin"}) {
+    SCOPED_TRACE(fifoName);
+    test_support::TempFolder dir;
+    for (unsigned number : {0u, 1u}) {
+      const FramePaths paths = RecordedFramePaths(dir.Path().string(), number);
+      dir.Write(fs::path(paths.depth).filename().string(), std::string(w * h * 2, '\x07'));
+      dir.Write(fs::path(paths.colour).filename().string(), std::string(w * h * 3, '\x09'));
+      dir.Write(fs::path(paths.cloud).filename().string(), std::string(w * h * 12, '\0'));
+    }
+    const std::string fifo = dir.Path(fifoName);
+    fs::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const FramePaths paths = RecordedFramePaths(dir.Path().string(), 1);
+    std::vector<unsigned short> d(w * h);
+    std::vector<unsigned char> c(w * h * 3);
+    std::vector<float> p(w * h * 3);
+    bool complete = true;
+    testing::internal::CaptureStdout();
+    const bool returned = ReturnsWithoutWaiting(fifo, [&] {
+      complete = ReadCameraFrameFiles(paths.colour.c_str(), paths.depth.c_str(), paths.cloud.c_str(),
+                                      c.data(), d.data(), p.data(), w, h);
+    });
+    int counted = -1;
+    if (returned) counted = CountRecordedFrames(dir.Path().string(), 5, w, h);
+    const std::string log = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(returned) << "the read waited for a writer of " << fifo;
+    EXPECT_FALSE(complete);
+    EXPECT_THAT(log, HasSubstr(fifo + ", fail.\n"));
+    EXPECT_EQ(counted, 1);
+    EXPECT_THAT(log, HasSubstr("Recorded frames end at frame 1 of 5: " + fifo + " is not a regular file\n"));
+  }
+}
+
+// The count of a recording stops at the first frame that is not whole, and
+// says why: a frame cut short by a full disk is the end, not a frame.
+TEST(OfflineScan, RecordingEndsAtTheFirstFrameThatIsNotWhole) {
+  const int w = 4, h = 3;
+  const struct {
+    const char* name;
+    std::function<void(const FramePaths&)> damage;  // applied to frame 2
+    std::function<std::string(const FramePaths&)> says;
+  } cases[] = {
+      {"all three empty",
+       [](const FramePaths& p) {
+         for (const std::string* path : {&p.depth, &p.colour, &p.cloud}) fs::resize_file(*path, 0);
+       },
+       [](const FramePaths& p) { return p.depth + " is empty"; }},
+      {"colour short", [](const FramePaths& p) { fs::resize_file(p.colour, 35); },
+       [](const FramePaths& p) { return p.colour + " is short: 35 of 36 bytes"; }},
+      {"cloud missing", [](const FramePaths& p) { fs::remove(p.cloud); },
+       [](const FramePaths& p) { return p.cloud + " is missing"; }},
+      {"depth a folder",
+       [](const FramePaths& p) {
+         fs::remove(p.depth);
+         fs::create_directory(p.depth);
+       },
+       [](const FramePaths& p) { return p.depth + " is not a regular file"; }},
+      {"none of its files",
+       [](const FramePaths& p) {
+         for (const std::string* path : {&p.depth, &p.colour, &p.cloud}) fs::remove(*path);
+       },
+       [](const FramePaths& p) {
+         return fs::path(p.depth).parent_path().string() + " holds none of its files";
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::TempFolder dir;
+    for (unsigned number = 0; number < 4; ++number) {
+      const FramePaths paths = RecordedFramePaths(dir.Path().string(), number);
+      test_support::WriteFile(paths.depth, std::string(w * h * 2, '\x07'));
+      test_support::WriteFile(paths.colour, std::string(w * h * 3, '\x09'));
+      test_support::WriteFile(paths.cloud, std::string(w * h * 12, '\0'));
+    }
+    const FramePaths damaged = RecordedFramePaths(dir.Path().string(), 2);
+    c.damage(damaged);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(CountRecordedFrames(dir.Path().string(), 4, w, h), 2);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Recorded frames end at frame 2 of 4: " + c.says(damaged) + "\n");
+  }
+}
+
+// A FIFO as offline3dscan.json is a file that cannot be opened: its log
+// line and box, and the index page goes on.
+TEST(OfflineScan, FifoAsParameterFileIsToldWithoutWaiting) {
+  ScratchWorkFolder folder;
+  const std::string fifo = (folder.Path() / "offline3dscan.json").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  currentPage = 1;
   testing::internal::CaptureStdout();
-  ExportCameraFrameFiles();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "Export camera frame bin file : " + std::to_string(number + 2) +
-                ", done.color bytes = 24,depth bytes = 16\n");
-  scanDevice = ScanDevice();
+  const bool returned = ReturnsWithoutWaiting(fifo, [] { RunOfflineScan(); });
+  const std::string log = testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(returned) << "the offline scan waited for a writer of " << fifo;
+  EXPECT_THAT(log, HasSubstr("Open file failure! Please check file path!\n"));
+  EXPECT_THAT(log, HasSubstr("Open 'offline3dscan.json' file failure! Please check file!"));
+  EXPECT_EQ(currentPage, 1);
 }
 
 TEST(OfflineScan, RecordedFileNamesHaveAtLeastThreeDigits) {
@@ -273,7 +488,8 @@ TEST(OfflineScan, RecordingWritesTheFrameAndNumberingContinuesAcrossDevices) {
 }
 
 // Frames recorded with S during a live scan, replayed: a mesh close to the
-// live one; a truncated frame is skipped; the mesh goes to slot 0 unsaved.
+// live one; a truncated last frame ends the recording; the mesh goes to
+// slot 0 unsaved.
 // Keeps the children's logs for a reader: set TARVEL_SCAN_LOG_DIR.
 void KeepLog(const std::string& name, const std::string& log) {
   if (const char* dir = std::getenv("TARVEL_SCAN_LOG_DIR"))
@@ -305,7 +521,7 @@ ChildOutcome RecordAndReplay(const ReplayCase& c) {
     hasNewMesh.store(false);
     if (live == nullptr) return std::string("no live mesh");
     const unsigned frames = frameRecordCount.load();
-    // The last recording loses its tail: skipped, not fused from zeros.
+    // The last recording loses its tail: the end, not a frame fused from zeros.
     const FramePaths last = RecordedFramePaths(std::string(workFolder) + "/tmp", frames - 1);
     fs::resize_file(last.cloud, 1000);
     std::ofstream(std::string(workFolder) + "/offline3dscan.json")
@@ -348,10 +564,13 @@ TEST(OfflineScan, ReplayOfRecordedFramesGivesTheLiveMesh) {
     ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
     EXPECT_THAT(outcome.result, testing::MatchesRegex("[0-9]+ frames"))
         << c.resolution << ": " << outcome.result;
-    EXPECT_EQ(CountOf(outcome.log, "Read cloud frame binary file : "),
-              CountOf(outcome.log, "Export camera frame bin file : "))
-        << c.resolution;
-    EXPECT_EQ(CountOf(outcome.log, ", fail.\n"), 1) << c.resolution;
+    const int recorded = CountOf(outcome.log, "Export camera frame bin file : ");
+    EXPECT_EQ(CountOf(outcome.log, "Read cloud frame binary file : "), recorded - 1) << c.resolution;
+    EXPECT_EQ(CountOf(outcome.log, ", fail.\n"), 0) << c.resolution;
+    char cut[64];
+    std::snprintf(cut, sizeof cut, "cloud%03d.bin is short: 1000 of %d bytes\n", recorded - 1,
+                  c.width * c.height * 12);
+    EXPECT_EQ(CountOf(outcome.log, cut), 1) << c.resolution;
   }
 }
 
@@ -402,6 +621,66 @@ TEST(OfflineScan, FrameCountBeyondTheFilesEndsAtTheLastRecordedFrame) {
   EXPECT_EQ(outcome.result, "");
   EXPECT_EQ(CountOf(outcome.log, "Read cloud frame binary file : "), 3) << outcome.log;
   EXPECT_EQ(CountOf(outcome.log, "Recorded frames end at frame 3 of 2147483647: "), 1) << outcome.log;
+  EXPECT_THAT(outcome.log, Not(HasSubstr(", fail.")));
+}
+
+// Whatever sits among the recorded frames, the offline scan neither hangs
+// nor fuses a frame that is not whole: it ends the recording there with one
+// line and fuses the whole frames before it.
+TEST(OfflineScan, OfflineScanEndsAtFifosAndCutFramesWithoutHanging) {
+  struct Case {
+    const char* dir;
+    const char* fifo;     // made as a FIFO in place of this file
+    const char* emptied;  // cut to 0 bytes
+    int frames;           // the whole frames before the end
+    const char* says;     // the end's reason
+  };
+  static const Case cases[] = {
+      {"depth_fifo", "depth001.bin", nullptr, 1, "depth_fifo/depth001.bin is not a regular file\n"},
+      {"extra_cloud_fifo", "cloud003.bin", nullptr, 3, "extra_cloud_fifo/depth003.bin is missing\n"},
+      {"empty_last", nullptr, "color002.bin", 2, "empty_last/color002.bin is empty\n"},
+  };
+  ScanScene scene(kBuiltInScene);
+  const ChildOutcome outcome = RunScanScenario(
+      scene.path, "640x480", "medium",
+      [] {
+        WriteTurntableFrames("recorded", 3);
+        std::ostringstream result;
+        for (const Case& c : cases) {
+          fs::copy("recorded", c.dir);
+          if (c.fifo != nullptr) {
+            const std::string fifo = std::string(c.dir) + "/" + c.fifo;
+            fs::remove(fifo);
+            if (mkfifo(fifo.c_str(), 0600) != 0) return std::string("no FIFO");
+          }
+          if (c.emptied != nullptr) fs::resize_file(std::string(c.dir) + "/" + c.emptied, 0);
+          std::ofstream("offline3dscan.json")
+              << R"({"dir": ")" << c.dir << R"(", "width": 640, "height": 480, "frame": 5})";
+          currentPage = 1;
+          RunOfflineScan();
+          if (pObj[0] == nullptr || currentPage != 4) result << c.dir << ": no mesh; ";
+          if (pObj[0] != nullptr) ReleaseTriMeshModel(pObj[0]);
+          pObj[0] = nullptr;
+          hasNewMesh.store(false);
+        }
+        delete scanDevice.scannerProcess;
+        scanDevice.scannerProcess = nullptr;
+        return result.str();
+      },
+      std::chrono::seconds(180));
+  ASSERT_TRUE(outcome.finished) << Describe(outcome);
+  ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+  EXPECT_EQ(outcome.result, "");
+  int read = 0;
+  for (const Case& c : cases) {
+    EXPECT_EQ(CountOf(outcome.log,
+                      std::string("Recorded frames end at frame ") + std::to_string(c.frames) + " of 5: "),
+              1)
+        << c.dir;
+    EXPECT_EQ(CountOf(outcome.log, c.says), 1) << c.dir << "\n" << outcome.log;
+    read += c.frames;
+  }
+  EXPECT_EQ(CountOf(outcome.log, "Read cloud frame binary file : "), read) << outcome.log;
   EXPECT_THAT(outcome.log, Not(HasSubstr(", fail.")));
 }
 

@@ -1,17 +1,25 @@
 // The scanner thread: the rejected-frame border, the end of the thread on a
-// failed grab and the stop sequence, the hand-off against the main thread.
+// failed grab and the stop sequence, the hand-off against the main thread,
+// a recording that fails.
 #include "workspace/scanner_thread.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <thread>
 #include <vector>
 
+#include "held_boxes.h"
 #include "platform/messages.h"
 #include "scan_child.h"
+#include "shell/input_state.h"
 #include "shell/scan_cells.h"
+#include "shell/startup.h"
+#include "support/file_size_limit.h"
+#include "workspace/frame_recording.h"
+#include "workspace/recorded_frames.h"
 #include "workspace/scan_device.h"
 
 namespace {
@@ -53,6 +61,44 @@ TEST(ScannerThread, ParkedThreadRunsNoCycleAndTheStopDoesNotWaitForIt) {
   });
   ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
   EXPECT_EQ(outcome.result, "");
+}
+
+// S onto a full disk during a scan: the frame is not kept and its number
+// stays, the box with the reason comes up once, and while it waits for the
+// user the thread goes on scanning, serves the next S without a second box,
+// and lets the stop sequence free the device.
+TEST(ScannerThread, RecordingOntoAFullDiskIsToldOnceWhileTheScanGoesOn) {
+  ScanScene scene(kBuiltInScene);
+  const ChildOutcome outcome = RunScanScenario(scene.path, "640x480", "medium", [] {
+    StartScannerThread();
+    if (!isCameraReady.load()) return std::string("device not open");
+    HeldBoxes& boxes = HeldBoxes::Install();
+    isScanning.store(true);
+    std::ostringstream result;
+    {
+      // The depth file (614400 bytes) is cut.
+      FileSizeLimit full(100000);
+      for (int press = 0; press < 2; ++press) {
+        recordFrameRequested.store(true);
+        if (!WaitFor([] { return !recordFrameRequested.load(); })) return std::string("request not served");
+        if (!boxes.WaitForBoxes(1)) return std::string("no box");
+      }
+      if (!WaitForCycles(3)) result << "no cycles while the box is up; ";
+    }
+    StopScanning();
+    const std::vector<HeldBoxes::Box> shown = boxes.Boxes();
+    if (!boxes.LetGo()) result << "box not answered; ";
+    const FramePaths paths = RecordedFramePaths(std::string(workFolder) + "/tmp", 0);
+    if (shown.size() != 1) result << shown.size() << " boxes; ";
+    if (!shown.empty() && shown[0].text.find(paths.depth + ": File too large") == std::string::npos)
+      result << "box says " << shown[0].text << "; ";
+    if (frameRecordCount.load() != 0) result << "count " << frameRecordCount.load() << "; ";
+    if (std::filesystem::exists(paths.depth)) result << "depth000.bin left; ";
+    return result.str();
+  });
+  ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+  EXPECT_EQ(outcome.result, "");
+  EXPECT_EQ(CountOf(outcome.log, "Frame 0 was not recorded; its files were removed\n"), 2) << outcome.log;
 }
 
 }  // namespace
