@@ -39,8 +39,12 @@ class LineReader {
     const char* stop = nl != nullptr ? static_cast<const char*>(nl) : end_;
     *line = {p_, stop};
     p_ = stop == end_ ? end_ : stop + 1;
+    ++number_;
     return true;
   }
+
+  // The 1-based number of the line last handed out, for failure texts.
+  size_t number() const { return number_; }
 
   // Where the next line starts.
   const char* position() const { return p_; }
@@ -48,6 +52,7 @@ class LineReader {
  private:
   const char* p_;
   const char* end_;
+  size_t number_ = 0;
 };
 
 // The next blank-separated token at or after p (empty at the end of the
