@@ -43,7 +43,7 @@ const char* AfterFaceKeyword(const char* begin, const char* end) {
 
 // Logs the reason with the number of the line that shows it.
 bool Fail(const char* reason, const meshio::LineReader& lines) {
-  meshio::LogFailure(std::string("OBJ: ") + reason + " (line " + std::to_string(lines.number()) + ")");
+  meshio::LogFailure("OBJ: " + meshio::AtLine(reason, lines));
   return false;
 }
 

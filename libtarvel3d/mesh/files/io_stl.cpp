@@ -38,11 +38,6 @@ int Fail(const char* reason) {
   return 0;
 }
 
-// An ASCII file's fault with the number of the line that shows it.
-int FailAt(const char* reason, const meshio::LineReader& lines) {
-  return Fail((std::string(reason) + " (line " + std::to_string(lines.number()) + ")").c_str());
-}
-
 // Merges the corners and fills the mesh; the number of distinct vertices.
 int BuildMesh(const std::vector<Point3f>& corners, TriangleMesh* mesh) {
   std::vector<Point3f> vertices;
@@ -87,8 +82,9 @@ int ReadAsciiContent(const char* data, size_t size, TriangleMesh* mesh) {
       meshio::NextToken(p, line.end);  // "vertex", not checked
       Point3f corner;
       if (!meshio::ReadFloatTokens(p, line.end, 3, &corner.x))
-        return FailAt("a vertex line does not hold three numbers", lines);
-      if (!meshio::IsFinitePoint(corner)) return FailAt(meshio::kNonFiniteVertex, lines);
+        return Fail(meshio::AtLine("a vertex line does not hold three numbers", lines).c_str());
+      if (!meshio::IsFinitePoint(corner))
+        return Fail(meshio::AtLine(meshio::kNonFiniteVertex, lines).c_str());
       corners.push_back(corner);
     }
     if (corners.size() / 3 > kMaxFacets) return Fail("too many facets");

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 #include "mesh/files/number_text.h"
 
@@ -54,6 +55,11 @@ class LineReader {
   const char* end_;
   size_t number_ = 0;
 };
+
+// The reason of a fault with the number of the line that shows it.
+inline std::string AtLine(const char* reason, const LineReader& lines) {
+  return std::string(reason) + " (line " + std::to_string(lines.number()) + ")";
+}
 
 // The next blank-separated token at or after p (empty at the end of the
 // line); p moves past it.
