@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -48,8 +49,13 @@ inline void ImportAndRewrite(const uint8_t* data, size_t size, const char* exten
   TriangleMesh* mesh = ImportFile(input.c_str(), &kind);
   if (mesh == nullptr) return;
   int nV = 0, nT = 0;
-  mesh->GetVertexBuffer(&nV);
+  const Point3f* vertices = mesh->GetVertexBuffer(&nV);
   mesh->GetTriangleBuffer(&nT);
+  // Every reader refuses a position that is not a finite number.
+  for (int i = 0; i < nV; ++i) {
+    if (!std::isfinite(vertices[i].x) || !std::isfinite(vertices[i].y) || !std::isfinite(vertices[i].z))
+      std::abort();
+  }
   if (ExportFile(output.c_str(), mesh, exportType)) {
     TriangleMesh* again = ImportFile(output.c_str(), &kind);
     // tgl keeps every count; the text formats may merge or round.

@@ -69,6 +69,15 @@ void FailCameraProbe(const std::string& reason) {
   TerminateSelf(kStartupFailureStatus);
 }
 
+// A kill during a save of the program's own files in the work folder (the
+// GLB converter's input, the settings) leaves the save's new file beside
+// them; the history folder's are removed with the rest of its files.
+void RemoveWorkFileLeftovers() {
+  for (const char* name : {"test.ply", "set_edit.xml"}) {
+    RemoveDeadSaveLeftovers(std::string(workFolder) + "/" + name);
+  }
+}
+
 // libtarvel3d's boxes (scanner set-up, comparison) go to the dialogs.
 int LibraryMessageBox(const char* text, const char* caption, unsigned flags) {
   return platform::MessageBox(std::string(text != nullptr ? text : ""),
@@ -126,6 +135,7 @@ void ProbeCamera() {
   }
   cameraDeviceName.assign(name, strnlen(name, sizeof(name) - 1));
   SetWorkingDirectory(workFolder);
+  RemoveWorkFileLeftovers();
   appRunning = 1;
 }
 

@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -91,6 +93,80 @@ TEST(ReplaceFileContent, RefusesAFolderAndSaysWhy) {
   EXPECT_THAT(error, testing::HasSubstr(path));
   EXPECT_TRUE(fs::is_directory(path));
   EXPECT_EQ(FolderEntries(dir.Path()), std::set<std::string>{"set_edit.xml"});
+}
+
+// The id of a process that has ended (a child that exits at once).
+pid_t EndedProcessId() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
+
+// What interrupted saves left beside a file goes when it is saved again or
+// cleared up explicitly: exactly the regular files named
+// <name>.partial-<pid>-<n> whose process has ended. A running process's
+// (this test's) and every name that only looks alike stay.
+TEST(ReplaceFileContent, RemovesOnlyWhatEndedSavesOfTheSameNameLeft) {
+  const std::string ended = std::to_string(EndedProcessId());
+  const std::string running = std::to_string(::getpid());
+  const std::string partial = "set_edit.xml.partial-";
+  const struct {
+    std::string name;
+    bool stays;
+  } kFiles[] = {
+      {partial + ended + "-0", false},
+      {partial + ended + "-4294967296", false},
+      {partial + running + "-0", true},
+      {partial + ended + "-0x", true},
+      {partial + ended + "-", true},
+      {partial + ended, true},
+      {partial + "-" + ended + "-0", true},
+      {partial + "+" + ended + "-0", true},
+      {partial + "99999999999999999999-0", true},
+      {"x" + partial + ended + "-0", true},
+      {"set_edit.xml.part-" + ended + "-0", true},
+  };
+  const std::string folderName = partial + ended + "-7";  // a folder under our pattern
+  const std::string linkName = partial + ended + "-8";    // a link under our pattern
+  const struct {
+    const char* how;
+    bool saves;
+  } kWays[] = {{"saving the file", true}, {"clearing up at start", false}};
+  for (const auto& way : kWays) {
+    SCOPED_TRACE(way.how);
+    test_support::TempFolder dir;
+    const std::string path = dir.Write("set_edit.xml", "old");
+    std::set<std::string> left = {"set_edit.xml", folderName, linkName, "kept"};
+    for (const auto& f : kFiles) {
+      dir.Write(f.name, "half");
+      if (f.stays) left.insert(f.name);
+    }
+    fs::create_directory(dir.Path(folderName));
+    const std::string kept = dir.Write("kept", "kept");
+    fs::create_symlink(kept, dir.Path(linkName));
+
+    if (way.saves) {
+      std::string error;
+      ASSERT_TRUE(ReplaceFileContent(
+          path, [](const std::string& newPath) { WriteText(newPath, "new"); }, error))
+          << error;
+    } else {
+      RemoveDeadSaveLeftovers(path);
+    }
+    EXPECT_EQ(FolderEntries(dir.Path()), left);
+    EXPECT_EQ(test_support::ReadFile(kept), "kept");
+  }
+}
+
+// The program's own work files are cleared up at start whether or not they
+// exist then (the converter's input never outlives a save).
+TEST(ReplaceFileContent, ClearsUpBesideAFileThatIsGone) {
+  test_support::TempFolder dir;
+  dir.Write("test.ply.partial-" + std::to_string(EndedProcessId()) + "-0", "half");
+  RemoveDeadSaveLeftovers(dir.Path("test.ply"));
+  EXPECT_TRUE(FolderEntries(dir.Path()).empty());
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 // opens no window and ends with status 1.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -197,6 +200,51 @@ TEST(Startup, DamagedCameraJsonEndsWithoutWaitingOnAPipe) {
   EXPECT_TRUE(outcome.finished) << Describe(outcome);
   EXPECT_EQ(outcome.exitCode, 1) << Describe(outcome);
   EXPECT_NE(outcome.out.find(kCameraJsonBox), std::string::npos) << Describe(outcome);
+}
+
+// The id of a process that has ended (a child that exits at once).
+pid_t EndedProcessId() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
+
+// New files of saves that a kill cut short: those of the program's own work
+// files whose process has ended go at the next start; a running process's
+// (here this test's), and files that only look alike, stay.
+TEST(Startup, RemovesWhatInterruptedSavesOfItsWorkFilesLeft) {
+  const WorkFolder folder(FAKE_CAMERA_PLUGIN, TARVEL_RUN_DIR);
+  const std::string ended = std::to_string(EndedProcessId());
+  const std::string running = std::to_string(::getpid());
+  const struct {
+    std::string name;
+    bool stays;
+  } files[] = {
+      {"test.ply.partial-" + ended + "-0", false},
+      {"set_edit.xml.partial-" + ended + "-12", false},
+      {"Config_files/tmp/last.tgl.partial-" + ended + "-3", false},
+      {"test.ply.partial-" + running + "-0", true},
+      {"set_edit.xml.partial-" + running + "-1", true},
+      {"test.ply.partial-" + ended + "-0.keep", true},
+      {"test.ply.partial-" + ended, true},
+      {"mine.ply.partial-" + ended + "-0", true},
+  };
+  for (const auto& f : files) folder.Write(f.name, "half a file");
+
+  const ProgramOutcome outcome = RunProgramToEnd(TARVEL_PROGRAM, {}, folder.Path().string(),
+                                                 {{"DISPLAY", std::nullopt},
+                                                  {"WAYLAND_DISPLAY", std::nullopt},
+                                                  {"TARVEL_DIALOG_SCRIPT", std::nullopt},
+                                                  {"FAKE_CAMERA_NAME", "QS10"},
+                                                  {"FAKE_CAMERA_STATUS", "0"}},
+                                                 kStartupBound);
+  ASSERT_TRUE(outcome.finished) << Describe(outcome);
+  ASSERT_NE(outcome.out.find(kWindowBox), std::string::npos) << Describe(outcome);
+  for (const auto& f : files) {
+    EXPECT_EQ(std::filesystem::exists(folder.Path() / f.name), f.stays) << f.name;
+  }
 }
 
 }  // namespace

@@ -18,3 +18,9 @@
 TARVEL3D_API bool ReplaceFileContent(const std::string& path,
                                      const std::function<void(const std::string& newPath)>& write,
                                      std::string& error);
+
+// Removes what saves of the file at path left beside it when their process
+// ended part-way and no longer runs (files named <path>.partial-<pid>-<n>);
+// every save does this for its own destination, and the program does it at
+// start for its own work files. Any thread.
+TARVEL3D_API void RemoveDeadSaveLeftovers(const std::string& path);

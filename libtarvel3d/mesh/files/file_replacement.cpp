@@ -1,6 +1,8 @@
 #include "mesh/files/file_replacement.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <iostream>
 #include <memory>
 
 #include "mesh/files/file_failure.h"
@@ -25,11 +28,70 @@ constexpr int kNameAttempts = 100;
 // Tells apart the new files of concurrent writers in one process.
 std::atomic<unsigned> nextNumber{0};
 
+// A new file is named <destination>.partial-<pid>-<n>.
+constexpr char kPartialMark[] = ".partial-";
+
 std::string TemporaryName(const std::string& destination) {
-  return destination + ".partial-" + std::to_string(::getpid()) + "-" + std::to_string(nextNumber++);
+  return destination + kPartialMark + std::to_string(::getpid()) + "-" + std::to_string(nextNumber++);
 }
 
+// Reads the digits at p as a number below limit; false without digits or
+// beyond the limit. p moves past them.
+bool ReadNumber(const char*& p, unsigned long long limit, unsigned long long* value) {
+  const char* start = p;
+  *value = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    *value = *value * 10 + static_cast<unsigned>(*p - '0');
+    if (*value >= limit) return false;
+  }
+  return p != start;
+}
+
+// The writer's process id in name when name is <base>.partial-<pid>-<n>
+// exactly; 0 for every other name.
+pid_t PartialOwner(const char* name, const std::string& base) {
+  const std::string prefix = base + kPartialMark;
+  if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0) return 0;
+  const char* p = name + prefix.size();
+  unsigned long long pid = 0;
+  unsigned long long number = 0;
+  constexpr unsigned long long kPidLimit = 1ull << 31;
+  if (!ReadNumber(p, kPidLimit, &pid) || *p++ != '-') return 0;
+  if (!ReadNumber(p, ~0ull / 10, &number) || *p != '\0') return 0;
+  return static_cast<pid_t>(pid);
+}
+
+// Signal 0 only asks whether the process exists; EPERM means it does, under
+// another user.
+bool ProcessRuns(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
+
 }  // namespace
+
+void RemoveDeadPartials(const std::string& destination) {
+  const int saved = errno;
+  const size_t slash = destination.rfind('/');
+  const std::string folder = slash == std::string::npos ? "./" : destination.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? destination : destination.substr(slash + 1);
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir != nullptr) {
+    while (const dirent* entry = ::readdir(dir)) {
+      const pid_t owner = PartialOwner(entry->d_name, base);
+      struct stat info {};
+      // Only the regular files that our writers make, never a folder or
+      // a link someone gave such a name.
+      if (owner <= 0 || ProcessRuns(owner) ||
+          ::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) {
+        continue;
+      }
+      if (::unlinkat(::dirfd(dir), entry->d_name, 0) == 0) {
+        std::cout << "Removed " << folder << entry->d_name << ", left by a save that did not end"
+                  << std::endl;
+      }
+    }
+    ::closedir(dir);
+  }
+  errno = saved;
+}
 
 FileReplacement::~FileReplacement() { Abandon(); }
 
@@ -56,6 +118,7 @@ bool FileReplacement::Begin(const char* path) {
   std::unique_ptr<char, decltype(&std::free)> resolved(exists ? ::realpath(path, nullptr) : nullptr,
                                                        &std::free);
   destination_ = resolved != nullptr ? resolved.get() : path;
+  RemoveDeadPartials(destination_);
   for (int attempt = 0; attempt < kNameAttempts && fd_ < 0; ++attempt) {
     temporary_ = TemporaryName(destination_);
     fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -109,4 +172,9 @@ bool ReplaceFileContent(const std::string& path, const std::function<void(const 
     error = "cannot replace " + path + ": the writer failed";
   }
   return false;
+}
+
+void RemoveDeadSaveLeftovers(const std::string& path) {
+  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+  meshio::RemoveDeadPartials(resolved != nullptr ? resolved.get() : path);
 }

@@ -12,6 +12,13 @@
 // no longer cost the user the file they had.
 namespace meshio {
 
+// Removes the new files that replacements of destination left beside it
+// when their process ended part-way (a kill, a crash, a power cut) and no
+// longer runs; the new files of running writers, in this process or
+// another, stay. Begin calls it, so the next save to a name clears up after
+// an interrupted one.
+void RemoveDeadPartials(const std::string& destination);
+
 class FileReplacement {
  public:
   FileReplacement() = default;

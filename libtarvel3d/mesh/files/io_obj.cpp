@@ -4,10 +4,12 @@
 #include <climits>
 #include <iostream>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "mesh/files/file_bytes.h"
 #include "mesh/files/file_failure.h"
+#include "mesh/files/finite_vertex.h"
 #include "mesh/files/mesh_store.h"
 #include "mesh/files/number_text.h"
 #include "mesh/files/output_file.h"
@@ -39,6 +41,12 @@ const char* AfterFaceKeyword(const char* begin, const char* end) {
   return meshio::TokenIs(keyword, "f") ? p : nullptr;
 }
 
+// Logs the reason with the number of the line that shows it.
+bool Fail(const char* reason, const meshio::LineReader& lines) {
+  meshio::LogFailure("OBJ: " + meshio::AtLine(reason, lines));
+  return false;
+}
+
 bool ReadObjContent(const char* data, size_t size, TriangleMesh* mesh) {
   std::vector<Point3f> vertices;
   std::vector<Index3i> triangles;
@@ -60,18 +68,15 @@ bool ReadObjContent(const char* data, size_t size, TriangleMesh* mesh) {
     if (keyword.empty()) continue;
     if (meshio::TokenIs(keyword, "v")) {
       Point3f v;
-      if (!meshio::ReadFloatTokens(p, line.end, 3, &v.x)) {
-        meshio::LogFailure("OBJ: a vertex line does not hold three numbers");
-        return false;
-      }
+      if (!meshio::ReadFloatTokens(p, line.end, 3, &v.x))
+        return Fail("a vertex line does not hold three numbers", lines);
+      if (!meshio::IsFinitePoint(v)) return Fail(meshio::kNonFiniteVertex, lines);
       vertices.push_back(v);
     } else if (meshio::TokenIs(keyword, "vt")) {
       ++texcoordCount;
     } else if (meshio::TokenIs(keyword, "f")) {
-      if (CountObjFaceVertices(line.begin, line.end) < 0) {
-        meshio::LogFailure("OBJ: a face has a negative vertex index");
-        return false;
-      }
+      if (CountObjFaceVertices(line.begin, line.end) < 0)
+        return Fail("a face has a negative vertex index", lines);
       int count = 0;
       ParseObjFaceLine(line.begin, line.end, vertexIndex, texcoordIndex, &count, kObjMaxFaceGroups);
       for (int j = 0; j < count; ++j) {

@@ -1,7 +1,6 @@
 #include "mesh/files/io_ply.h"
 
 #include <climits>
-#include <cmath>
 #include <iostream>
 #include <limits>
 #include <new>
@@ -9,6 +8,7 @@
 
 #include "mesh/files/file_bytes.h"
 #include "mesh/files/file_failure.h"
+#include "mesh/files/finite_vertex.h"
 #include "mesh/files/mesh_store.h"
 #include "mesh/files/ply_format.h"
 
@@ -66,10 +66,8 @@ bool ReadVertices(ply::Reader& reader, const ply::Element& element, const Vertex
     if (!reader.ReadRecord(element, &record)) return Fail(reader.error());
     const std::vector<double>& v = record.values;
     const Point3f p{ToFloat(v[layout.x]), ToFloat(v[layout.y]), ToFloat(v[layout.z])};
-    // NaN, infinity (written as such or as a double beyond the float range)
-    // would poison the bounds the view is framed by and every later edit.
-    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
-      return Fail("a vertex coordinate is not a finite number");
+    // A double beyond the float range has become an infinity here.
+    if (!meshio::IsFinitePoint(p)) return Fail(meshio::kNonFiniteVertex);
     vertices->push_back(p);
     // The mesh stores a colour blue, green, red.
     if (layout.colours)

@@ -5,12 +5,14 @@
 #include <cstring>
 #include <iostream>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "mesh/files/byte_order.h"
 #include "mesh/files/corner_merge.h"
 #include "mesh/files/file_bytes.h"
 #include "mesh/files/file_failure.h"
+#include "mesh/files/finite_vertex.h"
 #include "mesh/files/mesh_store.h"
 #include "mesh/files/number_text.h"
 #include "mesh/files/output_file.h"
@@ -35,8 +37,6 @@ int Fail(const char* reason) {
   meshio::LogFailure(std::string("STL: ") + reason);
   return 0;
 }
-
-bool IsFinite(const Point3f& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 // Merges the corners and fills the mesh; the number of distinct vertices.
 int BuildMesh(const std::vector<Point3f>& corners, TriangleMesh* mesh) {
@@ -75,15 +75,16 @@ int ReadAsciiContent(const char* data, size_t size, TriangleMesh* mesh) {
     if (!meshio::TokenIs(FirstToken(line), "facet")) continue;
     bool loop = false;
     while (!loop && lines.Next(&line)) loop = meshio::TokenIs(FirstToken(line), "outer");
-    if (!loop) return Fail("the file ends inside a facet");
+    if (!loop) return Fail("ASCII file ends inside a facet");
     for (int k = 0; k < 3; ++k) {
-      if (!NextFilledLine(lines, &line)) return Fail("the file ends inside a facet");
+      if (!NextFilledLine(lines, &line)) return Fail("ASCII file ends inside a facet");
       const char* p = line.begin;
       meshio::NextToken(p, line.end);  // "vertex", not checked
       Point3f corner;
       if (!meshio::ReadFloatTokens(p, line.end, 3, &corner.x))
-        return Fail("a vertex line without three numbers");
-      if (!IsFinite(corner)) return Fail("a coordinate is not finite");
+        return Fail(meshio::AtLine("a vertex line does not hold three numbers", lines).c_str());
+      if (!meshio::IsFinitePoint(corner))
+        return Fail(meshio::AtLine(meshio::kNonFiniteVertex, lines).c_str());
       corners.push_back(corner);
     }
     if (corners.size() / 3 > kMaxFacets) return Fail("too many facets");
@@ -106,7 +107,7 @@ int ReadBinaryContent(const char* data, size_t size, TriangleMesh* mesh) {
     std::memcpy(&corners[3 * static_cast<size_t>(f)], record + kBinaryCornersAt, 3 * sizeof(Point3f));
   }
   for (const Point3f& corner : corners) {
-    if (!IsFinite(corner)) return Fail("a coordinate is not finite");
+    if (!meshio::IsFinitePoint(corner)) return Fail(meshio::kNonFiniteVertex);
   }
   return BuildMesh(corners, mesh);
 }
@@ -206,7 +207,7 @@ Point3f StlFacetNormal(const Point3f& a, const Point3f& b, const Point3f& c) {
   Point3f n = FaceNormal(a, b, c);
   const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
   n = {n.x / length, n.y / length, n.z / length};
-  return IsFinite(n) ? n : Point3f{0.0f, 0.0f, 0.0f};
+  return meshio::IsFinitePoint(n) ? n : Point3f{0.0f, 0.0f, 0.0f};
 }
 
 bool LooksLikeAsciiStl(const char* data, size_t size) {

@@ -10,7 +10,8 @@
 
 // Fill a freshly constructed mesh; the number of distinct vertices, 0 on
 // failure (the mesh is then untouched). Files with a coordinate that is not
-// a finite float are refused.
+// a finite float are refused. The ASCII reader notes a reason only for text
+// that holds a facet: without one the file may still be binary.
 int ReadStlAsciiFile(const char* path, TriangleMesh* mesh);
 int ReadStlAsciiBytes(const char* data, size_t size, TriangleMesh* mesh);
 int ReadStlBinaryFile(const char* path, TriangleMesh* mesh);

@@ -10,6 +10,7 @@
 #include "mesh/files/byte_order.h"
 #include "mesh/files/file_bytes.h"
 #include "mesh/files/file_failure.h"
+#include "mesh/files/finite_vertex.h"
 #include "mesh/files/output_file.h"
 
 namespace {
@@ -60,7 +61,7 @@ TglReadStatus ReadVertexBlock(const char* data, size_t size, int32_t offset, int
   return kTglOk;
 }
 
-TglReadStatus ReadTglContent(const char* data, size_t size, TriangleMesh* mesh) {
+TglReadStatus ReadTglContent(const char* data, size_t size, TriangleMesh* mesh, const char** reason) {
   using meshio::LoadLittleInt32;
   if (size < kMagicBytes || std::memcmp(data, kTglMagic, kMagicBytes) != 0) return kTglInvalid;
   if (size < kHeaderTagAt + 4 || LoadLittleInt32(data + kHeaderTagAt) <= 0) return kTglInvalid;
@@ -80,6 +81,10 @@ TglReadStatus ReadTglContent(const char* data, size_t size, TriangleMesh* mesh) 
   Point3f* vertices = mesh->NewVertexBuffer(nV);
   if (vertices == nullptr) return kTglNoMemory;
   std::memcpy(vertices, data + field[kVertexOffset], static_cast<size_t>(nV) * sizeof(Point3f));
+  if (!std::all_of(vertices, vertices + nV, meshio::IsFinitePoint)) {
+    if (reason != nullptr) *reason = meshio::kNonFiniteVertex;
+    return kTglInvalid;
+  }
   mesh->SetVertexNumber(nV);
 
   if (!BlockFits(size, field[kTriangleOffset], nT, sizeof(Index3i))) return kTglInvalid;
@@ -148,19 +153,19 @@ uint64_t TglBlocksEnd(const char* data, size_t size) {
 // them, and no byte after the last one. A file too short for its blocks is
 // refused by the reader from the header alone, as it would be from the
 // whole file.
-TglReadStatus ReadTglFrom(meshio::FileBytes& file, TriangleMesh* mesh) {
+TglReadStatus ReadTglFrom(meshio::FileBytes& file, TriangleMesh* mesh, const char** reason) {
   if (!file.ReadPrefix(kHeaderBytes)) return kTglCannotOpen;
   const uint64_t end = TglBlocksEnd(file.data(), file.size());
   if (end <= file.fileSize() && !file.ReadPrefix(end)) return kTglCannotOpen;
-  return ReadTglBytes(file.data(), file.size(), mesh);
+  return ReadTglBytes(file.data(), file.size(), mesh, reason);
 }
 
 }  // namespace
 
-TglReadStatus ReadTglBytes(const char* data, size_t size, TriangleMesh* mesh) {
+TglReadStatus ReadTglBytes(const char* data, size_t size, TriangleMesh* mesh, const char** reason) {
   if (mesh == nullptr) return kTglInvalid;
   try {
-    return ReadTglContent(data, size, mesh);
+    return ReadTglContent(data, size, mesh, reason);
   } catch (const std::bad_alloc&) {
     return kTglNoMemory;
   }
@@ -169,12 +174,13 @@ TglReadStatus ReadTglBytes(const char* data, size_t size, TriangleMesh* mesh) {
 bool ReadTglFile(const char* path, TriangleMesh* mesh, TglReadStatus* status) {
   meshio::FileBytes file;
   TglReadStatus result = kTglCannotOpen;
-  if (file.Open(path)) result = ReadTglFrom(file, mesh);
+  const char* reason = nullptr;
+  if (file.Open(path)) result = ReadTglFrom(file, mesh, &reason);
   if (result != kTglOk) {
-    std::cout << "tgl read failed (" << DescribeStatus(result) << "): " << (path != nullptr ? path : "")
-              << std::endl;
+    if (reason == nullptr) reason = DescribeStatus(result);
+    std::cout << "tgl read failed (" << reason << "): " << (path != nullptr ? path : "") << std::endl;
     // A file that cannot be opened or read has its system reason noted.
-    if (result != kTglCannotOpen) meshio::NoteFailure(std::string("tgl: ") + DescribeStatus(result));
+    if (result != kTglCannotOpen) meshio::NoteFailure(std::string("tgl: ") + reason);
   }
   if (status != nullptr) *status = result;
   return result == kTglOk;

@@ -20,8 +20,10 @@ enum TglReadStatus : int {
 // 0. status (when not null) receives the outcome.
 bool ReadTglFile(const char* path, TriangleMesh* mesh, TglReadStatus* status = nullptr);
 
-// The same over bytes in memory.
-TglReadStatus ReadTglBytes(const char* data, size_t size, TriangleMesh* mesh);
+// The same over bytes in memory. reason (when not null) receives a text
+// more precise than the status for a fault that has one, else stays as it
+// was.
+TglReadStatus ReadTglBytes(const char* data, size_t size, TriangleMesh* mesh, const char** reason = nullptr);
 
 // Writes positions, triangles, texture coordinates and colours (never
 // normals); false, and no file, for a mesh without vertices; false when a

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "guarded_call.h"
 #include "mesh/files/file_bytes.h"
@@ -64,18 +65,23 @@ bool OnlyBlanks(const meshio::FileBytes& file) {
 
 // The first bytes decide how much of the file is read. An ASCII-looking STL
 // file that holds no facet may still be binary (its 80-byte header is free
-// text), so the binary reader gets the last word.
+// text), so the binary reader gets the last word. When that fails too, an
+// ASCII file whose facets the ASCII reader refused is reported by what is
+// wrong with its text, not by what a binary file would lack.
 bool ReadStl(const char* path, TriangleMesh* mesh) {
   meshio::FileBytes file;
   if (!file.Open(path) || !file.ReadPrefix(kStlFirstBytes)) return false;
+  std::string asciiFault;
   if (LooksLikeAsciiStl(file.data(), file.size()) || (OnlyBlanks(file) && file.size() < file.fileSize())) {
     if (!file.ReadAll()) return false;
-    if (LooksLikeAsciiStl(file.data(), file.size()) &&
-        ReadStlAsciiBytes(file.data(), file.size(), mesh) > 0) {
-      return true;
+    if (LooksLikeAsciiStl(file.data(), file.size())) {
+      if (ReadStlAsciiBytes(file.data(), file.size(), mesh) > 0) return true;
+      asciiFault = meshio::LastFailure();
     }
   }
-  return ReadStlBinaryFrom(file, mesh) > 0;
+  if (ReadStlBinaryFrom(file, mesh) > 0) return true;
+  if (!asciiFault.empty()) meshio::NoteFailure(asciiFault);
+  return false;
 }
 
 bool ReadFormat(Format format, const char* path, TriangleMesh* mesh) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 #include "mesh/files/number_text.h"
 
@@ -39,8 +40,12 @@ class LineReader {
     const char* stop = nl != nullptr ? static_cast<const char*>(nl) : end_;
     *line = {p_, stop};
     p_ = stop == end_ ? end_ : stop + 1;
+    ++number_;
     return true;
   }
+
+  // The 1-based number of the line last handed out, for failure texts.
+  size_t number() const { return number_; }
 
   // Where the next line starts.
   const char* position() const { return p_; }
@@ -48,7 +53,13 @@ class LineReader {
  private:
   const char* p_;
   const char* end_;
+  size_t number_ = 0;
 };
+
+// The reason of a fault with the number of the line that shows it.
+inline std::string AtLine(const char* reason, const LineReader& lines) {
+  return std::string(reason) + " (line " + std::to_string(lines.number()) + ")";
+}
 
 // The next blank-separated token at or after p (empty at the end of the
 // line); p moves past it.

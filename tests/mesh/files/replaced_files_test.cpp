@@ -1,11 +1,15 @@
 // An export over an existing file replaces it whole or not at all: a write
 // that fails part-way leaves the old file as it was and nothing beside it.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <set>
 #include <string>
 
+#include "mesh/files/file_replacement.h"
 #include "mesh/files/mesh_io_support.h"
 #include "support/file_size_limit.h"
 
@@ -90,6 +94,57 @@ TEST(ReplacedFiles, ExportThroughALinkReplacesTheFileBehindIt) {
   EXPECT_EQ(test_support::Contents(back.get()).vertices.size(),
             meshio_test::Sphere(8, 8, 1.0f, false).vertices.size());
   EXPECT_EQ(FolderEntries(dir.Path("store")), std::set<std::string>{"mesh.tgl"});
+}
+
+// A save killed part-way: the child starts replacing path, writes some of
+// the bytes and dies by SIGKILL, so nothing of its own clears up. Its new
+// file's name.
+std::string KilledSaveLeftover(const std::string& path) {
+  const std::string before = test_support::ReadFile(path);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    meshio::FileReplacement replacement;
+    if (replacement.Begin(path.c_str())) {
+      const ssize_t written = ::write(replacement.descriptor(), "half a mesh", 11);
+      (void)written;
+      ::kill(::getpid(), SIGKILL);
+    }
+    ::_exit(1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(test_support::ReadFile(path), before);
+  const std::filesystem::path file(path);
+  const std::string prefix = file.filename().string() + ".partial-" + std::to_string(child) + "-";
+  for (const std::string& name : FolderEntries(file.parent_path().string())) {
+    if (name.compare(0, prefix.size(), prefix) == 0) return name;
+  }
+  ADD_FAILURE() << "the killed save left no " << prefix << "<n>";
+  return std::string();
+}
+
+// The next save to the name removes what a killed save left beside it; the
+// new file of a save still running (here in this process) stays.
+TEST(ReplacedFiles, ExportRemovesWhatAKilledSaveLeftBeside) {
+  test_support::TempFolder dir;
+  const auto square = test_support::MakeMesh(meshio_test::ColouredSquare());
+  std::set<std::string> names;
+  for (const ExportCase& c : kEveryType) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.Path(c.name);
+    ASSERT_TRUE(ExportFile(path.c_str(), square.get(), c.type));
+    const std::string leftover = KilledSaveLeftover(path);
+    const std::string running = std::string(c.name) + ".partial-" + std::to_string(::getpid()) + "-999999";
+    test_support::WriteFile(dir.Path(running), "a save in progress");
+    names.insert({c.name, running});
+    std::set<std::string> withLeftover = names;
+    withLeftover.insert(leftover);
+    ASSERT_EQ(FolderEntries(dir.Path("")), withLeftover);
+
+    EXPECT_TRUE(ExportFile(path.c_str(), square.get(), c.type));
+    EXPECT_EQ(FolderEntries(dir.Path("")), names);
+  }
 }
 
 }  // namespace

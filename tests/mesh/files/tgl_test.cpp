@@ -184,6 +184,10 @@ const StatusCase kStatusCases[] = {
     {"NegativeColourOffsetMeansNone", 144, -5, kNone, kTglOk},
     {"TruncatedTriangles", kNone, 0, 250, kTglInvalid},
     {"TruncatedColours", kNone, 0, 283, kTglInvalid},
+    // Float bit patterns in the vertex block: NaN, +infinity, -infinity.
+    {"NotANumberVertex", 200, 0x7fc00000, kNone, kTglInvalid},
+    {"InfiniteVertex", 200 + 16, 0x7f800000, kNone, kTglInvalid},
+    {"NegativeInfiniteVertex", 200 + 44, static_cast<int32_t>(0xff800000u), kNone, kTglInvalid},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, TglStatusTest, testing::ValuesIn(kStatusCases),
