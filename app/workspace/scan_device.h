@@ -40,10 +40,12 @@ std::string CameraConfigPath();
 // (its preset chosen by the object size; at 1280 columns the volume pitch
 // becomes sqrt(0.5) mm), depth filter, zero-filled images and the preview
 // texture. A camera that cannot be initialised shows its box with the
-// camera's reason and ends the process with status 1. An unsupported device name or a scanner that refuses
-// its set-up shows the box and releases what was opened: false, so no scan starts. A size without a camera
-// configuration file, a file that cannot be read or a key of it that is missing or not a whole number throws
-// (JsonParser's error, or std::runtime_error naming the file and the key).
+// camera's reason and ends the process with status 1. An unsupported device
+// name or a scanner that refuses its set-up shows the box and releases what
+// was opened: false, so no scan starts. A size without a camera
+// configuration file, a file that cannot be read or a key of it that is
+// missing or not a whole number throws (JsonParser's error, or
+// std::runtime_error naming the file and the key).
 bool InitScanDevice();
 
 // Logs "Finalize device", waits 100 ms and releases the scan device's
