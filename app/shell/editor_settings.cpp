@@ -19,9 +19,9 @@ std::string SettingsPath() { return std::string(workFolder) + "/set_edit.xml"; }
 }  // namespace
 
 void LoadEditorSettings() {
-  if (!ReadEditorSettings(*settingsParser, SettingsPath(), Editor)) {
-    platform::MessageBox(std::string("Please check set_edit.xml!"), std::string("Configuration error"),
-                         MB_OK);
+  std::string reason;
+  if (!ReadEditorSettings(*settingsParser, SettingsPath(), Editor, &reason)) {
+    platform::MessageBox("Please check set_edit.xml! " + reason, std::string("Configuration error"), MB_OK);
     TerminateSelf(kConfigurationFailureStatus);
   }
 }

@@ -43,9 +43,12 @@ constexpr long kMaxSettingsFileBytes = 1 << 20;
 
 // Reads path into parser and the 21 settings from it, in the file's fixed
 // read order, each stored as soon as it is read. Returns false at the first
-// missing or malformed setting after printing the reason on stdout. A
-// LanguageIndex other than 0 and 1 becomes 0, with one line on stdout.
-bool ReadEditorSettings(ulvo::XmlParser3D& parser, const std::string& path, EditorSettings& settings);
+// missing or malformed setting after printing the reader's error on stdout;
+// reason, when given, then says for the user what is wrong (the key and
+// what its value must be). A LanguageIndex other than 0 and 1 becomes 0,
+// with one line on stdout.
+bool ReadEditorSettings(ulvo::XmlParser3D& parser, const std::string& path, EditorSettings& settings,
+                        std::string* reason = nullptr);
 
 // Puts the 16 saved settings into parser's tree (SmoothTimes from knobX,
 // SizeMode as the index of sizeModeName) and writes the tree to path by way
@@ -56,7 +59,8 @@ bool WriteEditorSettings(ulvo::XmlParser3D& parser, const std::string& path, con
                          int knobX, const std::string& sizeModeName);
 
 // Reads <workFolder>/set_edit.xml into Editor through settingsParser; on any
-// error shows the configuration box and ends the process.
+// error shows the configuration box with the reason and ends the process
+// with status 1.
 void LoadEditorSettings();
 // Writes Editor to <workFolder>/set_edit.xml (see WriteEditorSettings).
 void SaveEditorSettings();

@@ -79,6 +79,11 @@ std::string TextOf(T value) {
   return node.data();
 }
 
+// What a setting's text must be, as a user editing the file reads it.
+const char* KindOf(bool EditorSettings::*) { return "true or false"; }
+const char* KindOf(int EditorSettings::*) { return "a whole number"; }
+const char* KindOf(float EditorSettings::*) { return "a number"; }
+
 int SizeModeIndex(const std::string& name) {
   const auto found = std::find(kSizeModeIndex.begin(), kSizeModeIndex.end(), name);
   return found == kSizeModeIndex.end() ? 0 : static_cast<int>(found - kSizeModeIndex.begin());
@@ -123,25 +128,32 @@ bool FileTooLarge(const std::string& path) {
 
 }  // namespace
 
-bool ReadEditorSettings(ulvo::XmlParser3D& parser, const std::string& path, EditorSettings& settings) {
+bool ReadEditorSettings(ulvo::XmlParser3D& parser, const std::string& path, EditorSettings& settings,
+                        std::string* reason) {
   if (FileTooLarge(path)) {
     std::cout << path << " is larger than " << kMaxSettingsFileBytes << " bytes" << std::endl;
+    if (reason != nullptr)
+      *reason = "The file is larger than " + std::to_string(kMaxSettingsFileBytes) + " bytes.";
     return false;
   }
   parser.Read(path);
   const ptree& tree = parser;  // the parser's own get(std::string) hides get<T>
-  try {
-    for (const Setting& setting : kReadOrder) {
+  for (const Setting& setting : kReadOrder) {
+    try {
       std::visit(
           [&](auto member) {
             using T = std::remove_reference_t<decltype(settings.*member)>;
             settings.*member = tree.get<T>(setting.key, Translator<T>());
           },
           setting.field);
+    } catch (const std::exception& e) {
+      std::cout << e.what() << std::endl;
+      if (reason != nullptr) {
+        *reason = std::string("The key \"") + setting.key + "\" is missing or not " +
+                  std::visit([](auto member) { return KindOf(member); }, setting.field) + ".";
+      }
+      return false;
     }
-  } catch (const std::exception& e) {
-    std::cout << e.what() << std::endl;
-    return false;
   }
   // Any other index names no text table: the pages would show no texts and
   // the questions asked in the chosen language would not be asked at all.

@@ -102,13 +102,12 @@ void Report(std::string* problem, const std::string& what) {
 
 GuiImagePack ReadGuiResourcePack(const std::string& path, GuiImagePack pack, std::string* problem) {
   // A FIFO in the pack's place would block the open below for ever.
-  if (!ulvo::CanOpenRegularFile(path)) {
-    Report(problem, WhyNotOpened(path));
-    return pack;
-  }
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    Report(problem, WhyNotOpened(path));
+  std::ifstream file;
+  if (ulvo::CanOpenRegularFile(path)) file.open(path, std::ios::binary);
+  if (!file.is_open()) {
+    const std::string why = WhyNotOpened(path);
+    std::cout << "GUI resource file " << path << ": " << why << std::endl;
+    Report(problem, why);
     return pack;
   }
   file.seekg(0, std::ios::end);

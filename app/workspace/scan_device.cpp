@@ -33,6 +33,8 @@ const double kHdVolumePitch = std::sqrt(0.5);
 const std::array<const char*, 4> kStreamKeys = {"stream-width", "stream-height", "depth-stream-fps",
                                                 "rgb-stream-fps"};
 constexpr int kIndexPage = 1;
+// A camera that cannot be opened ends the program as a failure.
+constexpr int kCameraFailureStatus = 1;
 
 int SizeIndexOfName(const std::string& name) {
   if (name == "medium") return ulvo::RangeParam_Middle;
@@ -125,6 +127,12 @@ bool InitCameraKeepingTheReason(ulvo::Camera& camera, const std::string& configP
   }
 }
 
+std::string CameraInitFailureText(const std::string& reason) {
+  std::string text = scan_texts::kCameraInitText;
+  if (!reason.empty()) text += " " + reason;
+  return text;
+}
+
 std::string CameraConfigPath() {
   const std::string path = ScanConfigMap[sizeModeName].path;
   if (path.empty()) {
@@ -149,10 +157,10 @@ bool InitScanDevice() {
   delete d.scanCamera;
   d.scanCamera = new ulvo::Camera();
   if (!InitCameraKeepingTheReason(*d.scanCamera, path)) {
-    std::cout << scan_texts::kCameraInitCaption << ":" << scan_texts::kCameraInitText << std::endl;
-    platform::MessageBox(std::string(scan_texts::kCameraInitText),
-                         std::string(scan_texts::kCameraInitCaption), MB_OK);
-    TerminateSelf();
+    const std::string text = CameraInitFailureText(d.scanCamera->InitFailure());
+    std::cout << scan_texts::kCameraInitCaption << ":" << text << std::endl;
+    platform::MessageBox(text, std::string(scan_texts::kCameraInitCaption), MB_OK);
+    TerminateSelf(kCameraFailureStatus);
   }
 
   const RoiRect full{0, 0, width, height};

@@ -27,6 +27,10 @@ int DeviceTypeOfName(const std::string& name);
 // goes with the camera.
 bool InitCameraKeepingTheReason(ulvo::Camera& camera, const std::string& configPath);
 
+// The camera box's text: the known advice, then reason (the camera's own
+// words on why it could not be opened) when there is one.
+std::string CameraInitFailureText(const std::string& reason);
+
 // The camera configuration file of sizeModeName in ScanConfigMap; a size
 // for which scan3d_config.txt names no file throws std::runtime_error naming
 // that scan3d_config.txt and the size.
@@ -35,12 +39,13 @@ std::string CameraConfigPath();
 // Opens the scan device for sizeModeName and resolutionName: camera, scanner
 // (its preset chosen by the object size; at 1280 columns the volume pitch
 // becomes sqrt(0.5) mm), depth filter, zero-filled images and the preview
-// texture. A camera that cannot be initialised shows its box and ends the
-// process. An unsupported device name or a scanner that refuses its set-up
-// shows the box and releases what was opened: false, so no scan starts.
-// A size without a camera configuration file, a file that cannot be read
-// or a key of it that is missing or not a whole number throws (JsonParser's
-// error, or std::runtime_error naming the file and the key).
+// texture. A camera that cannot be initialised shows its box with the
+// camera's reason and ends the process with status 1. An unsupported device
+// name or a scanner that refuses its set-up shows the box and releases what
+// was opened: false, so no scan starts. A size without a camera
+// configuration file, a file that cannot be read or a key of it that is
+// missing or not a whole number throws (JsonParser's error, or
+// std::runtime_error naming the file and the key).
 bool InitScanDevice();
 
 // Logs "Finalize device", waits 100 ms and releases the scan device's

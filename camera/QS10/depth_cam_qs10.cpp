@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 #include <new>
+#include <string>
 
 #include "frame_copy.h"
 #include "qs10_vendor_properties.h"
@@ -29,9 +30,27 @@ void PrintStreamMode(const char* label, const OniVideoMode& mode) {
             << ", Y=" << mode.resolutionY << "\n";
 }
 
+// OpenNI2's extended error on one line: its context lines are joined, so
+// that the reason stays the last line this plug-in prints.
+std::string ExtendedErrorLine() {
+  std::string line;
+  for (const char* c = oniGetExtendedError(); *c != '\0'; ++c) {
+    const bool space = *c == '\n' || *c == '\r' || *c == '\t' || *c == ' ';
+    if (!space) {
+      line.push_back(*c);
+    } else if (!line.empty() && line.back() != ' ') {
+      line.push_back(' ');
+    }
+  }
+  if (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
 // Sets mode on the stream and reports whether the driver kept it: a driver
 // that refuses a mode leaves its own, and frames of another size follow.
-bool ApplyStreamMode(openni::VideoStream& stream, const OniVideoMode& mode, const char* label) {
+// failure says why it was not kept.
+bool ApplyStreamMode(openni::VideoStream& stream, const OniVideoMode& mode, const char* label,
+                     std::string& failure) {
   OniStreamHandle handle = stream._getHandle();
   oniStreamSetProperty(handle, ONI_STREAM_PROPERTY_VIDEO_MODE, &mode, sizeof mode);
   OniVideoMode actual{};
@@ -42,8 +61,10 @@ bool ApplyStreamMode(openni::VideoStream& stream, const OniVideoMode& mode, cons
       actual.pixelFormat == mode.pixelFormat) {
     return true;
   }
-  std::cout << label << " video mode was not accepted: requested " << mode.resolutionX << "x"
-            << mode.resolutionY << " format " << mode.pixelFormat << "\n";
+  failure = std::string(label) + " video mode was not accepted: requested " +
+            std::to_string(mode.resolutionX) + "x" + std::to_string(mode.resolutionY) + " format " +
+            std::to_string(mode.pixelFormat);
+  std::cout << failure << "\n";
   return false;
 }
 
@@ -61,15 +82,19 @@ const StreamTexts kColorStreamTexts{
     "Cannot start color stream: ", "DepthCamQS10 startRGBImageStream error\n"};
 
 // Creates the stream on the device, sets and checks its mode and starts it;
-// a failing step prints its lines.
+// a failing step prints its lines and says why in failure.
 bool StartStream(openni::Device& device, openni::VideoStream& stream, openni::SensorType sensor,
-                 const OniVideoMode& mode, const StreamTexts& texts) {
+                 const OniVideoMode& mode, const StreamTexts& texts, std::string& failure) {
   bool started = false;
   if (stream.create(device, sensor) != openni::STATUS_OK) {
-    std::cout << texts.createFailure << oniGetExtendedError() << "\n";
-  } else if (ApplyStreamMode(stream, mode, texts.modeLabel)) {
+    failure = texts.createFailure + ExtendedErrorLine();
+    std::cout << failure << "\n";
+  } else if (ApplyStreamMode(stream, mode, texts.modeLabel, failure)) {
     started = stream.start() == openni::STATUS_OK;
-    if (!started) std::cout << texts.startFailure << oniGetExtendedError() << "\n";
+    if (!started) {
+      failure = texts.startFailure + ExtendedErrorLine();
+      std::cout << failure << "\n";
+    }
   }
   if (!started) std::cout << texts.errorLine;
   return started;
@@ -129,18 +154,24 @@ DepthCamQS10::~DepthCamQS10() {
 }
 
 bool DepthCamQS10::InitCamera(const char* configPath) {
+  failure_.clear();
+  bool opened = false;
   try {
-    return Initialise(configPath);
+    opened = Initialise(configPath);
   } catch (const std::bad_alloc&) {
     std::cout << "DepthCamQS10 out of memory\n";
-    return false;
+    failure_ = "out of memory";
   }
+  // Last, so that whoever reads the log (libcamhub, for the box) finds why.
+  if (!opened) std::cout << "DepthCamQS10 initialization failed: " << failure_ << std::endl;
+  return opened;
 }
 
 bool DepthCamQS10::Initialise(const char* configPath) {
   const CameraStreamConfig config = ReadCameraStreamConfig(configPath);
   PrintCameraStreamConfig(config);
-  if (!StreamSizeIsUsable(config)) return false;
+  failure_ = StreamSizeProblem(config);
+  if (!failure_.empty()) return false;
   streamWidth = config.streamWidth;
   streamHeight = config.streamHeight;
   depthFps = config.depthFps;
@@ -148,6 +179,7 @@ bool DepthCamQS10::Initialise(const char* configPath) {
 
   ReportForeignOpenNI2();
   if (oniInitialize(ONI_API_VERSION) != ONI_STATUS_OK) {
+    failure_ = "OpenNI2 could not be initialised: " + ExtendedErrorLine();
     std::cout << "After initialization: " << oniGetExtendedError() << "\n";
     std::cout << "DepthCamQS10 initial error\n";
     return false;
@@ -156,7 +188,8 @@ bool DepthCamQS10::Initialise(const char* configPath) {
   std::cout << "DepthCamQS10 initial ok\n";
 
   if (device.open(openni::ANY_DEVICE) != openni::STATUS_OK) {
-    std::cout << "Cannot open device: " << oniGetExtendedError() << "\n";
+    failure_ = "Cannot open device: " + ExtendedErrorLine();
+    std::cout << failure_ << "\n";
     std::cout << "DepthCamQS10 opendevice error\n";
     return false;
   }
@@ -191,13 +224,15 @@ bool DepthCamQS10::Initialise(const char* configPath) {
 }
 
 bool DepthCamQS10::StartDepthStream() {
-  if (!StartStream(device, depthStream, openni::SENSOR_DEPTH, depthMode, kDepthStreamTexts)) return false;
+  if (!StartStream(device, depthStream, openni::SENSOR_DEPTH, depthMode, kDepthStreamTexts, failure_))
+    return false;
   std::cout << "DepthCamQS10 startDepthStream ok\n";
   return true;
 }
 
 bool DepthCamQS10::StartColorStream() {
-  if (!StartStream(device, colorStream, openni::SENSOR_COLOR, colorMode, kColorStreamTexts)) return false;
+  if (!StartStream(device, colorStream, openni::SENSOR_COLOR, colorMode, kColorStreamTexts, failure_))
+    return false;
   colorStream.getProperty(ONI_STREAM_PROPERTY_HORIZONTAL_FOV, &horizontalFov);
   colorStream.getProperty(ONI_STREAM_PROPERTY_VERTICAL_FOV, &verticalFov);
   std::cout << "Color Horizontal FOV : " << horizontalFov << "\n";
@@ -223,6 +258,7 @@ bool DepthCamQS10::ReadColorIntrinsics() {
     const bool fovUsable =
         horizontalFov > 0.0f && horizontalFov < M_PI && verticalFov > 0.0f && verticalFov < M_PI;
     if (!fovUsable) {
+      failure_ = "the color stream has neither intrinsics nor a usable field of view";
       std::cout << "DepthCamQS10 has neither color intrinsics nor a usable field of view\n";
       return false;
     }
@@ -249,10 +285,11 @@ bool DepthCamQS10::EnableImageRegistration() {
       std::cout << "DepthCamQS10 openImageRegistration ok\n";
       return true;
     }
-    std::cout << "ERROR: Failed to set imageRegistration mode\n";
+    failure_ = "Failed to set imageRegistration mode";
   } else {
-    std::cout << "ERROR: ImageRegistration mode is not supported\n";
+    failure_ = "ImageRegistration mode is not supported";
   }
+  std::cout << "ERROR: " << failure_ << "\n";
   std::cout << "DepthCamQS10 openImageRegistration error\n";
   return false;
 }

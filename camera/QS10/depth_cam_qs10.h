@@ -2,6 +2,8 @@
 
 #include <OpenNI.h>
 
+#include <string>
+
 #include "camhub.h"
 #include "depth_to_world.h"
 
@@ -16,7 +18,8 @@ class DepthCamQS10 : public ulvo::IDepthCam {
 
   // Reads the configuration file, starts OpenNI2, opens any device, starts
   // both streams, reads the colour intrinsics and turns registration on.
-  // Prints one status line per step; configuration errors throw.
+  // Prints one status line per step, and on failure a last line that says
+  // why; configuration errors throw.
   bool InitCamera(const char* configPath) override;
   // Reads colour (as B, G, R) then depth, each with a bounded wait. The
   // buffer that could not be filled is zeroed and the result is false.
@@ -52,6 +55,8 @@ class DepthCamQS10 : public ulvo::IDepthCam {
   int32_t depthFps = 0, rgbFps = 0;
   ColorIntrinsics intrinsics_;
   float horizontalFov = 0.0f, verticalFov = 0.0f;
+  // Why the last InitCamera failed; printed as its last line.
+  std::string failure_;
   // Successful oniInitialize calls this object owes an oniShutdown; OpenNI2
   // crashes on a later initialise after an unbalanced shutdown.
   int openniInitCount_ = 0;

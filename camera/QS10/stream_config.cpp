@@ -43,10 +43,12 @@ void PrintCameraStreamConfig(const CameraStreamConfig& config) {
             << "-----------------------------------------\n";
 }
 
-bool StreamSizeIsUsable(const CameraStreamConfig& config) {
+std::string StreamSizeProblem(const CameraStreamConfig& config) {
   const auto inRange = [](int32_t side) { return side > 0 && side <= kMaxStreamSidePixels; };
-  if (inRange(config.streamWidth) && inRange(config.streamHeight)) return true;
-  std::cout << "DepthCamQS10 stream size " << config.streamWidth << "x" << config.streamHeight
-            << " is out of range (1.." << kMaxStreamSidePixels << " per side)\n";
-  return false;
+  if (inRange(config.streamWidth) && inRange(config.streamHeight)) return std::string();
+  const std::string problem = "stream size " + std::to_string(config.streamWidth) + "x" +
+                              std::to_string(config.streamHeight) + " is out of range (1.." +
+                              std::to_string(kMaxStreamSidePixels) + " per side)";
+  std::cout << "DepthCamQS10 " << problem << "\n";
+  return problem;
 }

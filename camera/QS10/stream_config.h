@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // The camera configuration file: stream size (both streams) and rates.
 struct CameraStreamConfig {
@@ -18,6 +19,6 @@ CameraStreamConfig ReadCameraStreamConfig(const char* path);
 // Prints the configuration block of the start-up log.
 void PrintCameraStreamConfig(const CameraStreamConfig& config);
 
-// Whether the stream size fits the frame buffers we are willing to size
-// from a file; prints the reason when it does not.
-bool StreamSizeIsUsable(const CameraStreamConfig& config);
+// Empty when the stream size fits the frame buffers we are willing to size
+// from a file; otherwise what is wrong with it, also printed.
+std::string StreamSizeProblem(const CameraStreamConfig& config);

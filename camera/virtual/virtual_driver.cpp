@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <string>
 
 #include "oni_driver_api.h"
 #include "virtual_device.h"
@@ -14,6 +15,8 @@ namespace {
 constexpr char kUriPrefix[] = "virtual-qs10://";
 constexpr char kVendor[] = "Tarvel virtual camera";
 constexpr char kName[] = "QS10";
+// The serial number in the address of a device whose scene cannot be read.
+constexpr char kUnreadableSceneSerial[] = "unreadable-scene";
 constexpr uint16_t kUsbVendorId = 0x1d6b;  // Linux Foundation: never a real QS10
 constexpr uint16_t kUsbProductId = 0x0104;
 
@@ -25,13 +28,15 @@ class VirtualDriver : public oni::driver::DriverBase {
                        oni::driver::DeviceDisconnectedCallback disconnected,
                        oni::driver::DeviceStateChangedCallback stateChanged, void* cookie) override {
     DriverBase::initialize(connected, disconnected, stateChanged, cookie);
-    // Only a named scene makes a device appear.
+    // Only a named scene makes a device appear. A scene that cannot be read
+    // makes one that refuses to open, so that the opener learns why.
     const char* path = std::getenv(kVirtualSceneVariable);
     if (path == nullptr || *path == '\0') return ONI_STATUS_OK;
-    scene_ = ReadVirtualScene(path);
-    if (!scene_ || scene_->failures.noDevice) return ONI_STATUS_OK;
+    scene_ = ReadVirtualScene(path, sceneFailure_);
+    if (scene_ && scene_->failures.noDevice) return ONI_STATUS_OK;
     std::memset(&info_, 0, sizeof info_);
-    std::snprintf(info_.uri, sizeof info_.uri, "%s%s", kUriPrefix, scene_->serial.c_str());
+    std::snprintf(info_.uri, sizeof info_.uri, "%s%s", kUriPrefix,
+                  scene_ ? scene_->serial.c_str() : kUnreadableSceneSerial);
     std::snprintf(info_.vendor, sizeof info_.vendor, "%s", kVendor);
     std::snprintf(info_.name, sizeof info_.name, "%s", kName);
     info_.usbVendorId = kUsbVendorId;
@@ -42,6 +47,10 @@ class VirtualDriver : public oni::driver::DriverBase {
 
   oni::driver::DeviceBase* deviceOpen(const char* uri, const char* /*mode*/) override {
     if (!IsOurs(uri)) return nullptr;
+    if (!scene_) {
+      getServices().errorLoggerAppend("VirtualQS10: %s", sceneFailure_.c_str());
+      return nullptr;
+    }
     return new (std::nothrow) VirtualDevice(*scene_, getServices());
   }
 
@@ -53,10 +62,11 @@ class VirtualDriver : public oni::driver::DriverBase {
 
  private:
   bool IsOurs(const char* uri) const {
-    return scene_ && !scene_->failures.noDevice && uri != nullptr && std::strcmp(uri, info_.uri) == 0;
+    return info_.uri[0] != '\0' && uri != nullptr && std::strcmp(uri, info_.uri) == 0;
   }
 
   std::optional<VirtualScene> scene_;
+  std::string sceneFailure_;
   OniDeviceInfo info_{};
 };
 

@@ -110,13 +110,14 @@ VirtualScene ParseScene(const ptree& tree) {
 
 }  // namespace
 
-std::optional<VirtualScene> ReadVirtualScene(const std::string& path) {
+std::optional<VirtualScene> ReadVirtualScene(const std::string& path, std::string& failure) {
   try {
     // libcamhub's reader: it refuses files nested deep enough to overflow
     // the stack.
     return ParseScene(ulvo::JsonParser().Read(path));
   } catch (const std::exception& e) {
-    std::cerr << "[VirtualQS10] scene file " << path << ": " << e.what() << std::endl;
+    failure = "scene file " + path + ": " + e.what();
+    std::cerr << "[VirtualQS10] " << failure << std::endl;
     return std::nullopt;
   }
 }

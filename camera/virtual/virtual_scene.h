@@ -70,6 +70,6 @@ struct VirtualScene {
 };
 
 // Reads and checks a scene file and the mesh file it names; prints the
-// reason and returns nothing when either cannot be read or a value is out
-// of range.
-std::optional<VirtualScene> ReadVirtualScene(const std::string& path);
+// reason, keeps it in failure and returns nothing when either cannot be
+// read or a value is out of range.
+std::optional<VirtualScene> ReadVirtualScene(const std::string& path, std::string& failure);

@@ -131,6 +131,10 @@ class CAMHUB_API Camera {
   // Opens the device from the camera configuration file; text is unused.
   // Property-tree exceptions of the configuration read pass through.
   bool InitCamera(const char* configPath, std::string text);
+  // Why the last InitCamera returned false: the last line the plug-in
+  // printed then (a plug-in prints its reason last), or that no plug-in is
+  // loaded. Empty after a success or before any InitCamera.
+  const std::string& InitFailure() const;
   // Reads one BGR and one depth frame; false without a camera object.
   bool GetFrame(unsigned char* colour, unsigned short* depth);
   // The serial number as a new[] text the caller deletes; null without a
@@ -147,6 +151,7 @@ class CAMHUB_API Camera {
   CreateCameraFn createCamera_ = nullptr;
   DeleteCameraFn deleteCamera_ = nullptr;
   ConvertDepthTo3DWorldFn convertDepth_ = nullptr;
+  std::string initFailure_;
 
   friend void ::convertDepthTo3DWorld(float* xyz, Camera* camera, RoiRect roi);
 };

@@ -8,6 +8,7 @@
 
 #include "camera_models.h"
 #include "camhub.h"
+#include "last_line_tee.h"
 #include "root_directory.h"
 
 namespace ulvo {
@@ -134,11 +135,23 @@ void Camera::Unload() {
 }
 
 bool Camera::InitCamera(const char* configPath, std::string /*text*/) {
-  if (pluginCamera == nullptr) return false;
-  if (!pluginCamera->InitCamera(configPath)) return false;
+  initFailure_.clear();
+  if (pluginCamera == nullptr) {
+    initFailure_ = "No camera plug-in is loaded.";
+    return false;
+  }
+  bool opened = false;
+  {
+    const LastLineTee pluginLines(std::cout);
+    opened = pluginCamera->InitCamera(configPath);
+    if (!opened) initFailure_ = pluginLines.LastLine();
+  }
+  if (!opened) return false;
   std::cout << "Initialize specified camera successfully." << std::endl;
   return true;
 }
+
+const std::string& Camera::InitFailure() const { return initFailure_; }
 
 bool Camera::GetFrame(unsigned char* colour, unsigned short* depth) {
   return pluginCamera != nullptr && pluginCamera->GetFrame(colour, depth);

@@ -84,6 +84,7 @@ struct FailureCase {
   const char* config;
   bool succeeds;
   std::vector<std::string> lines;  // in this order in the log
+  std::string reason;              // how the camera's InitFailure() goes on after a failure
 };
 
 TEST(Qs10Init, EachFailureSwitchEndsWithItsStatusLine) {
@@ -92,42 +93,49 @@ TEST(Qs10Init, EachFailureSwitchEndsWithItsStatusLine) {
        R"({"no-device": true})",
        "qs10_640x480.json",
        false,
-       {"DepthCamQS10 initial ok\n", "Cannot open device: ", "DepthCamQS10 opendevice error\n"}},
+       {"DepthCamQS10 initial ok\n", "Cannot open device: ", "DepthCamQS10 opendevice error\n"},
+       "Cannot open device: "},
       {"depth stream not created",
        R"({"depth-create": true})",
        "qs10_640x480.json",
        false,
        {"DepthCamQS10 opendevice ok\n",
-        "Cannot create depth stream on device: ", "DepthCamQS10 startDepthStream error\n"}},
+        "Cannot create depth stream on device: ", "DepthCamQS10 startDepthStream error\n"},
+       "Cannot create depth stream on device: "},
       {"color stream not created",
        R"({"color-create": true})",
        "qs10_640x480.json",
        false,
        {"DepthCamQS10 startDepthStream ok\n",
-        "Cannot create color stream on device: ", "DepthCamQS10 startRGBImageStream error\n"}},
+        "Cannot create color stream on device: ", "DepthCamQS10 startRGBImageStream error\n"},
+       "Cannot create color stream on device: "},
       {"depth stream does not start",
        R"({"depth-start": true})",
        "qs10_640x480.json",
        false,
        {"Depth video mode - FPS=30, X=640, Y=480\n", "Cannot start depth stream: ",
-        "VirtualQS10: depth stream failed to start", "DepthCamQS10 startDepthStream error\n"}},
+        "VirtualQS10: depth stream failed to start", "DepthCamQS10 startDepthStream error\n"},
+       "Cannot start depth stream: "},
       {"color stream does not start",
        R"({"color-start": true})",
        "qs10_640x480.json",
        false,
        {"DepthCamQS10 startDepthStream ok\n",
-        "Cannot start color stream: ", "DepthCamQS10 startRGBImageStream error\n"}},
+        "Cannot start color stream: ", "DepthCamQS10 startRGBImageStream error\n"},
+       "Cannot start color stream: "},
       {"mode rejected",
        R"({"mode-rejected": true})",
        "qs10_1280x720.json",
        false,
        {"Depth video mode - FPS=30, X=640, Y=480\n", "Depth video mode was not accepted: requested 1280x720",
-        "DepthCamQS10 startDepthStream error\n"}},
+        "DepthCamQS10 startDepthStream error\n"},
+       "Depth video mode was not accepted: requested 1280x720"},
       {"mode not offered",
        "{}",
        "qs10_800x600.json",
        false,
-       {"Depth video mode - FPS=30, X=640, Y=480\n", "DepthCamQS10 startDepthStream error\n"}},
+       {"Depth video mode - FPS=30, X=640, Y=480\n", "DepthCamQS10 startDepthStream error\n"},
+       "Depth video mode was not accepted: requested 800x600"},
       {"no intrinsics properties",
        R"({"no-intrinsics": true})",
        "qs10_1280x720.json",
@@ -135,27 +143,40 @@ TEST(Qs10Init, EachFailureSwitchEndsWithItsStatusLine) {
        {"DepthCamQS10 startRGBImageStream ok\n",
         "Color module intrinsics unavailable, derived from the field of view\n",
         "Color moudle intrinsic:\nfx = 1000\nfy = 1000\ncx = 640\ncy = 360\n",
-        "DepthCamQS10 openImageRegistration ok\n"}},
+        "DepthCamQS10 openImageRegistration ok\n"},
+       ""},
       {"no registration",
        R"({"no-registration": true})",
        "qs10_640x480.json",
        false,
        {"Color moudle intrinsic:\n", "ERROR: ImageRegistration mode is not supported\n",
-        "DepthCamQS10 openImageRegistration error\n"}},
+        "DepthCamQS10 openImageRegistration error\n"},
+       "ImageRegistration mode is not supported"},
       {"registration refused",
        R"({"registration-fails": true})",
        "qs10_640x480.json",
        false,
        {"===== ImageRegistration mode is supported =====\n", "ERROR: Failed to set imageRegistration mode\n",
-        "DepthCamQS10 openImageRegistration error\n"}},
+        "DepthCamQS10 openImageRegistration error\n"},
+       "Failed to set imageRegistration mode"},
   };
-  for (const FailureCase& c : cases) {
+  for (FailureCase c : cases) {
     SCOPED_TRACE(c.name);
     SceneFile scene(std::string(kStillPlane) + R"("failures": )" + c.failures + "}");
-    const ChildOutcome outcome =
-        RunWithVirtualCamera(scene.path, [&] { return InitWith(TestConfig(c.config)); });
+    const ChildOutcome outcome = RunWithVirtualCamera(scene.path, [&] {
+      ulvo::Camera camera;
+      const bool ok = camera.InitCamera(TestConfig(c.config).c_str(), "");
+      return std::string(ok ? "ok" : "failed") + "|" + camera.InitFailure();
+    });
     ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
-    EXPECT_EQ(outcome.result, c.succeeds ? "ok" : "failed");
+    if (c.succeeds) {
+      EXPECT_EQ(outcome.result, "ok|");
+    } else {
+      // The plug-in's last line says why, and the camera keeps it for the box.
+      const std::string failure = "DepthCamQS10 initialization failed: " + c.reason;
+      EXPECT_EQ(outcome.result.rfind("failed|" + failure, 0), 0u) << outcome.result;
+      c.lines.push_back(failure);
+    }
     EXPECT_TRUE(InOrder(outcome.log, c.lines));
     EXPECT_EQ(outcome.log.find("Initialize specified camera successfully.") != std::string::npos, c.succeeds);
   }

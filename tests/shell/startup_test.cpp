@@ -24,7 +24,7 @@ struct StartupCase {
   EnvironmentChanges environment;
   std::vector<std::string> stdoutHas;
   std::vector<std::string> stdoutLacks;
-  std::string stderrHas;
+  std::string stderrHas;  // empty: stderr is not looked at
 };
 
 const std::string kNoCameraBox = "[dialog] MessageBox | Error | Can't find depth camera! | MB_OK | IDOK\n";
@@ -33,7 +33,9 @@ const std::string kWindowBox =
 const std::string kWorkFolderLine = "CurrentWorkDirectory: ";
 
 const std::string kSettingsBox =
-    "[dialog] MessageBox | Configuration error | Please check set_edit.xml! | MB_OK | IDOK\n";
+    "[dialog] MessageBox | Configuration error | Please check set_edit.xml! The key \"Editor.PenSize\" is "
+    "missing "
+    "or not a whole number. | MB_OK | IDOK\n";
 const std::string kCameraJsonBox =
     "[dialog] MessageBox | Error | Can't find depth camera! camera.json cannot be read: ";
 const std::string kScanConfigOpenBox =
@@ -179,7 +181,9 @@ TEST(Startup, FailuresShowTheirBoxOpenNoWindowAndExitWithOne) {
     for (const std::string& text : c.stdoutLacks) {
       EXPECT_EQ(outcome.out.find(text), std::string::npos) << text << "\n" << Describe(outcome);
     }
-    EXPECT_NE(outcome.err.find(c.stderrHas), std::string::npos) << Describe(outcome);
+    if (!c.stderrHas.empty()) {
+      EXPECT_NE(outcome.err.find(c.stderrHas), std::string::npos) << Describe(outcome);
+    }
   }
 }
 

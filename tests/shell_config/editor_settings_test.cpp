@@ -156,14 +156,29 @@ TEST_F(EditorSettingsFile, RefusesWrongTypesAndNonXml) {
     elements.emplace_back(name, text);
     return SettingsXml(elements);
   };
-  const std::string files[] = {replaced("PenSize", "ten"), replaced("CheckLine", "maybe"),
-                               replaced("MeshComparisonICP", "1e-5x"), "not xml at all", ""};
-  for (const std::string& xml : files) {
+  // The reason names the key and what its value must be.
+  const std::pair<std::string, std::string> cases[] = {
+      {replaced("PenSize", "ten"), "The key \"Editor.PenSize\" is missing or not a whole number."},
+      {replaced("CheckLine", "maybe"), "The key \"Editor.CheckLine\" is missing or not true or false."},
+      {replaced("MeshComparisonICP", "1e-5x"),
+       "The key \"Editor.MeshComparisonICP\" is missing or not a number."},
+      {replaced("MeshComparisonICP", "nan"),
+       "The key \"Editor.MeshComparisonICP\" is missing or not a number."},
+      {replaced("ScanPointZFar", "99999999999"),
+       "The key \"Editor.ScanPointZFar\" is missing or not a whole number."},
+      {"not xml at all", "The key \"Editor.ResolutionMode\" is missing or not a whole number."},
+      {"", "The key \"Editor.ResolutionMode\" is missing or not a whole number."},
+  };
+  for (const auto& [xml, reason] : cases) {
     Write(xml);
     EditorSettings s;
+    std::string said;
+    // A parser of its own, as at start-up: one that cannot parse keeps its tree.
+    ulvo::XmlParser3D parser;
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(Read(s)) << xml;
+    EXPECT_FALSE(ReadEditorSettings(parser, path_, s, &said)) << xml;
     EXPECT_NE(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(said, reason) << xml;
   }
 }
 

@@ -14,6 +14,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/win32_constants.h"
 #include "scan_child.h"
@@ -285,6 +286,62 @@ TEST(ScanDevice, ConfigurationThatCannotOpenTheDeviceIsToldInABox) {
     const size_t box = outcome.log.find("The camera could not be set up (size \"");
     ASSERT_NE(box, std::string::npos) << outcome.log;
     EXPECT_NE(outcome.log.find(c.boxSays, box), std::string::npos) << outcome.log.substr(box);
+  }
+}
+
+// A camera that cannot be opened: the known box, now with the camera's own
+// reason after its text, and the program ends as a failure.
+TEST(ScanDevice, CameraThatCannotBeOpenedEndsWithItsReasonInTheBox) {
+  struct CameraFailure {
+    const char* name;
+    std::string scene;
+    const char* cameraConfig;         // the 640x480 camera_config.json; null keeps it
+    std::vector<std::string> reason;  // in the box after its own text, in this order
+  };
+  const std::string box =
+      "[dialog] MessageBox | Camera initialization failed | Please check 'camera.json' file and camera "
+      "configuration files.If all settings are correct, please check camera firmware version. "
+      "DepthCamQS10 initialization failed: ";
+  const CameraFailure cases[] = {
+      {"stream size 0x0",
+       kBuiltInScene,
+       R"({"stream-width": 0, "stream-height": 0, "depth-stream-fps": 30, "rgb-stream-fps": 30})",
+       {"stream size 0x0 is out of range (1..8192 per side) | MB_OK | IDOK\n"}},
+      {"no device",
+       R"({"object": "built-in", "failures": {"no-device": true}})",
+       nullptr,
+       {"Cannot open device: ", "no devices found"}},
+      {"depth stream does not start",
+       R"({"object": "built-in", "failures": {"depth-start": true}})",
+       nullptr,
+       {"Cannot start depth stream: ", "VirtualQS10: depth stream failed to start"}},
+      {"scene naming a mesh that cannot be read",
+       R"({"object": "/nonexistent/scan.ply"})",
+       nullptr,
+       {"Cannot open device: ", "VirtualQS10: scene file ", "/nonexistent/scan.ply"}},
+  };
+  for (const CameraFailure& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScanScene scene(c.scene);
+    const ChildOutcome outcome = RunScanScenario(scene.path, "640x480", "medium", [&c] {
+      if (c.cameraConfig != nullptr) {
+        std::ofstream("Config_files/QS10/640x480/camera_config.json") << c.cameraConfig;
+      }
+      StartScannerThread();
+      return std::string("the program went on");
+    });
+    ASSERT_TRUE(outcome.finished) << Describe(outcome);
+    EXPECT_EQ(outcome.exitCode, 1) << Describe(outcome);
+    EXPECT_EQ(outcome.result, "");
+    size_t at = outcome.log.find(box);
+    ASSERT_NE(at, std::string::npos) << outcome.log;
+    const std::string line = outcome.log.substr(at, outcome.log.find('\n', at) + 1 - at);
+    at = box.size();
+    for (const std::string& part : c.reason) {
+      at = line.find(part, at);
+      EXPECT_NE(at, std::string::npos) << part << " in " << line;
+      if (at == std::string::npos) break;
+    }
   }
 }
 

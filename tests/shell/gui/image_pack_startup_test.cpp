@@ -85,7 +85,7 @@ TEST(ImagePackStartup, DamagedEnglishPackEndsWithItsBox) {
 
 TEST(ImagePackStartup, DamagedChinesePackStillStarts) {
   const std::vector<PackCase> cases = {
-      {"fifo", &Fifo, ""},
+      {"fifo", &Fifo, "resource_tw.bin: it is not a regular file\n"},
       {"truncated", &Truncated, "GUI resource file "},
   };
   for (const PackCase& c : cases) {
