@@ -28,25 +28,20 @@ constexpr const char* kDirectoryCreated = "Directory Created";
 constexpr const char* kDirectoryError = "Error : ";
 constexpr const char* kHistoryFileLog = "History file : ";
 constexpr const char* kRecordHistoryFailed = "Record mesh history failed!";
-constexpr const char* kHistoryLoadFailed = "Load mesh history data failed! Clear tmp directory!";
 constexpr const char* kPrevStepLog = "[prev_edit_step] index:";
 constexpr const char* kNextStepLog = "[next_edit_step] index:";
 constexpr const char* kNextStepLastLog = "[next_edit_step] index: last";
-constexpr const char* kRedoLoadFailed = "Load mesh history data failed! The mesh stays as it is.";
+constexpr const char* kHistoryLoadFailed = "Load mesh history data failed! The mesh stays as it is.";
 
-// History boxes, each <lead><reason><tail>: the reason is the system's error
-// text or the fallback below.
+// History boxes, each <lead><reason><tail>: the reason is the mesh file
+// library's (GetMeshFileError), or kEmptyMesh for a mesh it cannot hold.
 constexpr const char* kHistoryCaption = "Edit history";
 constexpr const char* kUndoNotWrittenLead = "Undo is not available: the edit history could not be written (";
 constexpr const char* kUndoNotWrittenTail = "). The mesh stays as it is.";
 constexpr const char* kSnapshotNotWrittenLead = "The edit history could not be written (";
 constexpr const char* kSnapshotNotWrittenTail = "). The edits made so far cannot be undone.";
 constexpr const char* kHistoryNotReadLead = "The edit history could not be read (";
-constexpr const char* kStepBackNotReadTail = "). The history was cleared; the mesh stays as it is.";
-constexpr const char* kRedoNotReadTail = "). The mesh stays as it is.";
-constexpr const char* kNotAFile = "something other than a file has its name";
+constexpr const char* kHistoryNotReadTail = "). The mesh stays as it is.";
 constexpr const char* kEmptyMesh = "the mesh is empty";
-constexpr const char* kUnknownWriteFailure = "the mesh does not fit the snapshot format";
-constexpr const char* kUnknownReadFailure = "the file is not a history snapshot";
 
 }  // namespace edit_texts

@@ -1,8 +1,6 @@
 #include "workspace/mesh_history_steps.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
@@ -33,15 +31,6 @@ void MakeHistoryFolder() {
   }
 }
 
-// Why a snapshot could not be written or read: the system's error text,
-// else what stands in the file's place, else fallback.
-std::string FailureReason(const std::string& path, int error, const char* fallback) {
-  if (error != 0) return std::strerror(error);
-  std::error_code code;
-  if (fs::exists(path, code) && !fs::is_regular_file(path, code)) return edit_texts::kNotAFile;
-  return fallback;
-}
-
 bool HasVertices(TriangleMesh* mesh) {
   int count = 0;
   GetVertexBuffer(mesh, &count);
@@ -59,10 +48,9 @@ void TellHistoryFailure(const char* lead, const std::string& reason, const char*
 std::string WriteSnapshot(TriangleMesh* mesh, const std::string& path) {
   MakeHistoryFolder();
   TransformObject(pObj, 0);
-  errno = 0;
   if (ExportFile(path.c_str(), mesh, kExportTgl)) return std::string();
-  const std::string reason = FailureReason(
-      path, errno, HasVertices(mesh) ? edit_texts::kUnknownWriteFailure : edit_texts::kEmptyMesh);
+  // The library's reason for an empty mesh is only that nothing was written.
+  const std::string reason = HasVertices(mesh) ? GetMeshFileError() : edit_texts::kEmptyMesh;
   std::error_code ignored;
   if (fs::is_regular_file(path, ignored)) fs::remove(path, ignored);
   return reason;
@@ -71,9 +59,8 @@ std::string WriteSnapshot(TriangleMesh* mesh, const std::string& path) {
 // Reads the snapshot at path; null, with why in *reason, when it cannot.
 TriangleMesh* ReadSnapshot(const std::string& path, std::string* reason) {
   int kind = 0;
-  errno = 0;
   TriangleMesh* mesh = ImportFile(path.c_str(), &kind);
-  if (mesh == nullptr) *reason = FailureReason(path, errno, edit_texts::kUnknownReadFailure);
+  if (mesh == nullptr) *reason = GetMeshFileError();
   return mesh;
 }
 
@@ -123,7 +110,9 @@ std::string RecordLastMesh(TriangleMesh* mesh) {
 }
 
 void StepBackInHistory() {
-  if (historyCount == historyIndex) {
+  const int from = historyIndex;
+  const bool fromNewest = historyCount == historyIndex;
+  if (fromNewest) {
     // Without last.tgl the step back would lose the newest edit for good:
     // no redo could bring it back. The mesh stays; only its pose, baked in
     // for the snapshot, needs the display rebuilt. An empty mesh (every
@@ -135,15 +124,18 @@ void StepBackInHistory() {
       return;
     }
   }
-  historyIndex = std::max(historyIndex - 1, 0);
+  historyIndex = std::max(from - 1, 0);
   std::cout << edit_texts::kPrevStepLog << historyIndex << std::endl;
   // Read first: slot 0 keeps its mesh unless a snapshot came back.
   std::string failure;
   TriangleMesh* mesh = ReadSnapshot(SnapshotPath(historyIndex), &failure);
   if (mesh == nullptr) {
+    // The history stays as it was: the newer snapshots and last.tgl still
+    // lead a redo back up to the newest edit.
+    historyIndex = from;
     std::cout << edit_texts::kHistoryLoadFailed << std::endl;
-    ClearMeshHistoryFiles();
-    TellHistoryFailure(edit_texts::kHistoryNotReadLead, failure, edit_texts::kStepBackNotReadTail);
+    if (fromNewest) BuildRenderBuffer(pObj[0], &renderBuffers[0]);
+    TellHistoryFailure(edit_texts::kHistoryNotReadLead, failure, edit_texts::kHistoryNotReadTail);
     return;
   }
   ShowInSlot0(mesh);
@@ -165,8 +157,8 @@ void RedoEditStep() {
   std::string failure;
   TriangleMesh* mesh = ReadSnapshot(path, &failure);
   if (mesh == nullptr) {
-    std::cout << edit_texts::kRedoLoadFailed << std::endl;
-    TellHistoryFailure(edit_texts::kHistoryNotReadLead, failure, edit_texts::kRedoNotReadTail);
+    std::cout << edit_texts::kHistoryLoadFailed << std::endl;
+    TellHistoryFailure(edit_texts::kHistoryNotReadLead, failure, edit_texts::kHistoryNotReadTail);
     return;
   }
   historyIndex = next;

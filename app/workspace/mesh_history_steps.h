@@ -28,8 +28,9 @@ std::string RecordLastMesh(TriangleMesh* mesh);
 // edit could never be redone): slot 0's mesh stays and a box says why (an
 // empty mesh, which no snapshot holds, is no loss and steps back). Then
 // slot 0 gets the snapshot before the last edit. A snapshot that cannot be
-// read leaves slot 0's mesh and its render buffer as they are, clears the
-// history and says so in a box.
+// read changes nothing but the display of a pose baked in for last.tgl:
+// slot 0's mesh, the index and every snapshot stay, so a redo still reaches
+// the newest edit; one log line and a box say why.
 void StepBackInHistory();
 
 // One step forward again (Ctrl+Y, the next-step button), while historyIndex

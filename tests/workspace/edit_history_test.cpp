@@ -65,10 +65,16 @@ class EditHistory : public WorkspaceTest {
     ExecuteEditCommand(kDelete);
   }
 
-  // Slot 0 shows a mesh and its render buffer holds that mesh.
+  // Slot 0 shows a mesh and its render buffer holds that mesh where it is.
   void ExpectSlot0Consistent() {
     ASSERT_NE(pObj[0], nullptr);
-    EXPECT_EQ(renderBuffers[0].triangleCount, Triangles(pObj[0]));
+    const RenderBuffer& buffer = renderBuffers[0];
+    ASSERT_EQ(buffer.triangleCount, Triangles(pObj[0]));
+    const std::vector<Point3f> vertices = Vertices(pObj[0]);
+    for (int corner = 0; corner < 3 * buffer.triangleCount; ++corner) {
+      const float* p = buffer.positions + 3 * corner;
+      ASSERT_EQ((Point3f{p[0], p[1], p[2]}), vertices.at(buffer.indices[corner])) << "corner " << corner;
+    }
   }
 };
 
@@ -216,9 +222,9 @@ TEST_F(EditHistory, NewEditAfterStepsBackDropsTheRedoBranch) {
   out.Take();
 }
 
-// A snapshot that cannot be read on a step back keeps slot 0's mesh and its
-// render buffer, and clears the history.
-TEST_F(EditHistory, CorruptSnapshotOnStepBackKeepsTheMeshAndClearsTheHistory) {
+// A snapshot that cannot be read on a step back keeps slot 0's mesh, its
+// render buffer and the whole history, and gives the reader's reason.
+TEST_F(EditHistory, CorruptSnapshotOnStepBackKeepsTheMeshAndTheHistory) {
   CapturedStdout out;
   Delete({1});
   Delete({2});
@@ -228,16 +234,18 @@ TEST_F(EditHistory, CorruptSnapshotOnStepBackKeepsTheMeshAndClearsTheHistory) {
   const std::string output = out.Take();
   ASSERT_NO_FATAL_FAILURE(ExpectSlot0Consistent());
   EXPECT_EQ(Vertices(pObj[0]), shown);
-  EXPECT_EQ(historyIndex, 0);
-  EXPECT_EQ(historyCount, 0);
-  EXPECT_FALSE(canUndo);
-  EXPECT_EQ(LinesStartingWith(output, "Load mesh history data failed! Clear tmp directory!").size(), 1u);
+  EXPECT_EQ(historyIndex, 2);
+  EXPECT_EQ(historyCount, 2);
+  EXPECT_TRUE(canUndo);
+  EXPECT_EQ(LinesStartingWith(output, "Load mesh history data failed! The mesh stays as it is.").size(), 1u);
   EXPECT_EQ(
       LinesStartingWith(output, "[dialog]"),
       std::vector<std::string>{"[dialog] MessageBox | Edit history | The edit history could not be read "
-                               "(the file is not a history snapshot). The history was cleared; the mesh "
-                               "stays as it is. | MB_OK|MB_ICONWARNING | IDOK"});
-  EXPECT_TRUE(fs::is_empty(HistoryFolder()));
+                               "(tgl: the file is short or invalid). The mesh stays as it is. | "
+                               "MB_OK|MB_ICONWARNING | IDOK"});
+  for (const std::string& kept : {SnapshotPath(0), SnapshotPath(1), LastSnapshotPath()}) {
+    EXPECT_TRUE(fs::is_regular_file(kept)) << kept;
+  }
 }
 
 // A redo whose snapshot cannot be read changes neither the mesh, nor the
@@ -262,7 +270,9 @@ TEST_F(EditHistory, CorruptSnapshotOnRedoChangesNothing) {
   EXPECT_EQ(
       LinesStartingWith(output, "[dialog]"),
       std::vector<std::string>{"[dialog] MessageBox | Edit history | The edit history could not be read "
-                               "(No such file or directory). The mesh stays as it is. | "
+                               "(cannot open " +
+                               SnapshotPath(1) +
+                               ": No such file or directory). The mesh stays as it is. | "
                                "MB_OK|MB_ICONWARNING | IDOK"});
 }
 
@@ -284,10 +294,13 @@ TEST_F(EditHistory, UnwritableHistoryFolderNeverLosesTheMesh) {
   EXPECT_EQ(
       LinesStartingWith(output, "[dialog]"),
       (std::vector<std::string>{
-          "[dialog] MessageBox | Edit history | The edit history could not be written (Not a directory). "
-          "The edits made so far cannot be undone. | MB_OK|MB_ICONWARNING | IDOK",
+          "[dialog] MessageBox | Edit history | The edit history could not be written (cannot replace " +
+              SnapshotPath(0) +
+              ": Not a directory). The edits made so far cannot be undone. | MB_OK|MB_ICONWARNING | IDOK",
           "[dialog] MessageBox | Edit history | Undo is not available: the edit history could not be "
-          "written (Not a directory). The mesh stays as it is. | MB_OK|MB_ICONWARNING | IDOK"}));
+          "written (cannot replace " +
+              LastSnapshotPath() +
+              ": Not a directory). The mesh stays as it is. | MB_OK|MB_ICONWARNING | IDOK"}));
   EXPECT_EQ(historyIndex, 2);
   EXPECT_EQ(historyCount, 2);
   fs::remove(HistoryFolder());
@@ -301,11 +314,13 @@ TEST_F(EditHistory, UnwritableHistoryFolderNeverLosesTheMesh) {
 TEST_F(EditHistory, StepBackWithoutLastTglKeepsTheNewestEdit) {
   struct Case {
     const char* name;
-    const char* reason;
+    std::string reason;  // the library's
     bool folderInPlace;  // else every file is limited to a few bytes
   };
-  for (const Case& c : {Case{"full disk", "File too large", false},
-                        Case{"a folder named last.tgl", "something other than a file has its name", true}}) {
+  const std::string last = LastSnapshotPath();
+  for (const Case& c :
+       {Case{"full disk", "cannot write " + last + ": File too large", false},
+        Case{"a folder named last.tgl", "cannot replace " + last + ": it is not a regular file", true}}) {
     SCOPED_TRACE(c.name);
     ClearMeshHistoryFiles();
     LoadSlot0(SmallGrid());
@@ -353,6 +368,194 @@ TEST_F(EditHistory, StepBackWithoutLastTglKeepsTheNewestEdit) {
   }
 }
 
+// A sphere of radius 20 mm with two holes, which fill holes closes.
+MeshData SphereWithHoles() {
+  MeshData m = test_support::Icosphere(2);
+  for (Point3f& p : m.vertices) p = {p.x * 20.0f, p.y * 20.0f, p.z * 20.0f};
+  test_support::PunchHole(&m, m.vertices[0], 6.0);
+  test_support::PunchHole(&m, m.vertices[3], 6.0);
+  return m;
+}
+
+// What the user does, or what befalls the history folder, in one step.
+enum class Act {
+  kDelete,            // delete three triangles
+  kFill,              // fill holes
+  kDeleteOnFullDisk,  // delete while no snapshot fits on the disk
+  kStepBack,
+  kStepBackOnFullDisk,  // step back while last.tgl does not fit on the disk
+  kRedo,
+  kRemoveSnapshot,  // the snapshot `file` goes (-1: last.tgl)
+  kSpoilSnapshot,   // the snapshot `file` holds bytes that are no snapshot
+};
+
+// One step and what it must leave: slot 0 shows the mesh after edit number
+// `shows` (0: the mesh as opened; an edit step makes that state), the
+// history's index, and the boxes the step raised.
+struct HistoryStep {
+  Act act;
+  int shows;
+  int index;
+  int boxes;
+  int file = 0;
+};
+
+struct HistorySequence {
+  const char* name;
+  std::vector<HistoryStep> steps;
+};
+
+// A snapshot that was never written, or that cannot be read, never costs the
+// mesh on screen nor the edits a redo can reach: a step back that cannot be
+// served leaves the mesh and the index as they were and says why, and redo
+// goes on from there.
+TEST_F(EditHistory, StepsTheHistoryCannotServeKeepTheMeshAndTheRedo) {
+  constexpr int kLast = -1;
+  const std::vector<HistorySequence> sequences = {
+      {"a full disk at the first edit, freed before the fill, then two steps back and a redo",
+       {{Act::kDeleteOnFullDisk, 1, 1, 1},
+        {Act::kFill, 2, 2, 0},
+        {Act::kStepBack, 1, 1, 0},
+        {Act::kStepBack, 1, 1, 1},
+        {Act::kRedo, 2, 2, 0},
+        {Act::kStepBack, 1, 1, 0},
+        {Act::kRedo, 2, 2, 0}}},
+      {"a full disk at an edit in the middle",
+       {{Act::kDelete, 1, 1, 0},
+        {Act::kDeleteOnFullDisk, 2, 2, 1},
+        {Act::kDelete, 3, 3, 0},
+        {Act::kStepBack, 2, 2, 0},
+        {Act::kStepBack, 2, 2, 1},
+        {Act::kRedo, 3, 3, 0}}},
+      {"an edit on a full disk after a step back",
+       {{Act::kDelete, 1, 1, 0},
+        {Act::kDelete, 2, 2, 0},
+        {Act::kStepBack, 1, 1, 0},
+        {Act::kDeleteOnFullDisk, 3, 2, 1},
+        {Act::kStepBack, 3, 2, 1},
+        {Act::kRedo, 3, 2, 0}}},
+      {"the oldest snapshot removed after two steps back",
+       {{Act::kDelete, 1, 1, 0},
+        {Act::kDelete, 2, 2, 0},
+        {Act::kDelete, 3, 3, 0},
+        {Act::kStepBack, 2, 2, 0},
+        {Act::kStepBack, 1, 1, 0},
+        {Act::kRemoveSnapshot, 1, 1, 0, 0},
+        {Act::kStepBack, 1, 1, 1},
+        {Act::kRedo, 2, 2, 0},
+        {Act::kRedo, 3, 3, 0},
+        {Act::kRedo, 3, 3, 0}}},
+      {"a spoiled snapshot at the first step back from the newest edit",
+       {{Act::kDelete, 1, 1, 0},
+        {Act::kDelete, 2, 2, 0},
+        {Act::kSpoilSnapshot, 2, 2, 0, 1},
+        {Act::kStepBack, 2, 2, 1},
+        {Act::kRedo, 2, 2, 0},
+        {Act::kFill, 3, 3, 0},
+        {Act::kStepBack, 2, 2, 0},
+        {Act::kStepBack, 2, 2, 1},
+        {Act::kRedo, 3, 3, 0}}},
+      {"a full disk at the step back from the newest edit",
+       {{Act::kDelete, 1, 1, 0},
+        {Act::kDelete, 2, 2, 0},
+        {Act::kStepBackOnFullDisk, 2, 2, 1},
+        {Act::kStepBack, 1, 1, 0},
+        {Act::kRedo, 2, 2, 0}}},
+      {"last.tgl removed after a step back",
+       {{Act::kDelete, 1, 1, 0},
+        {Act::kDelete, 2, 2, 0},
+        {Act::kStepBack, 1, 1, 0},
+        {Act::kRemoveSnapshot, 1, 1, 0, kLast},
+        {Act::kRedo, 1, 1, 1},
+        {Act::kStepBack, 0, 0, 0},
+        {Act::kRedo, 1, 1, 0},
+        {Act::kRedo, 1, 1, 1}}},
+  };
+  // Room for a step's log lines and boxes, not for a snapshot of the sphere.
+  constexpr uint64_t kFullDiskBytes = 1500;
+  // One sequence from a freshly opened mesh; a failed assertion ends only it.
+  const auto run = [&](const HistorySequence& sequence) {
+    ClearMeshHistoryFiles();
+    LoadSlot0(SphereWithHoles());
+    BuildRenderBuffer(pObj[0], &renderBuffers[0]);
+    std::map<int, MeshData> states = {{0, test_support::Contents(pObj[0])}};
+    for (size_t k = 0; k < sequence.steps.size(); ++k) {
+      const HistoryStep& step = sequence.steps[k];
+      SCOPED_TRACE(testing::Message() << "step " << k);
+      const int before = Triangles(pObj[0]);
+      const std::string file = step.file == kLast ? LastSnapshotPath() : SnapshotPath(step.file);
+      CapturedStdout out;  // the capture starts empty, so a limit leaves it room
+      switch (step.act) {
+        case Act::kDelete:
+          Delete({before / 5, before / 3, before / 2});
+          break;
+        case Act::kFill:
+          ExecuteEditCommand(kFillHoles);
+          break;
+        case Act::kDeleteOnFullDisk: {
+          const FileSizeLimit limit(kFullDiskBytes);
+          Delete({before / 5, before / 3, before / 2});
+          break;
+        }
+        case Act::kStepBack:
+          ExecuteEditCommand(kStepBack);
+          break;
+        case Act::kStepBackOnFullDisk: {
+          const FileSizeLimit limit(kFullDiskBytes);
+          ExecuteEditCommand(kStepBack);
+          break;
+        }
+        case Act::kRedo:
+          RedoEditStep();
+          break;
+        case Act::kRemoveSnapshot:
+          ASSERT_TRUE(fs::remove(file));
+          break;
+        case Act::kSpoilSnapshot:
+          test_support::WriteFile(file, "not a snapshot");
+          break;
+      }
+      const std::string output = out.Take();
+      const bool edit =
+          step.act == Act::kDelete || step.act == Act::kFill || step.act == Act::kDeleteOnFullDisk;
+      if (edit) {
+        ASSERT_EQ(states.count(step.shows), 0u) << "an edit makes a new state";
+        ASSERT_NE(Triangles(pObj[0]), before) << "the edit changed nothing";
+        states[step.shows] = test_support::Contents(pObj[0]);
+      }
+      ASSERT_NO_FATAL_FAILURE(ExpectSlot0Consistent());
+      const MeshData& expected = states.at(step.shows);
+      EXPECT_EQ(Triangles(pObj[0]), static_cast<int>(expected.triangles.size()));
+      ASSERT_EQ(Vertices(pObj[0]), expected.vertices) << "slot 0 shows another state";
+      EXPECT_EQ(historyIndex, step.index);
+      EXPECT_EQ(LinesStartingWith(output, "[dialog]").size(), static_cast<size_t>(step.boxes)) << output;
+    }
+  };
+  for (const HistorySequence& sequence : sequences) {
+    SCOPED_TRACE(sequence.name);
+    run(sequence);
+  }
+}
+
+// A step back from the newest edit bakes the view's pose into the mesh for
+// last.tgl; when the snapshot behind it cannot be read, the display still
+// shows the mesh where the user left it.
+TEST_F(EditHistory, UnreadableSnapshotAfterTheNewestEditKeepsTheMeshInPlace) {
+  CapturedStdout out;
+  Delete({1});
+  Delete({2});
+  test_support::WriteFile(SnapshotPath(1), "not a snapshot");
+  const std::vector<Point3f> before = Vertices(pObj[0]);
+  Trans[0][0] = 5.0f;
+  ExecuteEditCommand(kStepBack);
+  out.Take();
+  const std::vector<Point3f> after = Vertices(pObj[0]);
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t v = 0; v < after.size(); ++v) ASSERT_NEAR(after[v].x, before[v].x + 5.0f, 1e-4f) << v;
+  EXPECT_EQ(historyIndex, 2);
+  ASSERT_NO_FATAL_FAILURE(ExpectSlot0Consistent());
+}
+
 // A snapshot that cannot be written leaves no older file under its name: the
 // step back then finds no snapshot (and says so) instead of bringing back a
 // mesh that never was this one's.
@@ -378,7 +581,7 @@ TEST_F(EditHistory, FailedSnapshotLeavesNoOlderFileInItsPlace) {
   ASSERT_NO_FATAL_FAILURE(ExpectSlot0Consistent());
   EXPECT_EQ(Triangles(pObj[0]), 4);
   EXPECT_FALSE(fs::exists(stale));
-  EXPECT_EQ(LinesStartingWith(output, "Load mesh history data failed! Clear tmp directory!").size(), 1u);
+  EXPECT_EQ(LinesStartingWith(output, "Load mesh history data failed! The mesh stays as it is.").size(), 1u);
   EXPECT_EQ(LinesStartingWith(output, "[dialog]").size(), 2u) << output;  // not written, not read
 }
 
