@@ -223,6 +223,30 @@ TEST_F(ComparisonWorkflow, FailedMatchingReportsNoSuccessAndKeepsThePhase) {
   EXPECT_EQ(renderBuffers[0].positions, positionsBefore);
 }
 
+// A registration that fails (a reference without area gives the sampling
+// nothing) says why in the comparison's failure box after the start box;
+// the compared mesh, its display and the phase stay.
+TEST_F(ComparisonWorkflow, FailedRegistrationSaysWhyAndKeepsThePhase) {
+  const MeshData noArea{{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, {{0, 1, 2}, {1, 2, 3}}};
+  Load(noArea, comparison_test::BumpySurface(10, 10));
+  Editor.MeshComparisonICP = 1e-5f;
+  Editor.MeshComparisonSampling = 50000;
+  comparisonPhase = 4;
+  const float* positionsBefore = renderBuffers[0].positions;
+  test_support::MessageBoxCapture libraryBoxes;
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(RunComparisonCommand(kComparisonRegister));
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(boxes, (std::vector<Box>{{"MeshComparison", "Start fine-registration."}}));
+  ASSERT_EQ(libraryBoxes.boxes().size(), 1u);
+  EXPECT_EQ(libraryBoxes.boxes()[0].caption, "Mesh Compariosn process failure!");
+  EXPECT_NE(libraryBoxes.boxes()[0].text.find("[ICP] Failed to sample points on 'model' mesh!"),
+            std::string::npos)
+      << libraryBoxes.boxes()[0].text;
+  EXPECT_EQ(comparisonPhase, 4);
+  EXPECT_EQ(renderBuffers[0].positions, positionsBefore);
+}
+
 TEST_F(ComparisonWorkflow, MatchingRegistrationAndDistancesBringTheTurnedCopyHome) {
   const MeshData reference = comparison_test::RippledSurface(24, 10);
   const auto turn = comparison_test::Rotation(0, 0, 1, M_PI / 2);
