@@ -20,16 +20,18 @@ constexpr WPARAM kRedoKey = 'Y';
 bool ConfirmLeavingUnsavedMesh() { return isMeshSaved || AskToLeaveUnsavedMesh(); }
 
 // Back to the index page once the slots, the comparison and the history
-// files are cleared; false when the user cancels.
+// files are cleared; false when the user cancels. The slots are emptied
+// before the comparison's reset, which would otherwise ask about the mesh
+// the user has just agreed to leave.
 bool GoHome() {
   clickPending = false;
   Act("ResetPopupButtons", pageActions.resetPopupButtons);
   if (Ask("isCameraReady", pageActions.isCameraReady, false)) Act("StopScanning", pageActions.stopScanning);
   if (!ConfirmLeavingUnsavedMesh()) return false;
+  Act("DeleteAllMeshes", pageActions.deleteAllMeshes);
   SendCommand(kResetComparisonCommand);
   Act("SetCursorResource", pageActions.setCursorResource, unsigned{IDC_ARROW});
   Act("setScanning", pageActions.setScanning, false);
-  Act("DeleteAllMeshes", pageActions.deleteAllMeshes);
   Act("ClearMeshHistoryFiles", pageActions.clearMeshHistoryFiles);
   currentPage = 1;
   return true;

@@ -1,6 +1,8 @@
 #include "unsaved_mesh_question.h"
 
 #include "editor_settings.h"
+#include "input_state.h"
+#include "mesh_slots.h"
 #include "page_actions.h"
 #include "page_button_blocks.h"
 #include "ui_text_table.h"
@@ -13,4 +15,9 @@ bool AskToLeaveUnsavedMesh() {
   const std::wstring& caption = (english ? uiTexts->captionTextsEn : uiTexts->captionTextsTw).at(L"Notice");
   return Ask("MessageBox", pageActions.messageBox, int{IDCANCEL}, text, caption, UINT{MB_OKCANCEL}) !=
          IDCANCEL;
+}
+
+bool SlotHoldsUnsavedMesh(int slot) {
+  if (slot < 0 || slot >= kMeshSlots) return false;
+  return pObj[slot] != nullptr && !IsLentMesh(pObj[slot]) && !isMeshSaved.load();
 }

@@ -28,7 +28,14 @@ bool StopScannerThread(std::chrono::milliseconds bound) {
   return true;
 }
 
-bool CloseLosesWork() { return isScanning.load() || (MeshNum > 0 && !isMeshSaved.load()); }
+// A close dispatched before the frame that takes a new mesh in must count
+// that mesh: a finished live scan's waits in finishedScanMesh, and an
+// offline scan's sits in slot 0 while MeshNum still counts the slots as
+// they were.
+bool CloseLosesWork() {
+  const bool meshShown = MeshNum > 0 || hasNewMesh.load();
+  return isScanning.load() || finishedScanMesh.load() != nullptr || (meshShown && !isMeshSaved.load());
+}
 
 void OnClose(WPARAM, LPARAM) {
   if (CloseLosesWork() && !AskToLeaveUnsavedMesh()) return;

@@ -16,8 +16,9 @@ constexpr std::chrono::milliseconds kScannerStopBound{2000};
 // bound for its acknowledgement. True when it acknowledged (or never ran).
 bool StopScannerThread(std::chrono::milliseconds bound);
 
-// Whether closing now loses work: a scan runs, or a mesh is shown whose
-// edits are saved nowhere.
+// Whether closing now loses work: a scan runs, a finished scan's mesh waits
+// for the frame that shows it, or a mesh is shown (or waits for that frame)
+// whose edits are saved nowhere.
 bool CloseLosesWork();
 
 // WM_CLOSE. When it would lose work, asks the home button's question first;

@@ -16,6 +16,7 @@
 #include "shell/gui_resources.h"
 #include "shell/mesh_slots.h"
 #include "shell/startup.h"
+#include "shell/unsaved_mesh_question.h"
 #include "tarvel3d/mesh_api.h"
 #include "tarvel3d/view_state.h"
 #include "workspace/comparison_loading.h"
@@ -276,9 +277,14 @@ void ExportHistogram() {
 
 // Empties the work flow. A slot that holds an edited copy of a comparison
 // mesh owns it: it goes before the comparison drops its own meshes, after
-// which the slot's pointer could no longer be told from a lent one.
+// which the slot's pointer could no longer be told from a lent one. An
+// unsaved scan or edit goes only after the user agreed; Cancel changes
+// nothing.
 void Reset() {
   if (comparisonPhase == 0) {
+    return;
+  }
+  if ((SlotHoldsUnsavedMesh(0) || SlotHoldsUnsavedMesh(1)) && !AskToLeaveUnsavedMesh()) {
     return;
   }
   ReleaseSlotMesh(0);

@@ -5,11 +5,15 @@
 
 #include "platform/dialogs.h"
 #include "shell/gui_resources.h"
+#include "shell/input_state.h"
 #include "shell/mesh_slots.h"
 #include "shell/page_buttons.h"
 #include "shell/scan_cells.h"
+#include "shell/unsaved_mesh_question.h"
 #include "tarvel3d/mesh_api.h"
+#include "tarvel3d/mesh_files.h"
 #include "tarvel3d/view_state.h"
+#include "workspace/edit_texts.h"
 #include "workspace/mesh_export.h"
 #include "workspace/render_buffer.h"
 
@@ -30,9 +34,28 @@ struct MeshRole {
   const char* successLine;
   const char* fileLine;
   const char* finished;
+  const char* failed;
 };
 
+// The reason when the file was read but the comparison could not take the
+// mesh in (its own log line says why).
+constexpr const char* kNotTakenIn = "the mesh could not be taken into the comparison";
+
+// A refused file keeps the comparison and the slots as they were; the user
+// learns why from the reader's own reason.
+void ReportRefusedFile(const MeshRole& role, const std::string& path) {
+  const std::string fileError = GetMeshFileError();
+  const std::string reason = fileError.empty() ? kNotTakenIn : fileError;
+  std::cout << role.failed << ' ' << path << ": " << reason << std::endl;
+  platform::MessageBox(std::string(role.failed) + edit_texts::kReasonSeparator + reason, role.caption, MB_OK);
+}
+
 void LoadMesh(ulvo::MeshComparison* comparison, const MeshRole& role) {
+  // The mesh in the slot is replaced; unsaved work there goes only after the
+  // user agreed.
+  if (SlotHoldsUnsavedMesh(role.slot) && !AskToLeaveUnsavedMesh()) {
+    return;
+  }
   platform::MessageBox(role.question, role.caption, MB_OK);
   const std::string path = ChooseFileName(kMeshFilter, nullptr, true);
   if (path.empty()) {
@@ -43,15 +66,18 @@ void LoadMesh(ulvo::MeshComparison* comparison, const MeshRole& role) {
   // apart before.
   TriangleMesh* previous = pObj[role.slot];
   const bool previousOwned = previous != nullptr && !IsLentMesh(previous);
-  if (!(comparison->*role.load)(path.c_str())) {
-    return;
-  }
-  auto* mesh = static_cast<TriangleMesh*>((comparison->*role.get)());
+  auto* mesh = (comparison->*role.load)(path.c_str()) ? static_cast<TriangleMesh*>((comparison->*role.get)())
+                                                      : nullptr;
   if (mesh == nullptr) {
+    ReportRefusedFile(role, path);
     return;
   }
   if (previousOwned) {
     ReleaseTriMeshModel(previous);
+  }
+  // Slot 0 now shows the compared mesh as its file holds it.
+  if (role.slot == 0) {
+    isMeshSaved = true;
   }
   if (role.firstLine != nullptr) {
     std::cout << role.firstLine << std::endl;
@@ -76,15 +102,15 @@ void LoadComparedMesh(ulvo::MeshComparison* comparison) {
            {0, "Please choose compared mesh file(.ply)", "Load Compared Mesh File",
             &ulvo::MeshComparison::loadCompMesh, &ulvo::MeshComparison::getCompMesh, nullptr,
             "MeshComparison compared mesh has ", "Mesh Comparison load compared mesh successfully.",
-            "Compared mesh file : ", "Load compared mesh file finish!"});
+            "Compared mesh file : ", "Load compared mesh file finish!", "Load compared mesh file failed!"});
 }
 
 void LoadReferenceMesh(ulvo::MeshComparison* comparison) {
   LoadMesh(comparison, {1, "Please choose reference mesh file(.ply)", "Load Reference Mesh File",
                         &ulvo::MeshComparison::loadRefMesh, &ulvo::MeshComparison::getRefMesh,
                         "Copy triangle mesh data to ulvo API finish!", "MeshComparison reference mesh has ",
-                        "Mesh Comparison load reference mesh successfully.",
-                        "Referenced mesh file : ", "Load referenced mesh file finish!"});
+                        "Mesh Comparison load reference mesh successfully.", "Referenced mesh file : ",
+                        "Load referenced mesh file finish!", "Load referenced mesh file failed!"});
 }
 
 bool IsSameCloud(ulvo::MeshComparison* comparison) {

@@ -5,7 +5,9 @@
 
 // Asks for a PLY file and loads it as the comparison's compared mesh
 // (shown in slot 0) or reference mesh (slot 1), then shows the edit page.
-// A cancelled dialog or a file the comparison cannot load changes nothing.
+// An unsaved mesh of our own in that slot is replaced only after the
+// unsaved-mesh question. A cancelled question or dialog changes nothing; so
+// does a file the comparison cannot load, after a box with the reason.
 void LoadComparedMesh(ulvo::MeshComparison* comparison);
 void LoadReferenceMesh(ulvo::MeshComparison* comparison);
 

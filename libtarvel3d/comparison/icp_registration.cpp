@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <string>
 
 #include "comparison/cc_generic_cloud.h"
 #include "comparison/cccorelib.h"
@@ -26,6 +27,8 @@ constexpr int kIcpThreads = 4;
 constexpr size_t kTriangulationErrorBytes = 1024;
 // Codes from here up are errors.
 constexpr int kFirstIcpErrorCode = 100;
+constexpr const char* kRegistrationFailedText = "Registration failed; the compared mesh was not moved.";
+constexpr const char* kRegistrationStoppedReason = "The registration stopped on an error (see the console).";
 
 // Everything the driver makes for one registration; destroyed on every path,
 // the rebuilt model mesh before the cloud it is built on.
@@ -49,6 +52,20 @@ void CopyTransformation(const CCCoreLib::PointProjectionTools::Transformation& f
   to.s = from.s;
 }
 
+// Prints the driver's failure line and keeps it as the reason the user sees.
+bool Fail(const std::string& line, ULVO_RegistrationTools::IcpOutcome& outcome) {
+  std::cout << line << std::endl;
+  outcome.failure = line;
+  return false;
+}
+
+// The user's box for a registration that ran and failed; the compared mesh
+// has not moved.
+void ShowRegistrationFailure(const std::string& reason) {
+  const std::string text = std::string(kRegistrationFailedText) + "\n" + reason;
+  ShowMessageBox(text.c_str(), kComparisonFailureCaption, kMbOk);
+}
+
 }  // namespace
 
 namespace ULVO_RegistrationTools {
@@ -63,18 +80,17 @@ bool ICP(ULVOccGenericMesh* dataMesh, ULVOccGenericMesh* modelMesh, ScaledTransf
 
   if (retriangulateModel) {
     CCCoreLib::PointCloud* sampled = CCCoreLib::MeshSamplingTools::samplePointsOnMesh(modelMesh, limit);
-    if (!sampled) {
-      std::cout << "[ICP] Failed to sample points on 'model' mesh!" << std::endl;
-      return false;
-    }
+    if (!sampled) return Fail("[ICP] Failed to sample points on 'model' mesh!", outcome);
     temporary.modelCloud.reset(sampled);
     std::cout << "[ICP] Number of sampling points on 'model' mesh = " << sampled->size() << std::endl;
     char error[kTriangulationErrorBytes] = {};
     temporary.rebuiltModelMesh.reset(CCCoreLib::PointProjectionTools::computeTriangulation(
         sampled, DELAUNAY_2D_BEST_LS_PLANE, 0, 2, error));
     if (!temporary.rebuiltModelMesh) {
-      std::cout << "[ICP] Failed to rebuild mesh from sampling points on 'model' mesh!" << std::endl;
-      std::cout << "Triangulation error : " << error << std::endl;
+      const std::string failed = "[ICP] Failed to rebuild mesh from sampling points on 'model' mesh!";
+      std::cout << failed << std::endl;
+      Fail(std::string("Triangulation error : ") + error, outcome);
+      outcome.failure = failed + " " + outcome.failure;
       return false;
     }
     std::cout << "[ICP] Number of triangles on rebuild mesh from sampling points  = "
@@ -87,15 +103,11 @@ bool ICP(ULVOccGenericMesh* dataMesh, ULVOccGenericMesh* modelMesh, ScaledTransf
   }
 
   temporary.dataCloud.reset(CCCoreLib::MeshSamplingTools::samplePointsOnMesh(dataMesh, limit));
-  if (!temporary.dataCloud) {
-    std::cout << "[ICP] Failed to sample points on 'data' mesh!" << std::endl;
-    return false;
-  }
+  if (!temporary.dataCloud) return Fail("[ICP] Failed to sample points on 'data' mesh!", outcome);
   std::cout << "[ICP] Number of sampling points on 'data' mesh = " << temporary.dataCloud->size()
             << std::endl;
   if (!temporary.dataCloud->enableScalarField()) {
-    std::cout << "[ICP] Couldn't create temporary scalar field! Not enough memory?" << std::endl;
-    return false;
+    return Fail("[ICP] Couldn't create temporary scalar field! Not enough memory?", outcome);
   }
 
   CCCoreLib::ICPRegistrationTools::Parameters params;
@@ -119,8 +131,7 @@ bool ICP(ULVOccGenericMesh* dataMesh, ULVOccGenericMesh* modelMesh, ScaledTransf
   if (code >= kFirstIcpErrorCode) {
     char line[96];
     std::snprintf(line, sizeof line, "Registration failed: an error occurred (code %i)", code);
-    std::cout << line << std::endl;
-    return false;
+    return Fail(line, outcome);
   }
   if (code == CCCoreLib::ICPRegistrationTools::ICP_APPLY_TRANSFO) {
     CopyTransformation(icpTrans, trans);
@@ -144,7 +155,8 @@ bool MeshComparison::Register(float minRmsDecrease, int samplingLimit, bool retr
     ShowMessageBox(text, kComparisonFailureCaption, kMbOk);
     return false;
   }
-  return GuardedCall("MeshComparison::Register()", false, [&] {
+  bool failureShown = false;
+  const bool registered = GuardedCall("MeshComparison::Register()", false, [&] {
     ScaledTransformation trans;
     double finalScale = 1.0, finalRMS = 0;
     unsigned finalPointCount = 0;
@@ -153,6 +165,8 @@ bool MeshComparison::Register(float minRmsDecrease, int samplingLimit, bool retr
                                      finalScale, finalRMS, finalPointCount, minRmsDecrease,
                                      static_cast<unsigned>(samplingLimit), retriangulateModel, outcome)) {
       std::cout << "ULVO_RegistrationTools::ICP failure!" << std::endl;
+      ShowRegistrationFailure(outcome.failure);
+      failureShown = true;
       return false;
     }
     if (outcome.delivered) {
@@ -166,6 +180,9 @@ bool MeshComparison::Register(float minRmsDecrease, int samplingLimit, bool retr
     std::cout << "ULVO_RegistrationTools::ICP success!" << std::endl;
     return true;
   });
+  // An exception stopped it (the guard's line says which).
+  if (!registered && !failureShown) ShowRegistrationFailure(kRegistrationStoppedReason);
+  return registered;
 }
 
 }  // namespace ulvo

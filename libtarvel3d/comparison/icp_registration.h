@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "comparison/cc_generic_mesh.h"
 #include "tarvel3d/mesh_comparison.h"
 
@@ -18,6 +20,7 @@ constexpr unsigned kIcpIterations = 20;
 struct IcpOutcome {
   bool delivered = false;   // trans holds a transformation to apply (code 1)
   unsigned iterations = 0;  // iterations CCCoreLib evaluated
+  std::string failure;      // why the driver failed: the line it printed
 };
 
 // ICP of dataMesh (moves) onto modelMesh (stays): samples both meshes with
@@ -25,7 +28,7 @@ struct IcpOutcome {
 // retriangulated from its sample; else its own vertices and triangles are
 // used) and runs CCCoreLib's ICP on up to 4 threads until the RMS decreases
 // by less than minRmsDecrease or kIcpIterations iterations are done. True
-// when CCCoreLib's code is below 100.
+// when CCCoreLib's code is below 100; otherwise outcome.failure says why.
 bool ICP(ULVOccGenericMesh* dataMesh, ULVOccGenericMesh* modelMesh, ScaledTransformation& trans,
          double& finalScale, double& finalRMS, unsigned& finalPointCount, double minRmsDecrease,
          unsigned samplingLimit, bool retriangulateModel, IcpOutcome& outcome);

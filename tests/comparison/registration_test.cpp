@@ -1,6 +1,6 @@
 // ICP registration: an asymmetric surface moved by a small known motion is
-// brought back, identical meshes stay put, and unusable settings are refused
-// before anything runs.
+// brought back, identical meshes stay put, unusable settings are refused
+// before anything runs, and a registration that fails says why.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -163,5 +163,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedSettings,
                                            RefusedCase{"NaNCriterion", NAN, 50000},
                                            RefusedCase{"ZeroSamplingLimit", 1e-5f, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct FailureCase {
+  const char* name;
+  MeshData reference, compared;
+  bool retriangulate;
+  const char* reason;
+};
+
+class FailedRegistration : public ::testing::TestWithParam<FailureCase> {};
+
+// Triangles without area leave the sampling nothing to work on: the
+// registration fails, a box with the comparison's failure caption gives the
+// driver's reason, and the compared mesh stays where it was.
+TEST_P(FailedRegistration, ShowsItsReasonAndMovesNothing) {
+  const FailureCase& c = GetParam();
+  LoadedComparison loaded(c.reference, c.compared);
+  ASSERT_TRUE(loaded.ok);
+  MessageBoxCapture boxes;
+  ::testing::internal::CaptureStdout();
+  EXPECT_FALSE(loaded.comparison.Register(1e-5f, 50000, c.retriangulate));
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_THAT(out, HasSubstr("ULVO_RegistrationTools::ICP failure!\n"));
+  ASSERT_EQ(boxes.boxes().size(), 1u) << out;
+  EXPECT_EQ(boxes.boxes()[0].caption, "Mesh Compariosn process failure!");
+  EXPECT_THAT(boxes.boxes()[0].text, HasSubstr(c.reason));
+  EXPECT_EQ(MaxDeviation(loaded.Compared()->GetVertexBuffer(nullptr), c.compared), 0.0);
+}
+
+// Four points on a line, two triangles between them.
+const MeshData kNoArea{{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, {{0, 1, 2}, {1, 2, 3}}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedRegistration,
+    ::testing::Values(FailureCase{"ReferenceWithoutArea", kNoArea, comparison_test::BumpySurface(10, 10),
+                                  true, "[ICP] Failed to sample points on 'model' mesh!"},
+                      FailureCase{"ComparedWithoutArea", comparison_test::BumpySurface(10, 10), kNoArea,
+                                  false, "[ICP] Failed to sample points on 'data' mesh!"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

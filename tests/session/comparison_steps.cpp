@@ -180,7 +180,8 @@ std::string Number(double value) {
 std::vector<std::string> ComparisonAnswers(const ComparisonFiles& files) {
   const auto id = [](const MenuCommand& c) { return std::to_string(c.id); };
   std::vector<std::string> answers{
-      id(kImportCompared),  "IDOK", files.compared,  "IDOK",  // ask, choose, loaded
+      // The unsaved offline scan left, then ask, choose, loaded.
+      id(kImportCompared),  "IDOK", "IDOK",          files.compared, "IDOK",
       id(kImportReference), "IDOK", files.reference, "IDOK",  //
       id(kPickCompared),    "IDOK",                           // pick on the compared mesh
       id(kPickReference),   "IDOK",                           //

@@ -257,7 +257,7 @@ TEST_F(EditPageButtons, HomeAsksAboutAnUnsavedMeshAndClearsTheWorkspace) {
     std::vector<std::string> expected = {"ResetPopupButtons", "StopScanning"};
     if (c.asked) expected.push_back(c.language == 0 ? english : chinese);
     if (c.leaves) {
-      for (const char* line : {"WM_COMMAND 32788", "cursor 32512", "isScanning := false", "DeleteAllMeshes",
+      for (const char* line : {"DeleteAllMeshes", "WM_COMMAND 32788", "cursor 32512", "isScanning := false",
                                "ClearMeshHistoryFiles"})
         expected.push_back(line);
       expected.push_back(Draw("save_hover.png", {192, kH - 7, 248, kH - 63}, 4995));

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "shell/editor_settings.h"
@@ -53,33 +54,81 @@ class FakeScannerThread {
   std::thread thread_;
 };
 
+const test_support::MeshData kTriangle{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}};
+
 // The work a close would lose, and whether it asks before.
 struct LossCase {
   const char* name;
   bool scanning;
+  bool finishedScanWaits;  // the scanner thread's mesh, not yet taken in by a frame
+  bool handOffPending;     // hasNewMesh: slot 0 changed, the next frame counts it
   int meshes;
   bool saved;
   bool loses;
 };
 
-TEST(Close, LosesWorkDuringAScanOrWithAnUnsavedMesh) {
+TEST(Close, LosesWorkDuringAScanWithANewMeshOrWithAnUnsavedMesh) {
   const LossCase cases[] = {
-      {"nothing loaded", false, 0, false, false},
-      {"a saved mesh", false, 1, true, false},
-      {"an unsaved mesh", false, 1, false, true},
-      {"a scan running, the last mesh saved", true, 0, true, true},
-      {"a scan running", true, 0, false, true},
+      {"nothing loaded", false, false, false, 0, false, false},
+      {"a saved mesh", false, false, false, 1, true, false},
+      {"an unsaved mesh", false, false, false, 1, false, true},
+      {"a scan running, the last mesh saved", true, false, false, 0, true, true},
+      {"a scan running", true, false, false, 0, false, true},
+      {"a finished scan waiting for its frame", false, true, true, 0, false, true},
+      {"a finished scan waiting beside a saved mesh", false, true, true, 1, true, true},
+      {"an offline scan in slot 0 waiting for its frame", false, false, true, 0, false, true},
+      {"a loaded file waiting for its frame", false, false, true, 0, true, false},
   };
   WorkspaceRecorder recorder;
+  const std::unique_ptr<TriangleMesh> finished = test_support::MakeMesh(kTriangle);
   for (const LossCase& c : cases) {
     SCOPED_TRACE(c.name);
     isScanning = c.scanning;
+    finishedScanMesh = c.finishedScanWaits ? finished.get() : nullptr;
+    hasNewMesh = c.handOffPending;
     MeshNum = c.meshes;
     isMeshSaved = c.saved;
     EXPECT_EQ(CloseLosesWork(), c.loses);
   }
   isScanning = false;
+  finishedScanMesh = nullptr;
+  hasNewMesh = false;
   MeshNum = 0;
+}
+
+// The pass that dispatches WM_CLOSE runs before the frame that takes a
+// finished scan's mesh in: held back there, the close asks, and Cancel
+// leaves the mesh waiting for that frame.
+TEST(Close, AFinishedScanHeldBeforeItsFrameIsAskedAboutAndKeptOnCancel) {
+  static int asked = 0;
+  const EditorSettings editor = Editor;
+  Editor.LanguageIndex = 0;
+  UiTextTable* const savedTexts = uiTexts;
+  const std::unique_ptr<UiTextTable> texts(uiTexts = new UiTextTable);
+  const auto messageBox = pageActions.messageBox;
+  pageActions.messageBox = [](const std::wstring&, const std::wstring&, UINT) {
+    ++asked;
+    return int{IDCANCEL};
+  };
+  WorkspaceRecorder recorder;
+  const std::unique_ptr<TriangleMesh> finished = test_support::MakeMesh(kTriangle);
+  isScanning = false;
+  MeshNum = 0;
+  isMeshSaved = false;
+  finishedScanMesh = finished.get();
+  hasNewMesh = true;
+  // A close that does not ask ends this process: stop before it.
+  ASSERT_TRUE(CloseLosesWork());
+  Send(WM_CLOSE);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(finishedScanMesh.load(), finished.get());
+  EXPECT_TRUE(hasNewMesh.load()) << "the next frame still takes the mesh in";
+  EXPECT_TRUE(recorder.Take().empty()) << "the scanner thread and the device are left alone";
+  finishedScanMesh = nullptr;
+  hasNewMesh = false;
+  pageActions.messageBox = messageBox;
+  Editor = editor;
+  uiTexts = savedTexts;
 }
 
 // The question as the home button asks it, in both languages; Cancel

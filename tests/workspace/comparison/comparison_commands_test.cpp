@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <memory>
@@ -19,8 +20,11 @@
 #include "platform/window.h"
 #include "shell/comparison_menu.h"
 #include "shell/comparison_state.h"
+#include "shell/editor_settings.h"
 #include "shell/gui_resources.h"
+#include "shell/input_state.h"
 #include "shell/mesh_slots.h"
+#include "shell/page_actions.h"
 #include "shell/scan_cells.h"
 #include "support/gui_harness.h"
 #include "support/mesh_shapes.h"
@@ -42,14 +46,19 @@ struct Box {
   bool operator==(const Box& other) const { return caption == other.caption && text == other.text; }
 };
 
-// Keeps every box the application shows and answers OK; file dialogs take
-// the next of files (none left: cancelled).
+// Keeps every box the application shows and answers it with the next of
+// answers (none left: OK); file dialogs take the next of files (none left:
+// cancelled).
 class BoxRecorder : public platform::DialogService {
  public:
-  BoxRecorder(std::vector<Box>* boxes, std::deque<std::string>* files) : boxes_(boxes), files_(files) {}
+  BoxRecorder(std::vector<Box>* boxes, std::deque<int>* answers, std::deque<std::string>* files)
+      : boxes_(boxes), answers_(answers), files_(files) {}
   int MessageBox(const std::string& text, const std::string& caption, UINT) override {
     boxes_->push_back({caption, text});
-    return IDOK;
+    if (answers_->empty()) return IDOK;
+    const int answer = answers_->front();
+    answers_->pop_front();
+    return answer;
   }
   std::string OpenFile(platform::FileDialogRequest&) override { return NextFile(); }
   std::string SaveFile(platform::FileDialogRequest&) override { return NextFile(); }
@@ -63,8 +72,12 @@ class BoxRecorder : public platform::DialogService {
     return file;
   }
   std::vector<Box>* boxes_;
+  std::deque<int>* answers_;
   std::deque<std::string>* files_;
 };
+
+// The unsaved-mesh question as the home button asks it.
+const Box kUnsavedQuestion{"Notice", "The model aren't saved,Do you leave?"};
 
 bool HasBox(const std::vector<Box>& boxes, const std::string& text) {
   for (const Box& box : boxes) {
@@ -79,14 +92,29 @@ class ComparisonWorkflow : public testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(platform::MainWindow()->MakeCurrent());
-    platform::InstallDialogService(std::make_unique<BoxRecorder>(&boxes, &files));
+    platform::InstallDialogService(std::make_unique<BoxRecorder>(&boxes, &answers, &files));
+    // The unsaved-mesh question goes through the page actions' box.
+    savedMessageBox = pageActions.messageBox;
+    pageActions.messageBox = [](const std::wstring& text, const std::wstring& caption, UINT flags) {
+      return platform::MessageBox(text, caption, flags);
+    };
+    savedEditor = Editor;
+    Editor.LanguageIndex = 0;
     for (int k = 0; k < kMeshSlots; ++k) pObj[k] = nullptr;
     MeshNum = 0;
     comparisonPhase = 0;
     scaleIndex = 0;
+    isMeshSaved = false;
   }
 
   void TearDown() override {
+    Empty();
+    pageActions.messageBox = savedMessageBox;
+    Editor = savedEditor;
+  }
+
+  // Slots 0 and 1 and the comparison emptied, phase 0.
+  void Empty() {
     ReleaseSlotMesh(0);
     ReleaseSlotMesh(1);
     FreeRenderBuffer(&renderBuffers[0]);
@@ -94,6 +122,7 @@ class ComparisonWorkflow : public testing::Test {
     comparison.Reset();
     MeshNum = 0;
     comparisonPhase = 0;
+    hasNewMesh = false;
   }
 
   // Loads both meshes into the comparison and shows them in slots 0 and 1,
@@ -130,9 +159,12 @@ class ComparisonWorkflow : public testing::Test {
   }
 
   std::vector<Box> boxes;
+  std::deque<int> answers;
   std::deque<std::string> files;
   test_support::TempFolder folder;
   ViewStateGuard view;
+  int (*savedMessageBox)(const std::wstring&, const std::wstring&, UINT) = nullptr;
+  EditorSettings savedEditor;
 };
 
 TEST_F(ComparisonWorkflow, DisplayAndPickItemsSwitchTheSlotsThatAreDrawn) {
@@ -188,6 +220,30 @@ TEST_F(ComparisonWorkflow, FailedMatchingReportsNoSuccessAndKeepsThePhase) {
   EXPECT_TRUE(HasBox(boxes, "Start point pairs matching."));
   EXPECT_FALSE(HasBox(boxes, "Complete point pairs matching!"));
   EXPECT_EQ(comparisonPhase, 3);
+  EXPECT_EQ(renderBuffers[0].positions, positionsBefore);
+}
+
+// A registration that fails (a reference without area gives the sampling
+// nothing) says why in the comparison's failure box after the start box;
+// the compared mesh, its display and the phase stay.
+TEST_F(ComparisonWorkflow, FailedRegistrationSaysWhyAndKeepsThePhase) {
+  const MeshData noArea{{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, {{0, 1, 2}, {1, 2, 3}}};
+  Load(noArea, comparison_test::BumpySurface(10, 10));
+  Editor.MeshComparisonICP = 1e-5f;
+  Editor.MeshComparisonSampling = 50000;
+  comparisonPhase = 4;
+  const float* positionsBefore = renderBuffers[0].positions;
+  test_support::MessageBoxCapture libraryBoxes;
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(RunComparisonCommand(kComparisonRegister));
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(boxes, (std::vector<Box>{{"MeshComparison", "Start fine-registration."}}));
+  ASSERT_EQ(libraryBoxes.boxes().size(), 1u);
+  EXPECT_EQ(libraryBoxes.boxes()[0].caption, "Mesh Compariosn process failure!");
+  EXPECT_NE(libraryBoxes.boxes()[0].text.find("[ICP] Failed to sample points on 'model' mesh!"),
+            std::string::npos)
+      << libraryBoxes.boxes()[0].text;
+  EXPECT_EQ(comparisonPhase, 4);
   EXPECT_EQ(renderBuffers[0].positions, positionsBefore);
 }
 
@@ -298,20 +354,179 @@ TEST_F(ComparisonWorkflow, ResetReleasesAnEditedCopyOnceAndKeepsTheScale) {
   EXPECT_EQ(scaleIndex, 2u);
   EXPECT_EQ(renderBuffers[0].triangleCount, 0);
   EXPECT_FALSE(slotVisible[0] || slotVisible[1]);
-  EXPECT_EQ(boxes, (std::vector<Box>{{"MeshComparison", "Reset work phase."}}));
+  EXPECT_EQ(boxes, (std::vector<Box>{kUnsavedQuestion, {"MeshComparison", "Reset work phase."}}));
   // Nothing to reset in phase 0.
   boxes.clear();
   ASSERT_TRUE(RunComparisonCommand(kComparisonReset));
   EXPECT_TRUE(boxes.empty());
 }
 
+// Reset drops what slots 0 and 1 show: an unsaved edit of our own goes only
+// after the home button's question, and Cancel changes nothing; the
+// comparison's own meshes are its files and go without one.
+TEST_F(ComparisonWorkflow, ResetAsksBeforeDroppingAnUnsavedEditAndCancelChangesNothing) {
+  const Box resetBox{"MeshComparison", "Reset work phase."};
+  struct Case {
+    const char* name;
+    bool editedCopy;  // slot 0 holds an edited copy of its own
+    bool saved;
+    int answer;
+    std::vector<Box> boxes;
+  } cases[] = {
+      {"an unsaved edit, Cancel", true, false, IDCANCEL, {kUnsavedQuestion}},
+      {"an unsaved edit, OK", true, false, IDOK, {kUnsavedQuestion, resetBox}},
+      {"a saved edit", true, true, IDCANCEL, {resetBox}},
+      {"the comparison's meshes only", false, false, IDCANCEL, {resetBox}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Empty();
+    Load(comparison_test::Plane(4, 10, 0), comparison_test::Plane(4, 10, 1));
+    if (c.editedCopy) pObj[0] = test_support::MakeMesh(comparison_test::Plane(3, 10, 1)).release();
+    isMeshSaved = c.saved;
+    comparisonPhase = 5;
+    currentPage = 4;
+    TriangleMesh* const shown = pObj[0];
+    void* const compared = comparison.getCompMesh();
+    boxes.clear();
+    answers = {c.answer};
+    ASSERT_TRUE(RunComparisonCommand(kComparisonReset));
+    EXPECT_EQ(boxes, c.boxes);
+    const bool reset = c.boxes.back() == resetBox;
+    if (reset) {
+      EXPECT_EQ(pObj[0], nullptr);
+      EXPECT_EQ(comparison.getCompMesh(), nullptr);
+      EXPECT_EQ(comparisonPhase, 0);
+      EXPECT_EQ(currentPage, 1);
+    } else {
+      EXPECT_EQ(pObj[0], shown);
+      EXPECT_EQ(comparison.getCompMesh(), compared);
+      EXPECT_EQ(pObj[1], comparison.getRefMesh());
+      EXPECT_EQ(MeshNum, 2);
+      EXPECT_EQ(comparisonPhase, 5);
+      EXPECT_EQ(currentPage, 4);
+      EXPECT_GT(renderBuffers[0].triangleCount, 0);
+      EXPECT_TRUE(slotVisible[0] && slotVisible[1]);
+    }
+  }
+}
+
+// Importing the compared mesh replaces slot 0: an unsaved scan there goes
+// only after the question (before any dialog), and Cancel keeps it; once
+// replaced, slot 0 shows the compared file as it is on disk.
+TEST_F(ComparisonWorkflow, ImportingTheComparedMeshOverAnUnsavedScanAsksFirst) {
+  const std::string file = PlyFile("compared.ply", comparison_test::Plane(4, 10, 1));
+  const Box choose{"Load Compared Mesh File", "Please choose compared mesh file(.ply)"};
+  const Box finished{"Load Compared Mesh File", "Load compared mesh file finish!"};
+  struct Case {
+    const char* name;
+    bool saved;
+    int answer;
+    std::vector<Box> boxes;
+  } cases[] = {
+      {"an unsaved scan, Cancel", false, IDCANCEL, {kUnsavedQuestion}},
+      {"an unsaved scan, OK", false, IDOK, {kUnsavedQuestion, choose, finished}},
+      {"a saved scan", true, IDCANCEL, {choose, finished}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Empty();
+    TriangleMesh* const scan = test_support::MakeMesh(comparison_test::Plane(5, 10, 2)).release();
+    pObj[0] = scan;
+    MeshNum = 1;
+    currentPage = 4;
+    isMeshSaved = c.saved;
+    boxes.clear();
+    answers = {c.answer};
+    files = {file};
+    ASSERT_TRUE(RunComparisonCommand(kComparisonImportCompared));
+    EXPECT_EQ(boxes, c.boxes);
+    if (c.boxes.back() == finished) {
+      EXPECT_EQ(pObj[0], comparison.getCompMesh());
+      EXPECT_TRUE(isMeshSaved.load());
+    } else {
+      EXPECT_EQ(pObj[0], scan);
+      EXPECT_EQ(comparison.getCompMesh(), nullptr);
+      EXPECT_EQ(files.size(), 1u) << "no dialog";
+      EXPECT_FALSE(isMeshSaved.load());
+      EXPECT_FALSE(hasNewMesh.load());
+    }
+  }
+}
+
+// A file the reader refuses is named in a box with the loader's caption and
+// the reader's reason; the comparison, the slots, the page and the phase
+// stay as they were.
+TEST_F(ComparisonWorkflow, AFileTheLoaderRefusesIsReportedWithItsReasonAndChangesNothing) {
+  const std::string header =
+      "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
+      "element face 1\nproperty list uchar int vertex_indices\nend_header\n";
+  const struct {
+    const char* name;
+    std::string content;
+    const char* reason;  // a part of the reader's reason
+  } refused[] = {
+      {"nan.ply", header + "nan 0 0\n1 0 0\n0 1 0\n3 0 1 2\n", "not a finite number"},
+      {"inf.ply", header + "0 0 0\n1 inf 0\n0 1 0\n3 0 1 2\n", "not a finite number"},
+      {"index.ply", header + "0 0 0\n1 0 0\n0 1 0\n3 0 1 7\n", "missing vertex"},
+      {"empty.ply", "", "not a PLY file"},
+  };
+  const struct {
+    unsigned id;
+    const char* caption;
+    const char* question;
+    const char* failed;
+  } roles[] = {
+      {kComparisonImportCompared, "Load Compared Mesh File", "Please choose compared mesh file(.ply)",
+       "Load compared mesh file failed!\n"},
+      {kComparisonImportReference, "Load Reference Mesh File", "Please choose reference mesh file(.ply)",
+       "Load referenced mesh file failed!\n"},
+  };
+  files = {PlyFile("compared.ply", comparison_test::Plane(4, 10, 1))};
+  ASSERT_TRUE(RunComparisonCommand(kComparisonImportCompared));
+  ASSERT_NE(comparison.getCompMesh(), nullptr);
+  void* const compared = comparison.getCompMesh();
+  const int triangles = renderBuffers[0].triangleCount;
+  hasNewMesh = false;
+  currentPage = 4;
+  for (const auto& role : roles) {
+    for (const auto& bad : refused) {
+      SCOPED_TRACE(std::string(role.caption) + ", " + bad.name);
+      const std::string path = folder.Path(bad.name);
+      std::ofstream(path, std::ios::binary) << bad.content;
+      boxes.clear();
+      files = {path};
+      testing::internal::CaptureStdout();
+      ASSERT_TRUE(RunComparisonCommand(role.id));
+      const std::string out = testing::internal::GetCapturedStdout();
+      ASSERT_EQ(boxes.size(), 2u);
+      EXPECT_EQ(boxes[0], (Box{role.caption, role.question}));
+      EXPECT_EQ(boxes[1].caption, role.caption);
+      EXPECT_EQ(boxes[1].text.rfind(role.failed, 0), 0u) << boxes[1].text;
+      EXPECT_NE(boxes[1].text.find(bad.reason), std::string::npos) << boxes[1].text;
+      EXPECT_NE(out.find(std::string(role.failed, std::strlen(role.failed) - 1) + " " + path),
+                std::string::npos)
+          << out;
+      EXPECT_EQ(comparison.getCompMesh(), compared);
+      EXPECT_EQ(comparison.getRefMesh(), nullptr);
+      EXPECT_EQ(pObj[0], compared);
+      EXPECT_EQ(pObj[1], nullptr);
+      EXPECT_EQ(renderBuffers[0].triangleCount, triangles);
+      EXPECT_EQ(comparisonPhase, 0);
+      EXPECT_EQ(currentPage, 4);
+      EXPECT_FALSE(hasNewMesh.load());
+    }
+  }
+}
+
 TEST_F(ComparisonWorkflow, LoadersShowEachMeshInItsSlotAndStartTheWorkFlowWithBoth) {
   const std::string compared = PlyFile("compared.ply", comparison_test::Plane(4, 10, 1));
   const std::string other = PlyFile("other.ply", comparison_test::Plane(2, 10, 1));
   const std::string reference = PlyFile("reference.ply", comparison_test::Plane(3, 10, 0));
-  // A scan of our own in slot 0: the load releases it once (the sanitizer
-  // build checks the release and that nothing leaks).
+  // A saved scan of our own in slot 0: the load releases it once (the
+  // sanitizer build checks the release and that nothing leaks).
   pObj[0] = test_support::MakeMesh(comparison_test::Plane(5, 10, 2)).release();
+  isMeshSaved = true;
   MeshNum = 1;
   currentPage = 1;
 
