@@ -6,7 +6,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/process_end.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -95,21 +95,12 @@ TEST(ReplaceFileContent, RefusesAFolderAndSaysWhy) {
   EXPECT_EQ(FolderEntries(dir.Path()), std::set<std::string>{"set_edit.xml"});
 }
 
-// The id of a process that has ended (a child that exits at once).
-pid_t EndedProcessId() {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return child;
-}
-
 // What interrupted saves left beside a file goes when it is saved again or
 // cleared up explicitly: exactly the regular files named
 // <name>.partial-<pid>-<n> whose process has ended. A running process's
 // (this test's) and every name that only looks alike stay.
 TEST(ReplaceFileContent, RemovesOnlyWhatEndedSavesOfTheSameNameLeft) {
-  const std::string ended = std::to_string(EndedProcessId());
+  const std::string ended = std::to_string(test_support::EndedProcessId());
   const std::string running = std::to_string(::getpid());
   const std::string partial = "set_edit.xml.partial-";
   const struct {
@@ -164,7 +155,7 @@ TEST(ReplaceFileContent, RemovesOnlyWhatEndedSavesOfTheSameNameLeft) {
 // exist then (the converter's input never outlives a save).
 TEST(ReplaceFileContent, ClearsUpBesideAFileThatIsGone) {
   test_support::TempFolder dir;
-  dir.Write("test.ply.partial-" + std::to_string(EndedProcessId()) + "-0", "half");
+  dir.Write("test.ply.partial-" + std::to_string(test_support::EndedProcessId()) + "-0", "half");
   RemoveDeadSaveLeftovers(dir.Path("test.ply"));
   EXPECT_TRUE(FolderEntries(dir.Path()).empty());
 }

@@ -3,7 +3,6 @@
 // opens no window and ends with status 1.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/process_end.h"
 #include "support/program_run.h"
 #include "support/work_folder.h"
 
@@ -206,21 +206,12 @@ TEST(Startup, DamagedCameraJsonEndsWithoutWaitingOnAPipe) {
   EXPECT_NE(outcome.out.find(kCameraJsonBox), std::string::npos) << Describe(outcome);
 }
 
-// The id of a process that has ended (a child that exits at once).
-pid_t EndedProcessId() {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return child;
-}
-
 // New files of saves that a kill cut short: those of the program's own work
 // files whose process has ended go at the next start; a running process's
 // (here this test's), and files that only look alike, stay.
 TEST(Startup, RemovesWhatInterruptedSavesOfItsWorkFilesLeft) {
   const WorkFolder folder(FAKE_CAMERA_PLUGIN, TARVEL_RUN_DIR);
-  const std::string ended = std::to_string(EndedProcessId());
+  const std::string ended = std::to_string(test_support::EndedProcessId());
   const std::string running = std::to_string(::getpid());
   const struct {
     std::string name;

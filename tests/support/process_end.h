@@ -4,6 +4,8 @@
 // helpers a tested program starts, found by the process ids they write.
 #include <signal.h>
 #include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -11,6 +13,16 @@
 #include <thread>
 
 namespace test_support {
+
+// The id of a process that has ended (a child that exits at once and is
+// reaped), for checks of what is left behind by processes no longer running.
+inline pid_t EndedProcessId() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
 
 // Whether process pid has ended: gone, or a zombie that its new parent has
 // not reaped yet (an orphan's parent in a container may never reap it).
