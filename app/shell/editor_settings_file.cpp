@@ -136,7 +136,21 @@ bool ReadEditorSettings(ulvo::XmlParser3D& parser, const std::string& path, Edit
       *reason = "The file is larger than " + std::to_string(kMaxSettingsFileBytes) + " bytes.";
     return false;
   }
-  parser.Read(path);
+  // The reader only logs a file it cannot open or parse; the user is told
+  // that, not that the first key is missing.
+  const char* fileProblem = nullptr;
+  if (!ulvo::CanOpenRegularFile(path)) {
+    fileProblem = "The file cannot be opened: it is missing, unreadable or not a regular file.";
+  } else {
+    parser.Read(path);
+    if (!static_cast<const ptree&>(parser).get_child_optional("Editor"))
+      fileProblem = "The file holds no Editor settings: it is empty or not XML.";
+  }
+  if (fileProblem != nullptr) {
+    std::cout << path << ": " << fileProblem << std::endl;
+    if (reason != nullptr) *reason = fileProblem;
+    return false;
+  }
   const ptree& tree = parser;  // the parser's own get(std::string) hides get<T>
   for (const Setting& setting : kReadOrder) {
     try {

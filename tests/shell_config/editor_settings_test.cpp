@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -166,8 +167,8 @@ TEST_F(EditorSettingsFile, RefusesWrongTypesAndNonXml) {
        "The key \"Editor.MeshComparisonICP\" is missing or not a number."},
       {replaced("ScanPointZFar", "99999999999"),
        "The key \"Editor.ScanPointZFar\" is missing or not a whole number."},
-      {"not xml at all", "The key \"Editor.ResolutionMode\" is missing or not a whole number."},
-      {"", "The key \"Editor.ResolutionMode\" is missing or not a whole number."},
+      {"not xml at all", "The file holds no Editor settings: it is empty or not XML."},
+      {"", "The file holds no Editor settings: it is empty or not XML."},
   };
   for (const auto& [xml, reason] : cases) {
     Write(xml);
@@ -179,6 +180,32 @@ TEST_F(EditorSettingsFile, RefusesWrongTypesAndNonXml) {
     EXPECT_FALSE(ReadEditorSettings(parser, path_, s, &said)) << xml;
     EXPECT_NE(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(said, reason) << xml;
+  }
+}
+
+// A settings file that is not there, or not a regular file (a FIFO would
+// block the reader), is refused at once with that reason, not with the
+// first key's.
+TEST_F(EditorSettingsFile, FileThatCannotBeOpenedIsToldAsSuch) {
+  const std::string reason = "The file cannot be opened: it is missing, unreadable or not a regular file.";
+  const struct {
+    const char* name;
+    void (*make)(const std::string& path);
+  } cases[] = {
+      {"missing", [](const std::string&) {}},
+      {"fifo", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+      {"folder", [](const std::string& path) { fs::create_directory(path); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    path_ = (dir_.Path() / (std::string(c.name) + ".xml")).string();
+    c.make(path_);
+    EditorSettings s;
+    std::string said;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(ReadEditorSettings(parser_, path_, s, &said));
+    EXPECT_THAT(testing::internal::GetCapturedStdout(), testing::HasSubstr(reason));
+    EXPECT_EQ(said, reason);
   }
 }
 
