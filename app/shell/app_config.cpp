@@ -46,10 +46,12 @@ void InsertDistanceThresholds() {
 }
 
 void ReadScanConfiguration() {
-  Init3DscanConfig(ScanConfigMap, workFolder, cameraDeviceName.c_str(), resolutionName.c_str());
+  std::string problem;
+  Init3DscanConfig(ScanConfigMap, workFolder, cameraDeviceName.c_str(), resolutionName.c_str(), &problem);
   if (ScanConfigMap.empty()) {
-    platform::MessageBox(std::string("Please create scan3d_config.txt in device name folder"),
-                         std::string("Error of configurations"), MB_OK);
+    platform::MessageBox(
+        std::string("Please create scan3d_config.txt in device name folder") + "\n" + problem,
+        std::string("Error of configurations"), MB_OK);
     TerminateSelf(kConfigurationFailureStatus);
   }
 }

@@ -1,12 +1,10 @@
 #include "gui_resource_pack.h"
 
 #include <cctype>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <limits>
 #include <optional>
-#include <system_error>
 
 #include "camhub.h"
 
@@ -84,16 +82,6 @@ GuiImageEntry ReadRecord(std::istream& file, const std::string& countLine, std::
   return entry;
 }
 
-// Why the file at path cannot be opened, found without opening it.
-std::string WhyNotOpened(const std::string& path) {
-  std::error_code code;
-  const std::filesystem::file_status status = std::filesystem::status(path, code);
-  if (status.type() == std::filesystem::file_type::not_found) return "the file is missing";
-  if (code) return code.message();
-  if (!std::filesystem::is_regular_file(status)) return "it is not a regular file";
-  return "it cannot be opened";
-}
-
 void Report(std::string* problem, const std::string& what) {
   if (problem != nullptr) *problem = what;
 }
@@ -103,9 +91,10 @@ void Report(std::string* problem, const std::string& what) {
 GuiImagePack ReadGuiResourcePack(const std::string& path, GuiImagePack pack, std::string* problem) {
   // A FIFO in the pack's place would block the open below for ever.
   std::ifstream file;
-  if (ulvo::CanOpenRegularFile(path)) file.open(path, std::ios::binary);
+  const std::string notOpened = ulvo::RegularFileProblem(path);
+  if (notOpened.empty()) file.open(path, std::ios::binary);
   if (!file.is_open()) {
-    const std::string why = WhyNotOpened(path);
+    const std::string why = notOpened.empty() ? "it cannot be opened" : notOpened;
     std::cout << "GUI resource file " << path << ": " << why << std::endl;
     Report(problem, why);
     return pack;

@@ -45,6 +45,5 @@ constexpr int kMaxPackImageSide = 16384;  // pixels
 // standard output. Never throws for bad input; std::bad_alloc only when the
 // checked sizes themselves cannot be allocated. When problem is given it
 // receives what kept the file from being read whole ("the file is missing",
-// "it is not a regular file", "bad record at byte ..."), else stays as it
-// was.
+// "it is a FIFO", "bad record at byte ..."), else stays as it was.
 GuiImagePack ReadGuiResourcePack(const std::string& path, GuiImagePack pack, std::string* problem = nullptr);

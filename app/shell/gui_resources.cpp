@@ -7,6 +7,7 @@
 
 #include "editor_settings.h"
 #include "embedded_pictures.h"
+#include "gui_language.h"
 #include "platform/embedded_resources.h"
 #include "startup.h"
 
@@ -26,6 +27,7 @@ std::atomic<bool> remindDialogShown{false};
 namespace {
 
 constexpr const char* kEnglishPackFile = "resource_en.bin";
+constexpr const char* kChinesePackFile = "resource_tw.bin";
 
 // Sizes the page backgrounds are uploaded at.
 constexpr int kBackgroundWidth = 3840;
@@ -48,6 +50,36 @@ GuiImagePack ReadPack(const char* file, const char* logText, GuiImagePack pack,
 bool HoldsAnImage(const GuiImagePack& pack) {
   return std::any_of(pack.begin(), pack.end(),
                      [](const auto& entry) { return entry.second.width > 0 && entry.second.height > 0; });
+}
+
+// What a resource_tw.bin read without a bad record still lacks: an image
+// of the Chinese pages (an empty file, text lines of 0 x 0 images, a pack
+// cut between records). Empty when it holds them all.
+std::string ChinesePackProblem(const GuiImagePack& pack) {
+  if (!HoldsAnImage(pack)) return "it holds no image";
+  int missing = 0;
+  std::string first;
+  for (const LanguageImage& image : LanguageImages()) {
+    const auto found = pack.find(image.chinese);
+    if (found != pack.end() && found->second.width > 0 && found->second.height > 0) continue;
+    if (missing++ == 0) first = image.chinese;
+  }
+  if (missing == 0) return {};
+  return "it lacks " + std::to_string(missing) + " of the " + std::to_string(LanguageImages().size()) +
+         " Traditional Chinese images (first \"" + first + "\")";
+}
+
+// Reads resource_tw.bin. The reader logs a file it cannot open or a bad
+// record; what a whole read still lacks is logged here. Either way the
+// program goes on, without the missing Chinese images.
+void ReadChinesePack() {
+  std::string problem;
+  imagePackTw = ReadPack(kChinesePackFile,
+                         "Import GUI chinese version resource file : ", std::move(imagePackTw), &problem);
+  if (!problem.empty()) return;
+  problem = ChinesePackProblem(imagePackTw);
+  if (!problem.empty())
+    std::cout << "GUI resource file " << PackPath(kChinesePackFile) << ": " << problem << std::endl;
 }
 
 void MakeMapTextures(const TextureMap& map, const std::vector<std::string>& names) {
@@ -149,8 +181,7 @@ std::string InitGuiResources() {
                           kBackgroundHeight);
   CreateTextureFromBitmap(editBackgroundBitmap, &fixedTextures.editBackground, kBackgroundWidth,
                           kBackgroundHeight);
-  imagePackTw =
-      ReadPack("resource_tw.bin", "Import GUI chinese version resource file : ", std::move(imagePackTw));
+  ReadChinesePack();
   remindDialogShown = Editor.RemindScan;
   FillRemindScanImage();
 

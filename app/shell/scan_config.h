@@ -28,9 +28,11 @@ std::string ScanConfigFilePath(const std::string& baseDir, const std::string& de
 
 // Reads <baseDir>/Config_files/<deviceName>/<resolution>/scan3d_config.txt
 // (read-only) into out, which starts empty. A file that cannot be opened
-// shows the "Init3DscanConfig error" box and leaves out empty.
+// shows the "Init3DscanConfig error" box and leaves out empty. When out
+// stays empty and problem is given, it receives the file's path and why
+// (missing, a folder, too large, no pair in it).
 void Init3DscanConfig(ScanConfigTable& out, const char* baseDir, const char* deviceName,
-                      const char* resolution);
+                      const char* resolution, std::string* problem = nullptr);
 
 // Adds the whitespace-separated pairs "key file-name" of text to out, each
 // file name prefixed with folder + "/"; the first pair of a key wins. A key

@@ -63,9 +63,11 @@ void FailStartup(const std::string& text, const std::string& caption = "ERROR",
   TerminateSelf(kStartupFailureStatus);
 }
 
+// The design's box, with the reason after it when there is one.
 void FailCameraProbe(const std::string& reason) {
-  platform::MessageBox(uiTexts->cameraTextsEn[L"can't found camera"] + platform::FromUtf8(reason),
-                       uiTexts->captionTextsEn[L"Error"], MB_OK);
+  std::wstring text = uiTexts->cameraTextsEn[L"can't found camera"];
+  if (!reason.empty()) text += L" " + platform::FromUtf8(reason);
+  platform::MessageBox(text, uiTexts->captionTextsEn[L"Error"], MB_OK);
   TerminateSelf(kStartupFailureStatus);
 }
 
@@ -131,7 +133,7 @@ void ProbeCamera() {
     FailCameraProbe(startup_texts::kCameraJsonUnreadable + std::string(error.what()));
   }
   if (status == -1) {
-    FailCameraProbe(std::string());
+    FailCameraProbe(probe->LoadFailure());
   }
   cameraDeviceName.assign(name, strnlen(name, sizeof(name) - 1));
   SetWorkingDirectory(workFolder);

@@ -150,9 +150,9 @@ void RunOfflineScan() {
   const std::string file = std::string(workFolder) + "/offline3dscan.json";
   // Opened without waiting for a writer: a FIFO here is a file that cannot
   // be opened, not a scan that never starts.
-  if (!ulvo::CanOpenRegularFile(file)) {
+  if (const std::string problem = ulvo::RegularFileProblem(file); !problem.empty()) {
     std::cout << "Open file failure! Please check file path!" << std::endl;
-    OfflineBox(scan_texts::kOfflineJsonText);
+    OfflineBox(scan_texts::kOfflineJsonText, file + ": " + problem);
     return;
   }
   OfflineScanParameters parameters;
@@ -162,18 +162,26 @@ void RunOfflineScan() {
     OfflineBox(scan_texts::kOfflineJsonText, SetUpFailureReason(error));
     return;
   }
+  if (!OfflineScanParametersAreValid(parameters)) {
+    OfflineBox(scan_texts::kOfflineFailedText,
+               "offline3dscan.json: width " + std::to_string(parameters.width) + ", height " +
+                   std::to_string(parameters.height) + ", frame " + std::to_string(parameters.frames) +
+                   " cannot size the frames");
+    return;
+  }
+  // "dir" is taken as written, relative to the work folder.
+  const std::string folder = std::string(workFolder) + "/" + parameters.dir;
+  // Frames of another resolution would be fused as garbage rows.
+  if (const std::string mismatch = RecordingMismatch(folder, parameters); !mismatch.empty()) {
+    OfflineBox(scan_texts::kOfflineFailedText, mismatch);
+    return;
+  }
   TriangleMesh* mesh = nullptr;
-  if (OfflineScanParametersAreValid(parameters)) {
-    const std::string folder = std::string(workFolder) + "/" + parameters.dir;
-    try {
-      mesh = OfflineScanFromFrames(folder.c_str(), parameters.width, parameters.height, parameters.frames);
-    } catch (const std::exception& error) {
-      OfflineBox(scan_texts::kOfflineFailedText, SetUpFailureReason(error));
-      return;
-    }
-  } else {
-    std::cout << "offline3dscan.json: width " << parameters.width << ", height " << parameters.height
-              << ", frame " << parameters.frames << " cannot size the frames" << std::endl;
+  try {
+    mesh = OfflineScanFromFrames(folder.c_str(), parameters.width, parameters.height, parameters.frames);
+  } catch (const std::exception& error) {
+    OfflineBox(scan_texts::kOfflineFailedText, SetUpFailureReason(error));
+    return;
   }
   if (mesh == nullptr) {
     OfflineBox(scan_texts::kOfflineFailedText);

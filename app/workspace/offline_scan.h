@@ -14,10 +14,12 @@ extern int offlineCameraStatus;
 
 // Runs the offline scan of offline3dscan.json (main thread, from the index
 // page). A missing file, or anything but a regular file, logs and shows its
-// box; a file that cannot be read or a missing or mistyped key shows that
-// box with the reason (file, key); parameters that cannot size the frames
-// and a scan without result show the failure box, a set-up that throws (the
-// camera's configuration) shows it with the reason. A finished mesh
+// box; that box and the failure box carry the reason after the text: the
+// file and why it cannot be opened, a missing or mistyped key, parameters
+// that cannot size the frames, a frame folder that is missing or no
+// folder, frame files of another size than the parameters need (then
+// nothing is fused), a set-up that throws (the camera's configuration). A
+// scan without result shows the failure box alone. A finished mesh
 // replaces slot 0's (not saved yet) and the edit page follows; otherwise
 // the index page stays.
 void RunOfflineScan();

@@ -1,6 +1,11 @@
 #include "workspace/offline_scan_parameters.h"
 
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+
 #include "camhub.h"
+#include "workspace/recorded_frames.h"
 #include "workspace/scan_config_keys.h"
 
 namespace {
@@ -22,6 +27,29 @@ OfflineScanParameters ReadOfflineScanParameters(const std::string& path) {
 bool OfflineScanParametersAreValid(const OfflineScanParameters& p) {
   return p.width >= kMinFrameSide && p.height >= kMinFrameSide &&
          static_cast<long long>(p.width) * p.height <= kMaxFramePixels && p.frames >= 0;
+}
+
+std::string RecordingMismatch(const std::string& folder, const OfflineScanParameters& p) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::file_status folderStatus = fs::status(folder, error);
+  if (!fs::exists(folderStatus)) return folder + ": the folder is missing";
+  if (!fs::is_directory(folderStatus)) return folder + ": it is not a folder";
+  if (p.frames <= 0) return {};
+  const unsigned long long pixels = static_cast<unsigned long long>(p.width) * p.height;
+  const FramePaths paths = RecordedFramePaths(folder, 0);
+  const struct {
+    const std::string& path;
+    unsigned long long bytes;
+  } files[] = {{paths.depth, pixels * 2}, {paths.colour, pixels * 3}, {paths.cloud, pixels * 12}};
+  for (const auto& file : files) {
+    if (!fs::is_regular_file(fs::status(file.path, error))) continue;
+    const std::uintmax_t size = fs::file_size(file.path, error);
+    if (error || size == 0 || size == file.bytes) continue;
+    return file.path + " holds " + std::to_string(size) + " bytes, but " + std::to_string(p.width) + "x" +
+           std::to_string(p.height) + " in offline3dscan.json needs " + std::to_string(file.bytes);
+  }
+  return {};
 }
 
 std::string OfflineProgressText(int index, int frames) {

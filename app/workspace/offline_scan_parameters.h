@@ -22,6 +22,13 @@ OfflineScanParameters ReadOfflineScanParameters(const std::string& path);
 // frames at least 0.
 bool OfflineScanParametersAreValid(const OfflineScanParameters& parameters);
 
+// Why the recording in folder cannot be the one the parameters describe:
+// the folder is missing or no folder, or a file of frame 0 holds another
+// size than width x height needs (frames recorded at another resolution).
+// Empty when nothing speaks against it; a missing, empty or unreadable
+// frame file is left to the scan, which ends the recording there.
+std::string RecordingMismatch(const std::string& folder, const OfflineScanParameters& parameters);
+
 // The progress text after frame index of frames: the rounded percentage and
 // "%" ("1%", ..., "100%").
 std::string OfflineProgressText(int index, int frames);

@@ -290,9 +290,10 @@ void SwitchResolution(const std::string& resolution) {
   StopScanning();
   const std::string previous = resolutionName;
   resolutionName = resolution;
-  Init3DscanConfig(ScanConfigMap, workFolder, cameraDeviceName.c_str(), resolutionName.c_str());
+  std::string problem;
+  Init3DscanConfig(ScanConfigMap, workFolder, cameraDeviceName.c_str(), resolutionName.c_str(), &problem);
   if (ScanConfigMap.empty()) {
-    platform::MessageBox(std::string(scan_texts::kMissingScanConfigText),
+    platform::MessageBox(std::string(scan_texts::kMissingScanConfigText) + "\n" + problem,
                          std::string(scan_texts::kMissingScanConfigCaption), MB_OK);
   }
   if (!OpenDeviceAndThread()) {

@@ -66,6 +66,12 @@ CAMHUB_API FileRead ReadRegularFile(const std::string& fileName, std::string& te
 // Whether fileName is a regular file that can be opened for reading.
 CAMHUB_API bool CanOpenRegularFile(const std::string& fileName);
 
+// Why fileName is no regular file that can be opened for reading, for a
+// user to read: "the file is missing", "it is a folder", "it is a FIFO",
+// "it is not a regular file" or the system's text ("Too many levels of
+// symbolic links", "Permission denied"). Empty when it can be opened.
+CAMHUB_API std::string RegularFileProblem(const std::string& fileName);
+
 // A JSON file as a property tree (`.` separates path parts).
 class CAMHUB_API JsonParser : public ptree {
  public:
@@ -133,8 +139,12 @@ class CAMHUB_API Camera {
   bool InitCamera(const char* configPath, std::string text);
   // Why the last InitCamera returned false: the last line the plug-in
   // printed then (a plug-in prints its reason last), or that no plug-in is
-  // loaded. Empty after a success or before any InitCamera.
+  // loaded and why. Empty after a success or before any InitCamera.
   const std::string& InitFailure() const;
+  // Why construction made no camera object (camera.json that cannot be
+  // read or names no known model, a plug-in that cannot be loaded or
+  // reports no camera), for a user to read; empty when it made one.
+  const std::string& LoadFailure() const;
   // Reads one BGR and one depth frame; false without a camera object.
   bool GetFrame(unsigned char* colour, unsigned short* depth);
   // The serial number as a new[] text the caller deletes; null without a
@@ -152,6 +162,7 @@ class CAMHUB_API Camera {
   DeleteCameraFn deleteCamera_ = nullptr;
   ConvertDepthTo3DWorldFn convertDepth_ = nullptr;
   std::string initFailure_;
+  std::string loadFailure_;
 
   friend void ::convertDepthTo3DWorld(float* xyz, Camera* camera, RoiRect roi);
 };

@@ -52,8 +52,9 @@ void Camera::Load(int& status, char* deviceName, bool statusForm) {
     }
 
     const std::string jsonPath = (root / "camera.json").string();
-    if (!CanOpenRegularFile(jsonPath)) {
+    if (const std::string problem = RegularFileProblem(jsonPath); !problem.empty()) {
       std::cout << "ulvo::Camera() can not open file : " << jsonPath << "\n";
+      loadFailure_ = "camera.json cannot be read: " + jsonPath + ": " + problem;
       status = -1;
       std::memcpy(deviceName, kNoCameraTypeName, sizeof kNoCameraTypeName);
       return;
@@ -65,6 +66,7 @@ void Camera::Load(int& status, char* deviceName, bool statusForm) {
     const CameraModel* model = FindCameraModel(value);
     if (model == nullptr) {
       std::cout << "camera.json error\n";
+      loadFailure_ = "camera.json names no known camera model: \"" + value + "\"";
       status = -1;
       return;
     }
@@ -77,6 +79,8 @@ void Camera::Load(int& status, char* deviceName, bool statusForm) {
       const char* error = dlerror();
       std::cout << "Failed to load library.\n";
       if (model->logsLoadError) std::cout << "GetLasetError return " << (error ? error : "") << "\n";
+      loadFailure_ =
+          "The camera library cannot be loaded: " + std::string(error ? error : pluginPath.c_str());
       status = -1;
       return;
     }
@@ -91,6 +95,7 @@ void Camera::Load(int& status, char* deviceName, bool statusForm) {
       deleteCamera_(camera);
       status = -1;
       std::cout << "Create camera fail\n";
+      loadFailure_ = "The camera library " + pluginPath + " made no camera.";
       return;
     }
     pluginCamera = camera;
@@ -98,6 +103,7 @@ void Camera::Load(int& status, char* deviceName, bool statusForm) {
     std::cout << "Device name : " << DeviceNameText(deviceName) << "\n";
   } catch (const std::bad_alloc&) {
     std::cout << "ulvo::Camera() out of memory\n";
+    loadFailure_ = "Out of memory.";
     Unload();
     status = -1;
   }
@@ -114,6 +120,7 @@ bool Camera::BindExports() {
   for (const Export& entry : exports) {
     if (entry.address == nullptr) {
       std::cout << "Failed to find " << entry.name << " in camera library.\n";
+      loadFailure_ = "The camera library lacks " + std::string(entry.name) + ".";
       return false;
     }
   }
@@ -138,6 +145,7 @@ bool Camera::InitCamera(const char* configPath, std::string /*text*/) {
   initFailure_.clear();
   if (pluginCamera == nullptr) {
     initFailure_ = "No camera plug-in is loaded.";
+    if (!loadFailure_.empty()) initFailure_ += " " + loadFailure_;
     return false;
   }
   bool opened = false;
@@ -152,6 +160,8 @@ bool Camera::InitCamera(const char* configPath, std::string /*text*/) {
 }
 
 const std::string& Camera::InitFailure() const { return initFailure_; }
+
+const std::string& Camera::LoadFailure() const { return loadFailure_; }
 
 bool Camera::GetFrame(unsigned char* colour, unsigned short* depth) {
   return pluginCamera != nullptr && pluginCamera->GetFrame(colour, depth);

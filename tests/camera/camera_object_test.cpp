@@ -327,6 +327,76 @@ TEST(CameraForwarding, SerialTextSurvivesTheCameraAndItsModule) {
 static_assert(!std::is_copy_constructible_v<ulvo::Camera> && !std::is_copy_assignable_v<ulvo::Camera>,
               "ulvo::Camera owns its plug-in");
 
+// Every way to end without a camera object says why, for the user's box,
+// and a later InitCamera carries it; a made camera has no load failure.
+TEST(CameraConstruction, LoadFailureSaysWhyNoCameraWasMade) {
+  struct Case {
+    const char* name;
+    void (*prepare)(const FakeRoot& fake);
+    const char* status;  // FAKE_CAMERA_STATUS
+    std::string says;    // the load failure after the root's path
+  };
+  const std::string library = "/camera/QS10/libDepthCamQS10.so";
+  const Case cases[] = {
+      {"missing", [](const FakeRoot&) {}, "0",
+       "camera.json cannot be read: <root>/camera.json: the file is missing"},
+      {"FIFO", [](const FakeRoot& f) { ASSERT_EQ(mkfifo((f.root / "camera.json").c_str(), 0600), 0); }, "0",
+       "camera.json cannot be read: <root>/camera.json: it is a FIFO"},
+      {"folder", [](const FakeRoot& f) { fs::create_directory(f.root / "camera.json"); }, "0",
+       "camera.json cannot be read: <root>/camera.json: it is a folder"},
+      {"link to itself", [](const FakeRoot& f) { fs::create_symlink("camera.json", f.root / "camera.json"); },
+       "0", "camera.json cannot be read: <root>/camera.json: Too many levels of symbolic links"},
+      {"unlisted model",
+       [](const FakeRoot& f) { std::ofstream(f.root / "camera.json") << CameraJson("qs10"); }, "0",
+       "camera.json names no known camera model: \"qs10\""},
+      {"no plug-in", [](const FakeRoot& f) { std::ofstream(f.root / "camera.json") << CameraJson("QS10"); },
+       "0", "The camera library cannot be loaded: <root>" + library},
+      {"no camera made",
+       [](const FakeRoot& f) {
+         std::ofstream(f.root / "camera.json") << CameraJson("QS10");
+         fs::create_directories(f.root / "camera" / "QS10");
+         fs::copy_file(FakePlugin("FakeCamera"), f.root / "camera" / "QS10" / "libDepthCamQS10.so");
+       },
+       "-1", "The camera library <root>" + library + " made no camera."},
+      {"camera made",
+       [](const FakeRoot& f) {
+         std::ofstream(f.root / "camera.json") << CameraJson("QS10");
+         fs::create_directories(f.root / "camera" / "QS10");
+         fs::copy_file(FakePlugin("FakeCamera"), f.root / "camera" / "QS10" / "libDepthCamQS10.so");
+       },
+       "0", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeRoot fake("");
+    c.prepare(fake);
+    std::string says = c.says;
+    if (const size_t at = says.find("<root>"); at != std::string::npos)
+      says.replace(at, 6, fake.root.string());
+    const ChildOutcome outcome = RunInChild(
+        [&] {
+          if (chdir(fake.root.c_str()) != 0) return std::string("chdir failed");
+          setenv("FAKE_CAMERA_STATUS", c.status, 1);
+          int status = 0;
+          char name[ulvo::kDeviceNameBytes] = "";
+          ulvo::Camera probe(status, name);
+          ulvo::Camera camera;
+          camera.InitCamera("config.json", "");
+          return probe.LoadFailure() + "|" + camera.LoadFailure() + "|" + camera.InitFailure();
+        },
+        std::chrono::seconds(60));
+    ASSERT_TRUE(outcome.finished) << Describe(outcome);
+    ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+    const std::string init = says.empty() ? "" : "No camera plug-in is loaded. " + says;
+    // dlopen's text goes on after the path.
+    if (std::string(c.name) == "no plug-in") {
+      EXPECT_EQ(outcome.result.rfind(says + ": ", 0), 0u) << outcome.result;
+    } else {
+      EXPECT_EQ(outcome.result, says + "|" + says + "|" + init);
+    }
+  }
+}
+
 TEST(CameraRoot, LongNonAsciiRootIsUsedWholeAndPrintedAsUtf8) {
   // Far past the 512 characters a fixed path buffer would hold, and not
   // ASCII: the root line must not silence the lines after it.

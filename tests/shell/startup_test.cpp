@@ -27,7 +27,8 @@ struct StartupCase {
   std::string stderrHas;  // empty: stderr is not looked at
 };
 
-const std::string kNoCameraBox = "[dialog] MessageBox | Error | Can't find depth camera! | MB_OK | IDOK\n";
+// The camera-missing box; its reason follows.
+const std::string kNoCameraBox = "[dialog] MessageBox | Error | Can't find depth camera! ";
 const std::string kWindowBox =
     "[dialog] MessageBox | ERROR | Window Creation Error. | MB_OK|MB_ICONWARNING | IDOK\n";
 const std::string kWorkFolderLine = "CurrentWorkDirectory: ";
@@ -36,20 +37,22 @@ const std::string kSettingsBox =
     "[dialog] MessageBox | Configuration error | Please check set_edit.xml! The key \"Editor.PenSize\" is "
     "missing "
     "or not a whole number. | MB_OK | IDOK\n";
-const std::string kCameraJsonBox =
-    "[dialog] MessageBox | Error | Can't find depth camera! camera.json cannot be read: ";
+const std::string kCameraJsonBox = kNoCameraBox + "camera.json cannot be read: ";
 const std::string kScanConfigOpenBox =
     "[dialog] MessageBox | Init3DscanConfig error | Could Not open scan3d_config.txt. | "
     "MB_OK|MB_ICONINFORMATION | "
     "IDOK\n";
+// Followed by the file's path and what is wrong with it.
 const std::string kScanConfigBox =
-    "[dialog] MessageBox | Error of configurations | Please create scan3d_config.txt in device name folder | "
-    "MB_OK | IDOK\n";
+    "[dialog] MessageBox | Error of configurations | Please create scan3d_config.txt in device name "
+    "folder\\n";
 
 // A start that has not ended by then hangs.
 constexpr std::chrono::seconds kStartupBound(60);
 
 void KeepAsMade(const WorkFolder&) {}
+
+const std::string kScanConfigFile = "Config_files/QS10/1280x720/scan3d_config.txt";
 
 // Puts a FIFO, which no program writes to, in the place of relative.
 void FifoInPlaceOf(const WorkFolder& folder, const std::string& relative) {
@@ -73,25 +76,52 @@ TEST(Startup, FailuresShowTheirBoxOpenNoWindowAndExitWithOne) {
       {"no camera.json",
        [](const WorkFolder& f) { f.Remove("camera.json"); },
        {},
-       {"ulvo::Camera() can not open file", kNoCameraBox},
+       {"ulvo::Camera() can not open file", kCameraJsonBox,
+        "/camera.json: the file is missing | MB_OK | IDOK\n"},
+       {kWorkFolderLine},
+       ""},
+      {"a FIFO as camera.json",
+       [](const WorkFolder& f) { FifoInPlaceOf(f, "camera.json"); },
+       {},
+       {"ulvo::Camera() can not open file", kCameraJsonBox, "/camera.json: it is a FIFO | MB_OK | IDOK\n"},
+       {kWorkFolderLine},
+       ""},
+      {"a folder as camera.json",
+       [](const WorkFolder& f) {
+         f.Remove("camera.json");
+         std::filesystem::create_directory(f.Path() / "camera.json");
+       },
+       {},
+       {kCameraJsonBox, "/camera.json: it is a folder | MB_OK | IDOK\n"},
+       {kWorkFolderLine},
+       ""},
+      {"camera.json a symbolic link to itself",
+       [](const WorkFolder& f) {
+         f.Remove("camera.json");
+         std::filesystem::create_symlink("camera.json", f.Path() / "camera.json");
+       },
+       {},
+       {kCameraJsonBox, "/camera.json: Too many levels of symbolic links | MB_OK | IDOK\n"},
        {kWorkFolderLine},
        ""},
       {"plug-in reports no camera",
        &KeepAsMade,
        {{"FAKE_CAMERA_STATUS", "-1"}},
-       {"Create camera fail", kNoCameraBox},
+       {"Create camera fail", kNoCameraBox + "The camera library ",
+        "/libDepthCamQS10.so made no camera. | MB_OK"},
        {kWorkFolderLine},
        ""},
       {"unknown camera model",
        [](const WorkFolder& f) { f.Write("camera.json", "{\"camera\": \"X9\"}"); },
        {},
-       {kNoCameraBox},
+       {kNoCameraBox + "camera.json names no known camera model: \"X9\" | MB_OK | IDOK\n"},
        {kWorkFolderLine},
        ""},
       {"no plug-in file",
        [](const WorkFolder& f) { f.Remove("camera"); },
        {},
-       {"Failed to load library.", kNoCameraBox},
+       {"Failed to load library.",
+        kNoCameraBox + "The camera library cannot be loaded: ", "libDepthCamQS10.so"},
        {kWorkFolderLine},
        ""},
       {"malformed camera.json",
@@ -119,16 +149,28 @@ TEST(Startup, FailuresShowTheirBoxOpenNoWindowAndExitWithOne) {
        {kWindowBox},
        ""},
       {"no scan3d_config.txt",
-       [](const WorkFolder& f) { f.Remove("Config_files/QS10/1280x720/scan3d_config.txt"); },
+       [](const WorkFolder& f) { f.Remove(kScanConfigFile); },
        {},
-       {kScanConfigBox},
+       {kScanConfigBox, kScanConfigFile + ": the file is missing | MB_OK | IDOK\n"},
        {kWindowBox},
        ""},
       {"a FIFO as scan3d_config.txt",
-       [](const WorkFolder& f) { FifoInPlaceOf(f, "Config_files/QS10/1280x720/scan3d_config.txt"); },
+       [](const WorkFolder& f) { FifoInPlaceOf(f, kScanConfigFile); },
        {},
-       {kScanConfigOpenBox, kScanConfigBox},
+       {kScanConfigOpenBox, kScanConfigBox, kScanConfigFile + ": it is a FIFO | MB_OK | IDOK\n"},
        {kWindowBox},
+       ""},
+      {"an empty scan3d_config.txt",
+       [](const WorkFolder& f) { f.Write(kScanConfigFile, ""); },
+       {},
+       {kScanConfigBox, kScanConfigFile + ": it holds no size name with a file name | MB_OK | IDOK\n"},
+       {kScanConfigOpenBox, kWindowBox},
+       ""},
+      {"a scan3d_config.txt of one size name alone",
+       [](const WorkFolder& f) { f.Write(kScanConfigFile, "medium\n"); },
+       {},
+       {kScanConfigBox, kScanConfigFile + ": it holds no size name with a file name | MB_OK | IDOK\n"},
+       {kScanConfigOpenBox, kWindowBox},
        ""},
       {"LanguageIndex 2 starts in English",
        [](const WorkFolder& f) {
@@ -157,7 +199,7 @@ TEST(Startup, FailuresShowTheirBoxOpenNoWindowAndExitWithOne) {
        &KeepAsMade,
        {},
        {"Device name : QS10", kWorkFolderLine, kWindowBox},
-       {kNoCameraBox},
+       {"Can't find depth camera!"},
        ""},
   };
   for (const StartupCase& c : cases) {

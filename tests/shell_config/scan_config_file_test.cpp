@@ -23,9 +23,9 @@ class ScanConfigFile : public testing::Test {
   }
 
   // Runs the read with stdout captured into log_.
-  ScanConfigTable Read(ScanConfigTable table = {}) {
+  ScanConfigTable Read(ScanConfigTable table = {}, std::string* problem = nullptr) {
     testing::internal::CaptureStdout();
-    Init3DscanConfig(table, dir_.Path().c_str(), "QS10", "640x480");
+    Init3DscanConfig(table, dir_.Path().c_str(), "QS10", "640x480", problem);
     log_ = testing::internal::GetCapturedStdout();
     return table;
   }
@@ -63,6 +63,41 @@ TEST_F(ScanConfigFile, OversizedFileIsRefused) {
   WriteConfig("small s.json\n" + std::string(kMaxScanConfigBytes, ' '));
   EXPECT_TRUE(Read().empty());
   EXPECT_THAT(log_, HasSubstr("larger than"));
+}
+
+// A table left empty comes with the file and why, for the box that follows;
+// a file with a pair leaves the problem as it was.
+TEST_F(ScanConfigFile, EmptyTableComesWithTheFileAndWhy) {
+  const struct {
+    const char* name;
+    std::string text;  // written as the file; "<folder>" makes a folder there
+    std::string problem;
+  } cases[] = {
+      {"empty", "", ": it holds no size name with a file name"},
+      {"blanks", " \r\n\t\n", ": it holds no size name with a file name"},
+      {"a size name alone", "medium", ": it holds no size name with a file name"},
+      {"too large", "small s.json\n" + std::string(kMaxScanConfigBytes, ' '),
+       ": it is larger than 65536 bytes"},
+      {"a folder", "<folder>", ": it is a folder"},
+      {"a pair", "small s.json", "untouched"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = Folder() + "/scan3d_config.txt";
+    std::filesystem::remove_all(file);
+    if (c.text == "<folder>") {
+      std::filesystem::create_directories(file);
+    } else {
+      WriteConfig(c.text);
+    }
+    std::string problem = "untouched";
+    Read({}, &problem);
+    EXPECT_EQ(problem, c.problem == "untouched" ? c.problem : file + c.problem);
+  }
+  std::filesystem::remove_all(Folder() + "/scan3d_config.txt");
+  std::string problem;
+  Read({}, &problem);
+  EXPECT_EQ(problem, Folder() + "/scan3d_config.txt: the file is missing");
 }
 
 }  // namespace

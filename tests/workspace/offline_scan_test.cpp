@@ -740,4 +740,68 @@ TEST(OfflineScan, NoFramesGiveTheFailureBoxAndHdMultipliesThePitch) {
   EXPECT_THAT(outcome.log, HasSubstr("Offline 3D scan failed"));
 }
 
+// Writes frame 0 of a width x height recording, in zero bytes, into folder.
+void WriteBlankFrame(const fs::path& folder, int width, int height) {
+  fs::create_directories(folder);
+  const FramePaths paths = RecordedFramePaths(folder.string(), 0);
+  const size_t pixels = size_t(width) * height;
+  std::ofstream(paths.depth, std::ios::binary) << std::string(pixels * 2, '\0');
+  std::ofstream(paths.colour, std::ios::binary) << std::string(pixels * 3, '\0');
+  std::ofstream(paths.cloud, std::ios::binary) << std::string(pixels * 12, '\0');
+}
+
+// An offline scan that cannot run says why after the design's text: the
+// parameter file that cannot be opened, a frame folder that is missing or
+// a file, frames recorded at another resolution than the parameters give
+// (then nothing is read or fused). The index page stays.
+TEST(OfflineScan, BoxesSayWhatKeepsTheScanFromRunning) {
+  const std::string kJsonBox = "Open 'offline3dscan.json' file failure! Please check file!\\n";
+  const std::string kFailedBox =
+      "Offline 3D scan failed, please check source file(.bin) and parameters in 'offline3dscan.json'\\n";
+  const struct {
+    const char* name;
+    const char* json;  // offline3dscan.json; null: a FIFO in its place
+    void (*prepare)(const fs::path& work);
+    std::string box;     // the design's text
+    std::string reason;  // after "<work folder>/"
+  } cases[] = {
+      {"a FIFO as offline3dscan.json", nullptr, [](const fs::path&) {}, kJsonBox,
+       "offline3dscan.json: it is a FIFO | MB_OK"},
+      {"a folder as offline3dscan.json", "<folder>", [](const fs::path&) {}, kJsonBox,
+       "offline3dscan.json: it is a folder | MB_OK"},
+      {"tmp a plain file", R"({"dir": "tmp", "width": 640, "height": 480, "frame": 1})",
+       [](const fs::path& work) { std::ofstream(work / "tmp") << "not a folder"; }, kFailedBox,
+       "tmp: it is not a folder | MB_OK"},
+      {"no frame folder", R"({"dir": "recorded", "width": 640, "height": 480, "frame": 1})",
+       [](const fs::path&) {}, kFailedBox, "recorded: the folder is missing | MB_OK"},
+      {"1280x720 frames, 640x480 parameters", R"({"dir": "tmp", "width": 640, "height": 480, "frame": 1})",
+       [](const fs::path& work) { WriteBlankFrame(work / "tmp", 1280, 720); }, kFailedBox,
+       "tmp/depth000.bin holds 1843200 bytes, but 640x480 in offline3dscan.json needs 614400 | MB_OK"},
+      {"640x480 frames, 1280x720 parameters", R"({"dir": "tmp", "width": 1280, "height": 720, "frame": 3})",
+       [](const fs::path& work) { WriteBlankFrame(work / "tmp", 640, 480); }, kFailedBox,
+       "tmp/depth000.bin holds 614400 bytes, but 1280x720 in offline3dscan.json needs 1843200 | MB_OK"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchWorkFolder folder;
+    const fs::path json = folder.Path() / "offline3dscan.json";
+    if (c.json == nullptr) {
+      ASSERT_EQ(mkfifo(json.c_str(), 0600), 0);
+    } else if (std::string(c.json) == "<folder>") {
+      fs::create_directory(json);
+    } else {
+      folder.Write("offline3dscan.json", c.json);
+    }
+    c.prepare(folder.Path());
+    currentPage = 1;
+    testing::internal::CaptureStdout();
+    EXPECT_NO_THROW(RunOfflineScan());
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_THAT(log, HasSubstr(c.box + folder.Path().string() + "/" + c.reason)) << log;
+    EXPECT_THAT(log, Not(HasSubstr("Read depth frame binary file")));
+    EXPECT_EQ(pObj[0], nullptr);
+    EXPECT_EQ(currentPage, 1);
+  }
+}
+
 }  // namespace

@@ -1,14 +1,16 @@
 // The real program under the test run's X server with a damaged image pack
 // in its installation: without resource_en.bin no page can be drawn, so the
 // start ends with a box naming the file and what is wrong; a damaged
-// resource_tw.bin leaves the English pages as they are. A FIFO in a pack's
-// place never blocks the start.
+// resource_tw.bin leaves the English pages as they are, with a log line
+// naming the file and the damage. A FIFO in a pack's place never blocks the
+// start.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <QImage>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,25 @@ void OtherFile(const WorkFolder& folder, const std::string& file) {
   folder.Write(file, "GIF89a" + std::string(5000, '\xff'));
 }
 
+void Empty(const WorkFolder& folder, const std::string& file) { folder.Write(file, ""); }
+
+void LinkToItself(const WorkFolder& folder, const std::string& file) {
+  folder.Remove(file);
+  fs::create_symlink(file, folder.Path() / file);
+}
+
+// The pack cut right after its first record: whole records, most images
+// missing.
+void FirstRecordOnly(const WorkFolder& folder, const std::string& file) {
+  std::ifstream pack(folder.Path() / file, std::ios::binary);
+  std::string count, line;
+  std::getline(pack, count);
+  for (int i = 0; i < 3; ++i) std::getline(pack, line);
+  const std::streamoff end = static_cast<std::streamoff>(pack.tellg()) + std::stoll(count);
+  pack.close();
+  fs::resize_file(folder.Path() / file, static_cast<std::uintmax_t>(end));
+}
+
 // The pack cut in the middle of a pixel block.
 void Truncated(const WorkFolder& folder, const std::string& file) {
   fs::resize_file(folder.Path() / file, fs::file_size(folder.Path() / file) / 2);
@@ -63,7 +84,7 @@ EnvironmentChanges Environment(const WorkFolder& folder) {
 TEST(ImagePackStartup, DamagedEnglishPackEndsWithItsBox) {
   const std::vector<PackCase> cases = {
       {"missing", &Missing, "the file is missing | MB_OK | IDOK\n"},
-      {"a FIFO", &Fifo, "it is not a regular file | MB_OK | IDOK\n"},
+      {"a FIFO", &Fifo, "it is a FIFO | MB_OK | IDOK\n"},
       {"text lines", &TextLines, "it holds no image | MB_OK | IDOK\n"},
       {"another file's bytes", &OtherFile,
        "bad record at byte 0 (the byte count line is longer than 1023 bytes) | MB_OK | IDOK\n"},
@@ -85,8 +106,12 @@ TEST(ImagePackStartup, DamagedEnglishPackEndsWithItsBox) {
 
 TEST(ImagePackStartup, DamagedChinesePackStillStarts) {
   const std::vector<PackCase> cases = {
-      {"fifo", &Fifo, "resource_tw.bin: it is not a regular file\n"},
+      {"fifo", &Fifo, "resource_tw.bin: it is a FIFO\n"},
       {"truncated", &Truncated, "GUI resource file "},
+      {"empty", &Empty, "resource_tw.bin: it holds no image\n"},
+      {"text lines", &TextLines, "resource_tw.bin: it holds no image\n"},
+      {"a symbolic link to itself", &LinkToItself, "resource_tw.bin: Too many levels of symbolic links\n"},
+      {"first record only", &FirstRecordOnly, "resource_tw.bin: it lacks "},
   };
   for (const PackCase& c : cases) {
     SCOPED_TRACE(c.name);
