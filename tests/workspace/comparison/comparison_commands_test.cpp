@@ -229,9 +229,9 @@ TEST_F(ComparisonWorkflow, ResetReleasesAnEditedCopyOnceAndKeepsTheScale) {
   EXPECT_TRUE(boxes.empty());
 }
 
-// Reset drops what slots 0 and 1 show: an unsaved edit of our own goes only
-// after the home button's question, and Cancel changes nothing; the
-// comparison's own meshes are its files and go without one.
+// Reset drops what slots 0 and 1 show: an unsaved edit goes only after the
+// home button's question, and Cancel changes nothing; the comparison's
+// meshes as their files hold them go without one.
 TEST_F(ComparisonWorkflow, ResetAsksBeforeDroppingAnUnsavedEditAndCancelChangesNothing) {
   const Box resetBox{"MeshComparison", "Reset work phase."};
   struct Case {
@@ -244,7 +244,8 @@ TEST_F(ComparisonWorkflow, ResetAsksBeforeDroppingAnUnsavedEditAndCancelChangesN
       {"an unsaved edit, Cancel", true, false, IDCANCEL, {kUnsavedQuestion}},
       {"an unsaved edit, OK", true, false, IDOK, {kUnsavedQuestion, resetBox}},
       {"a saved edit", true, true, IDCANCEL, {resetBox}},
-      {"the comparison's meshes only", false, false, IDCANCEL, {resetBox}},
+      {"the comparison's meshes as loaded", false, true, IDCANCEL, {resetBox}},
+      {"an unsaved edit in place on the compared mesh", false, false, IDCANCEL, {kUnsavedQuestion}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
