@@ -7,7 +7,8 @@
 // (shown in slot 0) or reference mesh (slot 1), then shows the edit page.
 // An unsaved mesh of our own in that slot is replaced only after the
 // unsaved-mesh question. A cancelled question or dialog changes nothing; so
-// does a file the comparison cannot load, after a box with the reason.
+// does a file that cannot be read or holds no triangles, after a box with
+// the reason.
 void LoadComparedMesh(ulvo::MeshComparison* comparison);
 void LoadReferenceMesh(ulvo::MeshComparison* comparison);
 

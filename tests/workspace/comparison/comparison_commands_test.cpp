@@ -339,6 +339,10 @@ TEST_F(ComparisonWorkflow, AFileTheLoaderRefusesIsReportedWithItsReasonAndChange
       {"inf.ply", header + "0 0 0\n1 inf 0\n0 1 0\n3 0 1 2\n", "not a finite number"},
       {"index.ply", header + "0 0 0\n1 0 0\n0 1 0\n3 0 1 7\n", "missing vertex"},
       {"empty.ply", "", "not a PLY file"},
+      {"points.ply",
+       "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
+       "element face 0\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n",
+       " holds no triangles."},
   };
   const struct {
     unsigned id;
