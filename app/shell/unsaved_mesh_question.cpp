@@ -18,6 +18,8 @@ bool AskToLeaveUnsavedMesh() {
 }
 
 bool SlotHoldsUnsavedMesh(int slot) {
-  if (slot < 0 || slot >= kMeshSlots) return false;
-  return pObj[slot] != nullptr && !IsLentMesh(pObj[slot]) && !isMeshSaved.load();
+  if (slot < 0 || slot >= kMeshSlots || pObj[slot] == nullptr) return false;
+  // isMeshSaved follows slot 0's mesh, lent or not: the brush smooths the
+  // compared mesh in place, and that is the user's work like any other edit.
+  return (slot == 0 || !IsLentMesh(pObj[slot])) && !isMeshSaved.load();
 }

@@ -11,7 +11,8 @@
 // stays.
 bool AskToLeaveUnsavedMesh();
 
-// Whether slot holds a mesh of our own (a scan, an import, an edited copy;
-// not one the comparison lends, which is its file as loaded) whose edits are
-// saved nowhere.
+// Whether slot holds a mesh whose edits are saved nowhere: an unsaved scan,
+// import or edited copy, or the comparison's compared mesh in slot 0 once an
+// edit changed it in place. Edits act on slot 0 alone, so the reference mesh
+// the comparison lends another slot is its file as loaded.
 bool SlotHoldsUnsavedMesh(int slot);

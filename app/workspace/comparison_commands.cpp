@@ -27,6 +27,11 @@
 namespace {
 
 constexpr const char* kCaption = "MeshComparison";
+// Why an import does nothing once the work flow has both meshes, and what
+// to do instead.
+constexpr const char* kImportOnlyBeforeBoth =
+    "Both meshes are loaded: a mesh can be imported only before the comparison starts. Choose Reset "
+    "first, then import the compared and the reference mesh again.";
 // How far around the mean, in deviations, the colours of a scale reach.
 constexpr float kColourDeviations = 2.0f;
 
@@ -82,9 +87,13 @@ void ClearAnchors(bool onCompared) {
 }
 
 // A load from the menu; the work flow starts once the comparison holds both
-// meshes (a scan left in slot 0 is not one of them).
+// meshes (a scan left in slot 0 is not one of them). The anchors, the
+// alignment and the distances belong to the pair loaded, so a new mesh waits
+// for a reset; the menu offers the item all the same, so the user is told.
 void Import(bool compared) {
   if (comparisonPhase != 0) {
+    std::cout << kImportOnlyBeforeBoth << std::endl;
+    Box(kImportOnlyBeforeBoth);
     return;
   }
   if (compared) {

@@ -15,6 +15,7 @@
 #include "tarvel3d/view_state.h"
 #include "workspace/edit_texts.h"
 #include "workspace/mesh_export.h"
+#include "workspace/mesh_import.h"
 #include "workspace/render_buffer.h"
 
 namespace {
@@ -42,12 +43,25 @@ struct MeshRole {
 constexpr const char* kNotTakenIn = "the mesh could not be taken into the comparison";
 
 // A refused file keeps the comparison and the slots as they were; the user
-// learns why from the reader's own reason.
-void ReportRefusedFile(const MeshRole& role, const std::string& path) {
-  const std::string fileError = GetMeshFileError();
-  const std::string reason = fileError.empty() ? kNotTakenIn : fileError;
+// learns why.
+void ReportRefusedFile(const MeshRole& role, const std::string& path, const std::string& reason) {
   std::cout << role.failed << ' ' << path << ": " << reason << std::endl;
   platform::MessageBox(std::string(role.failed) + edit_texts::kReasonSeparator + reason, role.caption, MB_OK);
+}
+
+// The comparison takes whatever mesh its file gives, one without triangles
+// too, whose distances would be "complete" over nothing. A file the open
+// command refuses is refused here alike, before the comparison lets go of
+// the mesh it holds.
+bool FileIsRefused(const MeshRole& role, const std::string& path) {
+  std::string why;
+  TriangleMesh* checked = ReadMeshWithTriangles(path, &why);
+  if (checked == nullptr) {
+    ReportRefusedFile(role, path, why);
+    return true;
+  }
+  ReleaseTriMeshModel(checked);
+  return false;
 }
 
 void LoadMesh(ulvo::MeshComparison* comparison, const MeshRole& role) {
@@ -58,7 +72,7 @@ void LoadMesh(ulvo::MeshComparison* comparison, const MeshRole& role) {
   }
   platform::MessageBox(role.question, role.caption, MB_OK);
   const std::string path = ChooseFileName(kMeshFilter, nullptr, true);
-  if (path.empty()) {
+  if (path.empty() || FileIsRefused(role, path)) {
     return;
   }
   // A mesh of our own in the slot (a scan, an edited copy) goes once the new
@@ -69,7 +83,8 @@ void LoadMesh(ulvo::MeshComparison* comparison, const MeshRole& role) {
   auto* mesh = (comparison->*role.load)(path.c_str()) ? static_cast<TriangleMesh*>((comparison->*role.get)())
                                                       : nullptr;
   if (mesh == nullptr) {
-    ReportRefusedFile(role, path);
+    const std::string fileError = GetMeshFileError();
+    ReportRefusedFile(role, path, fileError.empty() ? kNotTakenIn : fileError);
     return;
   }
   if (previousOwned) {

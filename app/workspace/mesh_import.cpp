@@ -32,6 +32,24 @@ platform::FileDialogRequest OpenRequest() {
 
 }  // namespace
 
+TriangleMesh* ReadMeshWithTriangles(const std::string& path, std::string* why) {
+  int kind = 0;
+  TriangleMesh* mesh = ImportFile(path.c_str(), &kind);
+  if (mesh == nullptr) {
+    *why = GetMeshFileError();
+    return nullptr;
+  }
+  // A file of points alone would show an empty page, and give nothing to
+  // compare or measure.
+  if (!HasTriangles(mesh)) {
+    ReleaseTriMeshModel(mesh);
+    *why = path + edit_texts::kNoTrianglesToOpen;
+    std::cout << *why << std::endl;
+    return nullptr;
+  }
+  return mesh;
+}
+
 void ImportMeshFile() {
   ClearMeshHistoryFiles();
   platform::FileDialogRequest request = OpenRequest();
@@ -39,16 +57,8 @@ void ImportMeshFile() {
   if (path.empty()) {
     return;
   }
-  int kind = 0;
-  TriangleMesh* mesh = ImportFile(path.c_str(), &kind);
-  std::string why = mesh == nullptr ? GetMeshFileError() : "";
-  // A file of points alone would open to an empty edit page.
-  if (mesh != nullptr && !HasTriangles(mesh)) {
-    ReleaseTriMeshModel(mesh);
-    mesh = nullptr;
-    why = path + edit_texts::kNoTrianglesToOpen;
-    std::cout << why << std::endl;
-  }
+  std::string why;
+  TriangleMesh* mesh = ReadMeshWithTriangles(path, &why);
   if (mesh == nullptr) {
     platform::MessageBox(std::string(edit_texts::kOpenFileError) + edit_texts::kReasonSeparator + why,
                          edit_texts::kOpenFileErrorCaption, MB_OK);

@@ -5,33 +5,23 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "comparison/comparison_fixtures.h"
-#include "platform/dialogs.h"
-#include "platform/window.h"
 #include "shell/comparison_menu.h"
 #include "shell/comparison_state.h"
 #include "shell/editor_settings.h"
-#include "shell/gui_resources.h"
 #include "shell/input_state.h"
 #include "shell/mesh_slots.h"
-#include "shell/page_actions.h"
-#include "shell/scan_cells.h"
 #include "support/gui_harness.h"
 #include "support/mesh_shapes.h"
 #include "support/message_box_capture.h"
-#include "support/temp_folder.h"
-#include "support/view_state_guard.h"
 #include "tarvel3d/mesh_files.h"
+#include "workspace/comparison/comparison_workflow.h"
 #include "workspace/comparison_loading.h"
 #include "workspace/histogram_file.h"
 #include "workspace/render_buffer.h"
@@ -39,133 +29,11 @@
 
 namespace {
 
+using comparison_workflow::Box;
+using comparison_workflow::ComparisonWorkflow;
+using comparison_workflow::HasBox;
+using comparison_workflow::kUnsavedQuestion;
 using test_support::MeshData;
-
-struct Box {
-  std::string caption, text;
-  bool operator==(const Box& other) const { return caption == other.caption && text == other.text; }
-};
-
-// Keeps every box the application shows and answers it with the next of
-// answers (none left: OK); file dialogs take the next of files (none left:
-// cancelled).
-class BoxRecorder : public platform::DialogService {
- public:
-  BoxRecorder(std::vector<Box>* boxes, std::deque<int>* answers, std::deque<std::string>* files)
-      : boxes_(boxes), answers_(answers), files_(files) {}
-  int MessageBox(const std::string& text, const std::string& caption, UINT) override {
-    boxes_->push_back({caption, text});
-    if (answers_->empty()) return IDOK;
-    const int answer = answers_->front();
-    answers_->pop_front();
-    return answer;
-  }
-  std::string OpenFile(platform::FileDialogRequest&) override { return NextFile(); }
-  std::string SaveFile(platform::FileDialogRequest&) override { return NextFile(); }
-  unsigned PopupMenu(const std::vector<platform::MenuItem>&) override { return 0; }
-
- private:
-  std::string NextFile() {
-    if (files_->empty()) return {};
-    std::string file = files_->front();
-    files_->pop_front();
-    return file;
-  }
-  std::vector<Box>* boxes_;
-  std::deque<int>* answers_;
-  std::deque<std::string>* files_;
-};
-
-// The unsaved-mesh question as the home button asks it.
-const Box kUnsavedQuestion{"Notice", "The model aren't saved,Do you leave?"};
-
-bool HasBox(const std::vector<Box>& boxes, const std::string& text) {
-  for (const Box& box : boxes) {
-    if (box.text == text) return true;
-  }
-  return false;
-}
-
-class ComparisonWorkflow : public testing::Test {
- protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(gui_harness::Start()); }
-
-  void SetUp() override {
-    ASSERT_TRUE(platform::MainWindow()->MakeCurrent());
-    platform::InstallDialogService(std::make_unique<BoxRecorder>(&boxes, &answers, &files));
-    // The unsaved-mesh question goes through the page actions' box.
-    savedMessageBox = pageActions.messageBox;
-    pageActions.messageBox = [](const std::wstring& text, const std::wstring& caption, UINT flags) {
-      return platform::MessageBox(text, caption, flags);
-    };
-    savedEditor = Editor;
-    Editor.LanguageIndex = 0;
-    for (int k = 0; k < kMeshSlots; ++k) pObj[k] = nullptr;
-    MeshNum = 0;
-    comparisonPhase = 0;
-    scaleIndex = 0;
-    isMeshSaved = false;
-  }
-
-  void TearDown() override {
-    Empty();
-    pageActions.messageBox = savedMessageBox;
-    Editor = savedEditor;
-  }
-
-  // Slots 0 and 1 and the comparison emptied, phase 0.
-  void Empty() {
-    ReleaseSlotMesh(0);
-    ReleaseSlotMesh(1);
-    FreeRenderBuffer(&renderBuffers[0]);
-    FreeRenderBuffer(&renderBuffers[1]);
-    comparison.Reset();
-    MeshNum = 0;
-    comparisonPhase = 0;
-    hasNewMesh = false;
-  }
-
-  // Loads both meshes into the comparison and shows them in slots 0 and 1,
-  // as the loaders leave them: phase 1.
-  void Load(const MeshData& reference, const MeshData& compared) {
-    const std::string referenceFile = folder.Path("reference.tgl");
-    const std::string comparedFile = folder.Path("compared.tgl");
-    ASSERT_TRUE(ExportFile(referenceFile.c_str(), test_support::MakeMesh(reference).get(), kExportTgl));
-    ASSERT_TRUE(ExportFile(comparedFile.c_str(), test_support::MakeMesh(compared).get(), kExportTgl));
-    ASSERT_TRUE(comparison.loadRefMesh(referenceFile.c_str()));
-    ASSERT_TRUE(comparison.loadCompMesh(comparedFile.c_str()));
-    pObj[0] = static_cast<TriangleMesh*>(comparison.getCompMesh());
-    pObj[1] = static_cast<TriangleMesh*>(comparison.getRefMesh());
-    MeshNum = 2;
-    for (int k : {0, 1}) {
-      BuildRenderBuffer(pObj[k], &renderBuffers[k]);
-      slotVisible[k] = true;
-    }
-    comparisonPhase = 1;
-  }
-
-  // The histogram export read back.
-  HistogramFile ReadHistogram() {
-    const std::string csv = folder.Path("histogram.csv");
-    EXPECT_TRUE(comparison.ExportToCSV(csv.c_str()));
-    return ReadHistogramFile(csv);
-  }
-
-  // Writes data as a PLY file (the loaders' format) and returns its path.
-  std::string PlyFile(const std::string& name, const MeshData& data) {
-    const std::string path = folder.Path(name);
-    EXPECT_TRUE(ExportFile(path.c_str(), test_support::MakeMesh(data).get(), kExportPlyBinaryLittleEndian));
-    return path;
-  }
-
-  std::vector<Box> boxes;
-  std::deque<int> answers;
-  std::deque<std::string> files;
-  test_support::TempFolder folder;
-  ViewStateGuard view;
-  int (*savedMessageBox)(const std::wstring&, const std::wstring&, UINT) = nullptr;
-  EditorSettings savedEditor;
-};
 
 TEST_F(ComparisonWorkflow, DisplayAndPickItemsSwitchTheSlotsThatAreDrawn) {
   Load(comparison_test::Plane(4, 10, 0), comparison_test::Plane(4, 10, 1));
@@ -361,9 +229,9 @@ TEST_F(ComparisonWorkflow, ResetReleasesAnEditedCopyOnceAndKeepsTheScale) {
   EXPECT_TRUE(boxes.empty());
 }
 
-// Reset drops what slots 0 and 1 show: an unsaved edit of our own goes only
-// after the home button's question, and Cancel changes nothing; the
-// comparison's own meshes are its files and go without one.
+// Reset drops what slots 0 and 1 show: an unsaved edit goes only after the
+// home button's question, and Cancel changes nothing; the comparison's
+// meshes as their files hold them go without one.
 TEST_F(ComparisonWorkflow, ResetAsksBeforeDroppingAnUnsavedEditAndCancelChangesNothing) {
   const Box resetBox{"MeshComparison", "Reset work phase."};
   struct Case {
@@ -376,7 +244,8 @@ TEST_F(ComparisonWorkflow, ResetAsksBeforeDroppingAnUnsavedEditAndCancelChangesN
       {"an unsaved edit, Cancel", true, false, IDCANCEL, {kUnsavedQuestion}},
       {"an unsaved edit, OK", true, false, IDOK, {kUnsavedQuestion, resetBox}},
       {"a saved edit", true, true, IDCANCEL, {resetBox}},
-      {"the comparison's meshes only", false, false, IDCANCEL, {resetBox}},
+      {"the comparison's meshes as loaded", false, true, IDCANCEL, {resetBox}},
+      {"an unsaved edit in place on the compared mesh", false, false, IDCANCEL, {kUnsavedQuestion}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -470,6 +339,10 @@ TEST_F(ComparisonWorkflow, AFileTheLoaderRefusesIsReportedWithItsReasonAndChange
       {"inf.ply", header + "0 0 0\n1 inf 0\n0 1 0\n3 0 1 2\n", "not a finite number"},
       {"index.ply", header + "0 0 0\n1 0 0\n0 1 0\n3 0 1 7\n", "missing vertex"},
       {"empty.ply", "", "not a PLY file"},
+      {"points.ply",
+       "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
+       "element face 0\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n",
+       " holds no triangles."},
   };
   const struct {
     unsigned id;
