@@ -1,7 +1,10 @@
 #include "workspace/frame_recording.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -45,17 +48,42 @@ void TellRecordingFailure(const std::string& reason) {
   }
 }
 
-// Writes bytes to path; on failure logs and returns the path with the C
-// library's error, else returns empty.
+// Writes count bytes to fd; the C library's error text, or empty.
+std::string WriteAll(int fd, const void* bytes, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::write(fd, static_cast<const char*>(bytes) + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return strerror(n < 0 ? errno : EIO);
+    done += static_cast<size_t>(n);
+  }
+  return {};
+}
+
+// Writes bytes to the regular file at path, made or emptied; on failure
+// logs and returns the path with the reason, else returns empty. Nothing is
+// waited for: a FIFO without a reader fails the open at once (ENXIO, as a
+// socket does), and whatever opened is checked on the descriptor before a
+// byte goes to it, so a FIFO with a reader or a device gets nothing either.
 std::string WriteFrameFile(const std::string& path, const void* bytes, size_t count) {
-  FrameFile file(fopen(path.c_str(), "wb"));
-  int error = file == nullptr ? errno : 0;
-  if (error == 0 && fwrite(bytes, 1, count, file.get()) != count) error = errno;
-  if (file != nullptr && fclose(file.release()) != 0 && error == 0) error = errno;
-  if (error == 0) return {};
-  const std::string reason = path + ": " + strerror(error);
-  std::cout << "Export camera frame bin file " << path << " : " << strerror(error) << std::endl;
-  return reason;
+  std::string problem;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    problem = errno == ENXIO ? scan_texts::kRecordNotRegularFile : strerror(errno);
+  } else {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+      problem = strerror(errno);
+    } else if (!S_ISREG(info.st_mode)) {
+      problem = scan_texts::kRecordNotRegularFile;
+    } else {
+      problem = WriteAll(fd, bytes, count);
+    }
+    if (::close(fd) != 0 && problem.empty()) problem = strerror(errno);
+  }
+  if (problem.empty()) return {};
+  std::cout << "Export camera frame bin file " << path << " : " << problem << std::endl;
+  return path + ": " + problem;
 }
 
 // Removes what was written of a frame that failed, so the recording ends
@@ -70,6 +98,8 @@ void RemoveFrameFiles(const FramePaths& paths) {
 }
 
 }  // namespace
+
+bool RecordingBoxIsUp() { return recordingBoxUp.load(); }
 
 bool ExportCameraFrameFiles() {
   const ScanDevice& d = scanDevice;

@@ -5,15 +5,7 @@
 // reader for the offline scan. Files are memory images without header: depth<n>.bin W*H*2 bytes
 // (unsigned 16-bit), color<n>.bin W*H*3 (B, G, R), cloud<n>.bin W*H*12
 // (float x, y, z in mm, x not yet mirrored), n at least three digits.
-#include <cstdio>
-#include <memory>
 #include <string>
-
-// A C file handle closed when it goes.
-struct FileCloser {
-  void operator()(FILE* file) const { fclose(file); }
-};
-using FrameFile = std::unique_ptr<FILE, FileCloser>;
 
 // The three file paths of frame number in folder: depth, colour, cloud.
 struct FramePaths {

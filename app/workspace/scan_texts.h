@@ -28,5 +28,8 @@ constexpr const char* kProgressWindowName = "Offline Scan3D Progress";
 // follow.
 constexpr const char* kRecordCaption = "Record Frame";
 constexpr const char* kRecordFailedText = "The frame could not be recorded; its files were removed.";
+// Our own reason, after a frame file's path, for a FIFO, device or socket in
+// its place.
+constexpr const char* kRecordNotRegularFile = "Not a regular file";
 
 }  // namespace scan_texts

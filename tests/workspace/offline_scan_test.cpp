@@ -199,6 +199,14 @@ class SmallFrame {
   SmallFrame& operator=(const SmallFrame&) = delete;
 };
 
+// Answers the recording's box and waits (bounded) until the recording has
+// taken the answer in: its box is no longer up, so the next failure raises
+// one again. Answered is not yet that: the box's thread clears the state
+// only after the answer has come back to it. Whether both happened.
+bool LetTheRecordingBoxGo(HeldBoxes& boxes) {
+  return boxes.LetGo() && WaitFor([] { return !RecordingBoxIsUp(); });
+}
+
 // A full disk while it lives: writes past bytes fail. Standard output fails
 // the same way when it is a file; its stream works again afterwards.
 class FullDisk {
@@ -250,10 +258,14 @@ TEST(OfflineScan, FrameThatCannotBeWrittenWholeIsRemovedAndTold) {
     // An earlier run's frame of the same number.
     for (const std::string* path : {&paths.depth, &paths.colour, &paths.cloud})
       folder.Write(fs::path(*path).lexically_relative(folder.Path()).string(), std::string(96, 'x'));
+    bool recorded = true;
     {
+      // Nothing is asserted here: a failure's text written to a full disk
+      // would be lost.
       const std::shared_ptr<void> obstacle = c.obstruct(folder, paths);
-      EXPECT_FALSE(ExportCameraFrameFiles());
+      recorded = ExportCameraFrameFiles();
     }
+    EXPECT_FALSE(recorded);
     ASSERT_TRUE(boxes.WaitForBoxes(1));
     EXPECT_EQ(frameRecordCount.load(), number);
     for (const std::string* path : {&paths.depth, &paths.colour, &paths.cloud})
@@ -261,7 +273,7 @@ TEST(OfflineScan, FrameThatCannotBeWrittenWholeIsRemovedAndTold) {
     const HeldBoxes::Box box = boxes.Boxes().front();
     EXPECT_EQ(box.caption, "Record Frame");
     EXPECT_THAT(box.text, HasSubstr(c.reason(paths))) << box.text;
-    EXPECT_TRUE(boxes.LetGo());
+    ASSERT_TRUE(LetTheRecordingBoxGo(boxes));
 
     testing::internal::CaptureStdout();
     EXPECT_TRUE(ExportCameraFrameFiles());
@@ -283,36 +295,97 @@ TEST(OfflineScan, RecordingFailuresWhileTheBoxIsUpAreNotPiledUp) {
   HeldBoxes& boxes = HeldBoxes::Install();
   const SmallFrame frame(4, 2);
   const unsigned number = frameRecordCount.load();
+  // Nothing is asserted inside the full disk's scopes: a failure's text
+  // written to a full disk would be lost.
+  bool recorded = false, shown = true;
   {
     FullDisk full(20);
     for (int press = 0; press < 3; ++press) {
-      EXPECT_FALSE(ExportCameraFrameFiles());
-      ASSERT_TRUE(boxes.WaitForBoxes(1));
+      recorded = ExportCameraFrameFiles() || recorded;
+      shown = boxes.WaitForBoxes(1) && shown;
     }
   }
-  EXPECT_TRUE(boxes.LetGo());
+  EXPECT_FALSE(recorded);
+  ASSERT_TRUE(shown);
+  ASSERT_TRUE(LetTheRecordingBoxGo(boxes));
   EXPECT_EQ(boxes.Boxes().size(), 1u);
   boxes.Hold();
   {
     FullDisk full(20);
-    EXPECT_FALSE(ExportCameraFrameFiles());
-    ASSERT_TRUE(boxes.WaitForBoxes(2));
+    recorded = ExportCameraFrameFiles();
   }
-  EXPECT_TRUE(boxes.LetGo());
+  EXPECT_FALSE(recorded);
+  ASSERT_TRUE(boxes.WaitForBoxes(2));
+  ASSERT_TRUE(LetTheRecordingBoxGo(boxes));
   EXPECT_EQ(boxes.Boxes().size(), 2u);
   EXPECT_EQ(frameRecordCount.load(), number);
 }
 
 // Runs call on a thread of its own and says whether it returned within a
-// generous bound. One that did not is blocked opening the FIFO at fifo: a
-// writer opens and closes it so the call ends and the test can go on.
+// generous bound. One that did not is blocked opening the FIFO at fifo: its
+// other end is opened so the call ends and the test can go on. A blocked
+// reader gets a writer that closes at once (the end of the data); a blocked
+// writer gets a reader held open until the call has ended, so what it
+// writes never meets a closed pipe.
 bool ReturnsWithoutWaiting(const std::string& fifo, const std::function<void()>& call) {
   std::future<void> done = std::async(std::launch::async, call);
   if (done.wait_for(std::chrono::seconds(30)) == std::future_status::ready) return true;
-  const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-  if (fd >= 0) ::close(fd);
+  const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  if (writer >= 0) ::close(writer);
+  // No reader waits (ENXIO): the call is the writer.
+  const int reader = writer < 0 ? ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
   done.wait();
+  if (reader >= 0) ::close(reader);
   return false;
+}
+
+// A FIFO in place of a frame file, with a reader or none, is refused at
+// once: the scanner thread never waits for it, nothing is sent into it, the
+// frame is not counted and its other files go, and the recording's box
+// names the file and the reason.
+TEST(OfflineScan, RecordingRefusesAFifoInPlaceOfAFrameFileWithoutWaiting) {
+  const struct {
+    const char* name;
+    std::string FramePaths::*file;
+    bool reader;  // a reader holds the FIFO open while S is served
+  } cases[] = {
+      {"depth", &FramePaths::depth, false},
+      {"colour", &FramePaths::colour, false},
+      {"cloud", &FramePaths::cloud, false},
+      {"depth with a reader", &FramePaths::depth, true},
+      {"cloud with a reader", &FramePaths::cloud, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchWorkFolder folder;
+    HeldBoxes& boxes = HeldBoxes::Install();
+    const SmallFrame frame(4, 2);
+    const unsigned number = frameRecordCount.load();
+    const FramePaths paths = RecordedFramePaths((folder.Path() / "tmp").string(), number);
+    fs::create_directory(folder.Path() / "tmp");
+    const std::string fifo = paths.*c.file;
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = c.reader ? ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    bool recorded = true;
+    testing::internal::CaptureStdout();
+    const bool returned = ReturnsWithoutWaiting(fifo, [&] { recorded = ExportCameraFrameFiles(); });
+    const std::string log = testing::internal::GetCapturedStdout();
+    char byte = 0;
+    const ssize_t sent = reader >= 0 ? ::read(reader, &byte, 1) : 0;
+    if (reader >= 0) ::close(reader);
+    ASSERT_TRUE(returned) << "the recording waited for a reader of " << fifo;
+    EXPECT_FALSE(recorded);
+    EXPECT_LE(sent, 0) << "frame bytes went into the FIFO";
+    EXPECT_EQ(frameRecordCount.load(), number);
+    EXPECT_THAT(log, HasSubstr("Export camera frame bin file " + fifo + " : Not a regular file\n"));
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    for (const std::string* path : {&paths.depth, &paths.colour, &paths.cloud})
+      EXPECT_FALSE(fs::is_regular_file(*path)) << *path;
+    ASSERT_TRUE(boxes.WaitForBoxes(1));
+    EXPECT_EQ(boxes.Boxes().front().caption, "Record Frame");
+    EXPECT_THAT(boxes.Boxes().front().text, HasSubstr(fifo + ": Not a regular file"));
+    ASSERT_TRUE(LetTheRecordingBoxGo(boxes));
+  }
 }
 
 // A FIFO among a frame's files fails that file at once, as a missing one
