@@ -18,8 +18,10 @@
 #include "shell/startup.h"
 #include "shell/unsaved_mesh_question.h"
 #include "tarvel3d/mesh_api.h"
+#include "tarvel3d/mesh_files.h"
 #include "tarvel3d/view_state.h"
 #include "workspace/comparison_loading.h"
+#include "workspace/edit_texts.h"
 #include "workspace/mesh_export.h"
 #include "workspace/picking.h"
 #include "workspace/render_buffer.h"
@@ -270,18 +272,34 @@ void NextColourScale() {
   slotVisible[1] = false;
 }
 
-// The histogram as CSV under a name the user chooses; ".csv" is always
-// added. A cancelled dialog or a failed write shows nothing.
+// The histogram export's name extension and its failure box, whose caption
+// is the one of every failure box of the comparison.
+constexpr const char* kCsvExtension = ".csv";
+constexpr const char* kHistogramNotExported = "The histogram was not exported.";
+constexpr const char* kComparisonFailureCaption = "Mesh Compariosn process failure!";
+
+// The histogram as CSV under a name the user chooses; ".csv" is added unless
+// the name ends so already (exactly, in lower case). A cancelled dialog shows
+// nothing; a failed write is told with the comparison's reason (its log line
+// is written by the comparison), and an earlier file of the name stays whole.
 void ExportHistogram() {
   csvPath = ChooseFileName("CSV Files (*.csv*)\0*.csv*\0", nullptr, false);
   if (csvPath.empty()) {
     return;
   }
-  csvPath += ".csv";
-  if (comparison.ExportToCSV(csvPath.c_str())) {
-    platform::MessageBox(std::string("Export Histogram to CSV file(.csv)"),
-                         std::string("Mesh Distances Histogram"), MB_OK);
+  const std::string extension = kCsvExtension;
+  if (csvPath.size() < extension.size() ||
+      csvPath.compare(csvPath.size() - extension.size(), extension.size(), extension) != 0) {
+    csvPath += extension;
   }
+  if (!comparison.ExportToCSV(csvPath.c_str())) {
+    platform::MessageBox(
+        std::string(kHistogramNotExported) + edit_texts::kReasonSeparator + GetMeshFileError(),
+        kComparisonFailureCaption, MB_OK);
+    return;
+  }
+  platform::MessageBox(std::string("Export Histogram to CSV file(.csv)"),
+                       std::string("Mesh Distances Histogram"), MB_OK);
 }
 
 // Empties the work flow. A slot that holds an edited copy of a comparison

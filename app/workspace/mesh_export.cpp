@@ -140,15 +140,15 @@ int ExportTypeFor(const std::string& extension, int filterIndex) {
 }
 
 void ExportMesh() {
-  if (MeshNum != 1) {
+  // Slot 0 is saved whatever the other slots show: a reference loaded beside
+  // a scan must not leave the scan unsavable, to be lost on the way home.
+  if (MeshNum == 0 || pObj[0] == nullptr) {
     return;
   }
-  // The pose is baked before the dialog, also when it is then cancelled.
+  // Slot 0's own pose is baked, before the dialog and also when it is then
+  // cancelled; the other slots keep theirs.
   TransformObject(pObj, 0);
   TriangleMesh* mesh = pObj[0];
-  if (mesh == nullptr) {
-    return;
-  }
   // Every reader refuses a file without triangles: such a save would only
   // replace a good file with one that cannot be opened again.
   if (!HasTriangles(mesh)) {

@@ -21,11 +21,13 @@ SaveName SplitSaveName(const std::string& fileName);
 constexpr int kGlbExport = 100;
 int ExportTypeFor(const std::string& extension, int filterIndex);
 
-// Saves slot 0's mesh (MeshNum exactly 1) as the user chooses: bakes the
-// slot's pose, asks for a name, writes PLY, OBJ, STL or GLB while the window
-// keeps answering. isMeshSaved becomes true only when the file was written;
-// otherwise a box says why. A mesh without triangles is refused before the
-// dialog, no file touched.
+// Saves slot 0's mesh as the user chooses, whatever the other slots hold
+// (a comparison's reference beside it stays as it is): bakes slot 0's pose,
+// asks for a name, writes PLY, OBJ, STL or GLB while the window keeps
+// answering. Nothing while no mesh is shown or slot 0 is empty.
+// isMeshSaved becomes true only when the file was written; otherwise a box
+// says why. A mesh without triangles is refused before the dialog, no file
+// touched.
 void ExportMesh();
 
 // Whether mesh has at least one triangle (a file of it can be read again).

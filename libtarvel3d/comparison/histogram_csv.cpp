@@ -5,12 +5,25 @@
 #include "comparison/comparison_record.h"
 #include "comparison/histogram.h"
 #include "guarded_call.h"
+#include "mesh/files/file_failure.h"
 #include "mesh/files/output_file.h"
 
 namespace ulvo {
 
+namespace {
+
+// Why no histogram file was written, when no system call said why.
+constexpr const char* kNoHistogram = "both meshes must be loaded and their distances computed";
+constexpr const char* kDistancesFailed = "the last distance computation failed";
+constexpr const char* kNotWritten = "the file could not be written";
+
+}  // namespace
+
 bool WriteHistogramCsv(const char* path, const std::vector<uint32_t>& bins, float min, float max) {
-  if (!path) return false;
+  if (!path) {
+    meshio::NoteFailure("no file name was given");
+    return false;
+  }
   // The mesh writers' output replaces an existing file only once it is
   // complete, so a failed export keeps the previous histogram.
   meshio::OutputFile file;
@@ -30,19 +43,32 @@ bool WriteHistogramCsv(const char* path, const std::vector<uint32_t>& bins, floa
 }
 
 bool MeshComparison::ExportToCSV(const char* path) {
-  if (!record_->HasMeshesAndClouds()) return false;
-  if (record_->distancesFailed) {
-    std::cout << "MeshComparison::ExportToCSV() failure! The last distance computation failed." << std::endl;
+  // The reason of a failure is kept where the mesh files keep theirs
+  // (GetMeshFileError), for the box the application shows.
+  meshio::ClearFailure();
+  if (!record_->HasMeshesAndClouds()) {
+    meshio::NoteFailure(kNoHistogram);
     return false;
   }
-  return GuardedCall("MeshComparison::ExportToCSV()", false, [&] {
+  if (record_->distancesFailed) {
+    std::cout << "MeshComparison::ExportToCSV() failure! The last distance computation failed." << std::endl;
+    meshio::NoteFailure(kDistancesFailed);
+    return false;
+  }
+  const bool written = GuardedCall("MeshComparison::ExportToCSV()", false, [&] {
     std::cout << "Start to generate Histogram file(CSV)..." << std::endl;
     CCCoreLib::ScalarField& field = *record_->comparedMesh->DistanceField();
     field.computeMinAndMax();
-    if (!WriteHistogramCsv(path, record_->histogramBins, field.getMin(), field.getMax())) return false;
-    std::cout << "Generate frame Histogram file(CSV) done." << std::endl;
-    return true;
+    return WriteHistogramCsv(path, record_->histogramBins, field.getMin(), field.getMax());
   });
+  if (!written) {
+    // A disk that fills up part-way must not end the log at the start line.
+    if (meshio::LastFailure().empty()) meshio::NoteFailure(kNotWritten);
+    std::cout << "MeshComparison::ExportToCSV() failure! " << meshio::LastFailure() << std::endl;
+    return false;
+  }
+  std::cout << "Generate frame Histogram file(CSV) done." << std::endl;
+  return true;
 }
 
 }  // namespace ulvo

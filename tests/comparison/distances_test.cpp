@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <numeric>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "comparison/histogram.h"
 #include "support/message_box_capture.h"
 #include "tarvel3d/mesh_comparison.h"
+#include "tarvel3d/mesh_files.h"
 
 namespace {
 
@@ -233,12 +235,20 @@ TEST(HistogramCsv, WritesBinBoundsInDefaultFormat) {
   EXPECT_EQ(replaced.str(), "1,7,-0.123457,0.333333,\n");
 }
 
-TEST(HistogramCsv, UnwritableFolderFailsSilently) {
+// No box from the library (the application shows its own), but a log line
+// and the reason for the caller.
+TEST(HistogramCsv, UnwritableFolderLogsWhyWithoutABox) {
   MessageBoxCapture boxes;
   EXPECT_FALSE(ulvo::WriteHistogramCsv("/nonexistent/folder/h.csv", {1}, 0, 1));
   LoadedComparison loaded(comparison_test::Plane(4, 4, 0), comparison_test::Plane(4, 4, 1));
   ASSERT_TRUE(loaded.ok);
+  ::testing::internal::CaptureStdout();
   EXPECT_FALSE(loaded.comparison.ExportToCSV("/nonexistent/folder/h.csv"));
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  const std::string reason =
+      "cannot create a file beside /nonexistent/folder/h.csv: No such file or directory";
+  EXPECT_THAT(out, HasSubstr("MeshComparison::ExportToCSV() failure! " + reason + "\n"));
+  EXPECT_EQ(GetMeshFileError(), reason);
   EXPECT_TRUE(boxes.boxes().empty());
 }
 
@@ -247,6 +257,8 @@ TEST(HistogramCsv, NeedsBothMeshes) {
   test_support::TempFolder folder;
   const std::string csv = folder.Path("histogram.csv");
   EXPECT_FALSE(empty.ExportToCSV(csv.c_str()));
+  EXPECT_STRNE(GetMeshFileError(), "");
+  EXPECT_FALSE(std::filesystem::exists(csv));
 }
 
 TEST(ApproximateDistances, AreUnsignedAndNearTheOffset) {

@@ -8,7 +8,9 @@
 #include <cmath>
 #include <memory>
 #include <set>
+#include <vector>
 
+#include "shell/comparison_state.h"
 #include "support/file_size_limit.h"
 #include "support/mesh_shapes.h"
 #include "workspace/glb_checks.h"
@@ -254,15 +256,73 @@ TEST_F(MeshExport, BakesThePoseOnceEvenWhenCancelled) {
   }
 }
 
-// Only exactly one loaded mesh is saved; without it no dialog opens.
-TEST_F(MeshExport, AsksNothingUnlessExactlyOneMeshIsLoaded) {
+// A mesh's vertices as they are now.
+std::vector<Point3f> VerticesOf(TriangleMesh* mesh) {
+  int count = 0;
+  const Point3f* vertices = GetVertexBuffer(mesh, &count);
+  return std::vector<Point3f>(vertices, vertices + count);
+}
+
+// A reference loaded beside the scan (slot 1, two meshes shown) does not
+// keep the scan from being saved: slot 0 is written with its own pose, as
+// it is shown, and counts as saved; slot 1, its pose and the comparison's
+// phase stay as they were.
+TEST_F(MeshExport, SavesSlot0WithItsOwnPoseBesideAReference) {
+  const MeshData grid = ColourGrid();
+  LoadSlot0(grid);
+  pObj[1] = test_support::MakeMesh(test_support::Icosphere(2)).release();
+  MeshNum = 2;
+  struct PhaseBack {
+    ~PhaseBack() { comparisonPhase = 0; }
+  } phaseBack;
+  comparisonPhase = 1;
+  Trans[0][0] = 100.0f;
+  Scale[0][2] = 2.0f;
+  Trans[1][1] = -40.0f;
+  Scale[1][0] = 3.0f;
+  TriangleMesh* const reference = pObj[1];
+  const std::vector<Point3f> referenceVertices = VerticesOf(reference);
+  Answer({(SaveFolder() / "scan.ply #1").string(), "IDOK"});
   CapturedStdout out;
   ExportMesh();
-  LoadSlot0(ColourGrid());
-  MeshNum = 2;
+  const std::string output = out.Take();
+  EXPECT_EQ(LinesStartingWith(output, "[dialog] SaveFile").size(), 1u) << output;
+  EXPECT_TRUE(LinesStartingWith(output, "[dialog] MessageBox").empty()) << output;
+  EXPECT_TRUE(isMeshSaved);
+  const MeshData saved = ReadBack((SaveFolder() / "scan.ply").string());
+  ASSERT_EQ(saved.vertices.size(), grid.vertices.size());
+  for (size_t i = 0; i < grid.vertices.size(); ++i) {
+    const Point3f& p = grid.vertices[i];
+    EXPECT_NEAR(saved.vertices[i].x, p.x + 100.0f, 1e-3) << i;
+    EXPECT_NEAR(saved.vertices[i].y, p.y, 1e-3) << i;
+    EXPECT_NEAR(saved.vertices[i].z, (p.z - Center[0][2]) * 2.0f + Center[0][2], 1e-3) << i;
+  }
+  EXPECT_EQ(pObj[1], reference);
+  const std::vector<Point3f> referenceAfter = VerticesOf(reference);
+  ASSERT_EQ(referenceAfter.size(), referenceVertices.size());
+  for (size_t i = 0; i < referenceVertices.size(); ++i) {
+    EXPECT_EQ(referenceAfter[i].x, referenceVertices[i].x) << i;
+    EXPECT_EQ(referenceAfter[i].y, referenceVertices[i].y) << i;
+    EXPECT_EQ(referenceAfter[i].z, referenceVertices[i].z) << i;
+  }
+  EXPECT_EQ(Trans[1][1], -40.0f);
+  EXPECT_EQ(Scale[1][0], 3.0f);
+  EXPECT_EQ(MeshNum, 2);
+  EXPECT_EQ(comparisonPhase, 1);
+}
+
+// Without a mesh shown, or with slot 0 empty (a reference alone), no
+// dialog opens and nothing is baked.
+TEST_F(MeshExport, AsksNothingWithoutAMeshInSlot0) {
+  CapturedStdout out;
+  ExportMesh();
+  pObj[1] = test_support::MakeMesh(test_support::Icosphere(1)).release();
+  MeshNum = 1;
+  Trans[1][0] = 5.0f;
   ExportMesh();
   EXPECT_TRUE(LinesStartingWith(out.Take(), "[dialog]").empty());
   EXPECT_FALSE(isMeshSaved);
+  EXPECT_EQ(Trans[1][0], 5.0f);
 }
 
 TEST(MeshExportName, SplitsAtTheLastDot) {

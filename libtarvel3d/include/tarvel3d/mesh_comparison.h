@@ -111,7 +111,10 @@ class TARVEL3D_API MeshComparison {
   // A bins x bins RGBA bar image of the histogram (delete[] by the caller),
   // or null without bins.
   unsigned char* GenHistogramImg(int& width, int& height);
-  // Writes the histogram as CSV lines "bin,count,lo,hi,".
+  // Writes the histogram as CSV lines "bin,count,lo,hi,"; an existing file
+  // is replaced only by a complete one. False when nothing was written (no
+  // distances, or the file could not be written whole: a line on standard
+  // output then says why); GetMeshFileError gives the reason.
   bool ExportToCSV(const char* path);
 
   // Colour scales by name; a step maps a position in [0, 1] to a colour.

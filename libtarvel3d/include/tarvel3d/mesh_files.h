@@ -41,10 +41,10 @@ TARVEL3D_C TriangleMesh* ImportFile(const char* path, int* kind);
 // that names anything but a regular file (a folder, a FIFO) fails.
 TARVEL3D_C bool ExportFile(const char* path, TriangleMesh* mesh, unsigned type);
 
-// Why the calling thread's last ImportFile or ExportFile failed, in one line
-// for the user: the system's reason ("cannot open <path>: Permission
-// denied", "cannot write <path>: No space left on device") or the reader's
-// own log line ("PLY: not a PLY file"). Empty after a success. The text
-// belongs to the library and stays until the thread's next ImportFile or
-// ExportFile.
+// Why the calling thread's last ImportFile, ExportFile or
+// ulvo::MeshComparison::ExportToCSV failed, in one line for the user: the
+// system's reason ("cannot open <path>: Permission denied", "cannot write
+// <path>: No space left on device") or the reader's own log line ("PLY: not
+// a PLY file"). Empty after a success. The text belongs to the library and
+// stays until the thread's next call of one of them.
 TARVEL3D_C const char* GetMeshFileError(void);

@@ -5,9 +5,13 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +21,7 @@
 #include "shell/editor_settings.h"
 #include "shell/input_state.h"
 #include "shell/mesh_slots.h"
+#include "support/file_size_limit.h"
 #include "support/gui_harness.h"
 #include "support/mesh_shapes.h"
 #include "support/message_box_capture.h"
@@ -466,23 +471,97 @@ TEST_F(ComparisonWorkflow, ComparedMeshWithoutColoursIsDrawnShadedGrey) {
   EXPECT_GT(brightest - darkest, 10) << "shaded";
 }
 
-TEST_F(ComparisonWorkflow, HistogramExportAlwaysAddsCsv) {
-  Load(comparison_test::Plane(12, 10, 0), comparison_test::BumpySurface(12, 10));
-  ASSERT_TRUE(RunComparisonCommand(kComparisonDistances));
-  boxes.clear();
-  files = {};  // cancelled: nothing written, nothing shown
-  ASSERT_TRUE(RunComparisonCommand(kComparisonExportHistogram));
-  EXPECT_TRUE(boxes.empty());
-  files = {folder.Path("h.csv")};
-  ASSERT_TRUE(RunComparisonCommand(kComparisonExportHistogram));
-  EXPECT_EQ(csvPath, folder.Path("h.csv.csv"));
-  EXPECT_EQ(boxes, (std::vector<Box>{{"Mesh Distances Histogram", "Export Histogram to CSV file(.csv)"}}));
-  std::ifstream in(csvPath);
+// The histogram file's counts summed.
+long CountsIn(const std::string& path) {
+  std::ifstream in(path);
   long total = 0;
   for (std::string line; std::getline(in, line);) {
     total += std::stol(line.substr(line.find(',') + 1));
   }
-  EXPECT_EQ(total, 169);
+  return total;
+}
+
+// The names in folder that begin with name: the file and anything written
+// beside it on its behalf.
+std::vector<std::string> NamesBeginningWith(const std::string& folder, const std::string& name) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string found = entry.path().filename().string();
+    if (found.rfind(name, 0) == 0) names.push_back(found);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// ".csv" is added only to a name that does not end in it exactly; a
+// cancelled dialog writes and shows nothing.
+TEST_F(ComparisonWorkflow, HistogramExportAddsCsvOnlyToANameWithoutIt) {
+  Load(comparison_test::Plane(12, 10, 0), comparison_test::BumpySurface(12, 10));
+  ASSERT_TRUE(RunComparisonCommand(kComparisonDistances));
+  boxes.clear();
+  files = {};
+  ASSERT_TRUE(RunComparisonCommand(kComparisonExportHistogram));
+  EXPECT_TRUE(boxes.empty());
+  const struct {
+    const char* typed;
+    const char* written;
+  } cases[] = {{"a", "a.csv"}, {"b.csv", "b.csv"}, {"c.CSV", "c.CSV.csv"}, {"d.csv.txt", "d.csv.txt.csv"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    boxes.clear();
+    files = {folder.Path(c.typed)};
+    ASSERT_TRUE(RunComparisonCommand(kComparisonExportHistogram));
+    EXPECT_EQ(csvPath, folder.Path(c.written));
+    EXPECT_EQ(boxes, (std::vector<Box>{{"Mesh Distances Histogram", "Export Histogram to CSV file(.csv)"}}));
+    EXPECT_EQ(NamesBeginningWith(folder.Path().string(), std::string(c.typed, 1) + "."),
+              std::vector<std::string>{c.written});
+    EXPECT_EQ(CountsIn(csvPath), 169);
+  }
+}
+
+// A histogram that cannot be written whole (a full disk, a folder that is
+// gone) is logged and told in the comparison's failure box with the
+// system's reason; an earlier file of the name stays as it was, with
+// nothing left beside it.
+TEST_F(ComparisonWorkflow, FailedHistogramExportSaysWhyAndKeepsTheEarlierFile) {
+  Load(comparison_test::Plane(12, 10, 0), comparison_test::BumpySurface(12, 10));
+  ASSERT_TRUE(RunComparisonCommand(kComparisonDistances));
+  const std::string earlier = folder.Path("full.csv");
+  { std::ofstream(earlier) << "the earlier histogram\n"; }
+  const struct {
+    const char* name;
+    std::string chosen;
+    bool limitSize;
+    std::string reason;
+  } cases[] = {
+      {"full disk", earlier, true,
+       "cannot write " + std::filesystem::canonical(earlier).string() + ": File too large"},
+      {"folder gone", folder.Path("gone/h.csv"), false,
+       "cannot create a file beside " + folder.Path("gone/h.csv") + ": No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    boxes.clear();
+    files = {c.chosen};
+    std::string output;
+    {
+      // The file takes several thousand bytes; a full disk takes part of them.
+      std::unique_ptr<FileSizeLimit> limit(c.limitSize ? new FileSizeLimit(1024) : nullptr);
+      testing::internal::CaptureStdout();
+      ASSERT_TRUE(RunComparisonCommand(kComparisonExportHistogram));
+      output = testing::internal::GetCapturedStdout();
+    }
+    EXPECT_EQ(boxes, (std::vector<Box>{{"Mesh Compariosn process failure!",
+                                        "The histogram was not exported.\n" + c.reason}}));
+    EXPECT_NE(output.find("MeshComparison::ExportToCSV() failure! " + c.reason + "\n"), std::string::npos)
+        << output;
+  }
+  std::ifstream in(earlier);
+  std::stringstream kept;
+  kept << in.rdbuf();
+  EXPECT_EQ(kept.str(), "the earlier histogram\n");
+  EXPECT_EQ(NamesBeginningWith(folder.Path().string(), "full.csv"), std::vector<std::string>{"full.csv"});
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("gone")));
 }
 
 }  // namespace

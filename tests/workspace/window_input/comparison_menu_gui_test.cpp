@@ -229,7 +229,7 @@ TEST_F(ComparisonMenuWindow, WorkFlowFromTheMenuWithAnchorsClickedOnTheView) {
   const QImage coloured = Shot("05_distances");
   EXPECT_GT(ColouredPixels(coloured), ColouredPixels(matched) + 5000);
   EXPECT_EQ(pObj[0], comparison.getCompMesh());
-  // A typed "h.csv" gets a second extension.
+  // A typed "h.csv" keeps its one extension.
   ASSERT_TRUE(Choose(kComparisonExportHistogram, {folder_.Path("h.csv"), "IDOK"}));
   log = flow.Take();
   for (const char* line : {"MessageBox | MeshComparison | Complete point pairs matching!",
@@ -239,8 +239,8 @@ TEST_F(ComparisonMenuWindow, WorkFlowFromTheMenuWithAnchorsClickedOnTheView) {
                            "MessageBox | Mesh Distances Histogram | Export Histogram to CSV file(.csv)"}) {
     EXPECT_TRUE(Has(log, line)) << line << "\n" << log;
   }
-  EXPECT_EQ(csvPath, folder_.Path("h.csv.csv"));
-  const HistogramFile histogram = ReadHistogramFile(folder_.Path("h.csv.csv"));
+  EXPECT_EQ(csvPath, folder_.Path("h.csv"));
+  const HistogramFile histogram = ReadHistogramFile(folder_.Path("h.csv"));
   EXPECT_EQ(histogram.total, static_cast<long>(compared.vertices.size()));
   // The registration refines against a model triangulated from a random
   // sample of the reference, which leaves a few hundredths of a millimetre
