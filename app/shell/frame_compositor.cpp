@@ -42,13 +42,15 @@ void ApplyScanRule() {
   }
 }
 
-// Takes a finished scan's mesh into slot 0, then counts every filled slot
-// and rebuilds its view and render buffer; earlier view changes are dropped.
+// Takes a finished scan's mesh into slot 0, with a history of its own, then
+// counts every filled slot and rebuilds its view and render buffer; earlier
+// view changes are dropped.
 void HandOffMeshes() {
   MeshNum = 0;
   if (TriangleMesh* mesh = finishedScanMesh.exchange(nullptr, std::memory_order_acquire)) {
     ReleaseSlotMesh(0);
     pObj[0] = mesh;
+    ClearMeshHistoryFiles();
   }
   const WorkspaceOperations& ops = workspaceOperations;
   if (ops.resetAllMeshViews != nullptr) ops.resetAllMeshViews();

@@ -4,7 +4,9 @@
 #include <map>
 
 #include "command_ids.h"
+#include "gui_resources.h"
 #include "input_state.h"
+#include "scan_cells.h"
 #include "startup.h"
 #include "tarvel3d.h"
 #include "workspace_calls.h"
@@ -13,7 +15,18 @@ namespace {
 
 using Action = void (*)();
 
+constexpr int kEditPage = 4;
+
 void Execute(int command) { CallWorkspace(workspaceOperations.executeEditCommand, command); }
+
+// The edit keys change the mesh the user sees, so they act only where it is
+// shown: on the edit page while no scan runs. A scan that a retry finished
+// behind the set-up page is not to be edited unseen.
+bool MeshShown() { return currentPage == kEditPage && !isScanning.load(); }
+
+void ExecuteOnShownMesh(int command) {
+  if (MeshShown()) Execute(command);
+}
 
 // Shift and the Up arrow turn view drags into pans until Shift goes up.
 void EnterPanMode() {
@@ -27,19 +40,19 @@ void EnterPanModeWithSharedCentre() {
   EnterPanMode();
 }
 
-void FillHoles() { Execute(kEditFillHoles); }
+void FillHoles() { ExecuteOnShownMesh(kEditFillHoles); }
 
 void FillHolesWithCtrl() {
-  if (ctrlDown) Execute(kEditFillHoles);
+  if (ctrlDown) ExecuteOnShownMesh(kEditFillHoles);
 }
 
 void SplitWithCtrl() {
-  if (ctrlDown) Execute(kEditSplit);
+  if (ctrlDown) ExecuteOnShownMesh(kEditSplit);
 }
 
 // The next-step button sends Ctrl down, Y down, Y up, Ctrl up: one redo.
 void RedoWithCtrl() {
-  if (ctrlDown) CallWorkspace(workspaceOperations.redoEditStep);
+  if (ctrlDown && MeshShown()) CallWorkspace(workspaceOperations.redoEditStep);
 }
 
 const std::map<WPARAM, Action> kKeyDownActions = {
@@ -47,7 +60,7 @@ const std::map<WPARAM, Action> kKeyDownActions = {
     {VK_UP, &EnterPanModeWithSharedCentre},
     {VK_CONTROL, [] { ctrlDown = true; }},
     {VK_MENU, [] { altDown = true; }},
-    {VK_DELETE, [] { Execute(kEditDeleteSelected); }},
+    {VK_DELETE, [] { ExecuteOnShownMesh(kEditDeleteSelected); }},
     {'F', &FillHoles},
     {VK_NUMPAD6, &FillHoles},
     {'G', &FillHolesWithCtrl},

@@ -22,8 +22,8 @@ extern char configFolder[512];
 // process (status 1, through TerminateSelf) on a configuration error.
 void InitAppConfig();
 
-// Empties the undo history folder (configFolder + "/tmp") and resets the
-// history counters.
+// Removes the undo history's own files from its folder (configFolder +
+// "/tmp"; see shell/mesh_history.h) and resets the history counters.
 void ClearMeshHistoryFiles();
 
 // The desktop rectangle: the primary screen's geometry.

@@ -6,6 +6,7 @@
 #include "platform/dialogs.h"
 #include "shell/gui_resources.h"
 #include "shell/input_state.h"
+#include "shell/mesh_history.h"
 #include "shell/mesh_slots.h"
 #include "shell/page_buttons.h"
 #include "shell/scan_cells.h"
@@ -90,9 +91,11 @@ void LoadMesh(ulvo::MeshComparison* comparison, const MeshRole& role) {
   if (previousOwned) {
     ReleaseTriMeshModel(previous);
   }
-  // Slot 0 now shows the compared mesh as its file holds it.
+  // Slot 0 now shows the compared mesh as its file holds it, with a history
+  // of its own.
   if (role.slot == 0) {
     isMeshSaved = true;
+    ClearMeshHistoryFiles();
   }
   if (role.firstLine != nullptr) {
     std::cout << role.firstLine << std::endl;

@@ -32,9 +32,11 @@ constexpr const char* kPrevStepLog = "[prev_edit_step] index:";
 constexpr const char* kNextStepLog = "[next_edit_step] index:";
 constexpr const char* kNextStepLastLog = "[next_edit_step] index: last";
 constexpr const char* kHistoryLoadFailed = "Load mesh history data failed! The mesh stays as it is.";
+// After kHistoryFileLog and the path of a state that has no file.
+constexpr const char* kEmptySnapshotLog = " (an empty mesh, kept without a file)";
 
 // History boxes, each <lead><reason><tail>: the reason is the mesh file
-// library's (GetMeshFileError), or kEmptyMesh for a mesh it cannot hold.
+// library's (GetMeshFileError).
 constexpr const char* kHistoryCaption = "Edit history";
 constexpr const char* kUndoNotWrittenLead = "Undo is not available: the edit history could not be written (";
 constexpr const char* kUndoNotWrittenTail = "). The mesh stays as it is.";
@@ -42,6 +44,5 @@ constexpr const char* kSnapshotNotWrittenLead = "The edit history could not be w
 constexpr const char* kSnapshotNotWrittenTail = "). The edits made so far cannot be undone.";
 constexpr const char* kHistoryNotReadLead = "The edit history could not be read (";
 constexpr const char* kHistoryNotReadTail = "). The mesh stays as it is.";
-constexpr const char* kEmptyMesh = "the mesh is empty";
 
 }  // namespace edit_texts

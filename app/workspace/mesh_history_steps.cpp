@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <system_error>
 
 #include "platform/dialogs.h"
@@ -44,20 +45,31 @@ void TellHistoryFailure(const char* lead, const std::string& reason, const char*
 
 // Bakes slot 0's pose into mesh and writes it. Empty when it was written,
 // else why not; a file of that name left from before is removed then, so
-// no later step can load a state of another branch in its place.
+// no later step can load a state of another branch in its place. An empty
+// mesh is kept by name, with no file (the tgl writer needs a vertex).
 std::string WriteSnapshot(TriangleMesh* mesh, const std::string& path) {
   MakeHistoryFolder();
   TransformObject(pObj, 0);
-  if (ExportFile(path.c_str(), mesh, kExportTgl)) return std::string();
-  // The library's reason for an empty mesh is only that nothing was written.
-  const std::string reason = HasVertices(mesh) ? GetMeshFileError() : edit_texts::kEmptyMesh;
+  const std::string name = fs::path(path).filename().string();
   std::error_code ignored;
+  if (!HasVertices(mesh)) {
+    if (fs::is_regular_file(path, ignored)) fs::remove(path, ignored);
+    emptySnapshotNames.insert(name);
+    return std::string();
+  }
+  emptySnapshotNames.erase(name);
+  if (ExportFile(path.c_str(), mesh, kExportTgl)) return std::string();
+  const std::string reason = GetMeshFileError();
   if (fs::is_regular_file(path, ignored)) fs::remove(path, ignored);
   return reason;
 }
 
 // Reads the snapshot at path; null, with why in *reason, when it cannot.
 TriangleMesh* ReadSnapshot(const std::string& path, std::string* reason) {
+  if (emptySnapshotNames.count(fs::path(path).filename().string()) != 0) {
+    // Handed to slot 0, which releases it as any mesh of its own.
+    return std::make_unique<TriangleMesh>().release();
+  }
   int kind = 0;
   TriangleMesh* mesh = ImportFile(path.c_str(), &kind);
   if (mesh == nullptr) *reason = GetMeshFileError();
@@ -82,7 +94,8 @@ void RecordMeshHistory(TriangleMesh* mesh) {
   const std::string path = SnapshotPath(historyIndex);
   const std::string failure = WriteSnapshot(mesh, path);
   if (failure.empty()) {
-    std::cout << edit_texts::kHistoryFileLog << path << std::endl;
+    std::cout << edit_texts::kHistoryFileLog << path
+              << (HasVertices(mesh) ? "" : edit_texts::kEmptySnapshotLog) << std::endl;
     historyWriteFailureTold = false;
   } else {
     std::cout << edit_texts::kRecordHistoryFailed << std::endl;
@@ -101,11 +114,7 @@ void RecordMeshHistory(TriangleMesh* mesh) {
 
 std::string RecordLastMesh(TriangleMesh* mesh) {
   const std::string failure = WriteSnapshot(mesh, LastSnapshotPath());
-  if (failure.empty()) {
-    isMeshSaved = false;
-  } else {
-    std::cout << edit_texts::kRecordHistoryFailed << std::endl;
-  }
+  if (!failure.empty()) std::cout << edit_texts::kRecordHistoryFailed << std::endl;
   return failure;
 }
 
@@ -115,10 +124,9 @@ void StepBackInHistory() {
   if (fromNewest) {
     // Without last.tgl the step back would lose the newest edit for good:
     // no redo could bring it back. The mesh stays; only its pose, baked in
-    // for the snapshot, needs the display rebuilt. An empty mesh (every
-    // triangle deleted), which no snapshot can hold, has nothing to lose.
+    // for the snapshot, needs the display rebuilt.
     const std::string failure = RecordLastMesh(pObj[0]);
-    if (!failure.empty() && HasVertices(pObj[0])) {
+    if (!failure.empty()) {
       BuildRenderBuffer(pObj[0], &renderBuffers[0]);
       TellHistoryFailure(edit_texts::kUndoNotWrittenLead, failure, edit_texts::kUndoNotWrittenTail);
       return;
@@ -139,6 +147,8 @@ void StepBackInHistory() {
     return;
   }
   ShowInSlot0(mesh);
+  // The saved flag follows the mesh on screen, which no file may hold now.
+  isMeshSaved = false;
 }
 
 void RedoEditStep() {

@@ -15,25 +15,28 @@ std::string LastSnapshotPath();
 // historyIndex, then advances historyIndex (also when the write failed: the
 // step back to it then finds no snapshot). A new edit ends any redo branch:
 // historyCount becomes historyIndex. Clears isMeshSaved. A failed write is
-// logged and told in a box, once until a snapshot is written again.
+// logged and told in a box, once until a snapshot is written again. An
+// empty mesh (every triangle deleted) is a state like any other: kept
+// without a file (see emptySnapshotNames), never a failure.
 void RecordMeshHistory(TriangleMesh* mesh);
 
 // Bakes slot 0's pose into mesh and writes it as last.tgl, the state a redo
-// returns to after the newest edit, and clears isMeshSaved. Returns empty,
-// or why it could not be written (logged, isMeshSaved kept).
+// returns to after the newest edit. Returns empty, or why it could not be
+// written (logged). The saved flag stays: the mesh on screen is the same.
 std::string RecordLastMesh(TriangleMesh* mesh);
 
 // One step back (edit command 2): from the newest state last.tgl is written
 // first, and when it cannot be, the step back does not happen (the newest
-// edit could never be redone): slot 0's mesh stays and a box says why (an
-// empty mesh, which no snapshot holds, is no loss and steps back). Then
-// slot 0 gets the snapshot before the last edit. A snapshot that cannot be
-// read changes nothing but the display of a pose baked in for last.tgl:
-// slot 0's mesh, the index and every snapshot stay, so a redo still reaches
-// the newest edit; one log line and a box say why.
+// edit could never be redone): slot 0's mesh stays and a box says why. Then
+// slot 0 gets the snapshot before the last edit and counts as unsaved. A
+// snapshot that cannot be read changes nothing but the display of a pose
+// baked in for last.tgl: slot 0's mesh, the index, the saved flag and every
+// snapshot stay, so a redo still reaches the newest edit; one log line and a
+// box say why.
 void StepBackInHistory();
 
 // One step forward again (Ctrl+Y, the next-step button), while historyIndex
-// < historyCount. A snapshot that cannot be read changes nothing (neither
-// the index nor isMeshSaved) but one log line and a box.
+// < historyCount; the mesh it brings counts as unsaved. A snapshot that
+// cannot be read changes nothing (neither the index nor isMeshSaved) but one
+// log line and a box.
 void RedoEditStep();

@@ -14,6 +14,7 @@
 #include "shell/app_config.h"
 #include "shell/gui_resources.h"
 #include "shell/input_state.h"
+#include "shell/mesh_history.h"
 #include "shell/scan_cells.h"
 #include "shell/scan_config.h"
 #include "shell/startup.h"
@@ -190,6 +191,7 @@ void RunOfflineScan() {
   // libtarvel3d refuses to release a mesh the comparison lends.
   if (TriangleMesh* replaced = pObj[0]; replaced != nullptr) ReleaseTriMeshModel(replaced);
   pObj[0] = mesh;
+  ClearMeshHistoryFiles();  // the steps of the mesh it replaced are not this one's
   // The new scan exists nowhere on disk yet.
   isMeshSaved.store(false);
   hasNewMesh.store(true);

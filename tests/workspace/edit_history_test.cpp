@@ -601,6 +601,180 @@ TEST_F(EditHistory, StepBackFromAnEmptyMeshStillHappens) {
   EXPECT_TRUE(LinesStartingWith(output, "[dialog]").empty()) << output;
 }
 
+// The saved flag follows the mesh on screen: a step back or a redo that
+// brings another mesh counts it as unsaved, also right after a save; a step
+// the history cannot serve changes nothing, also from the newest state.
+TEST_F(EditHistory, SavedFlagFollowsTheMeshOnScreen) {
+  enum class Step {
+    kEdit,
+    kStepBack,
+    kRedo,
+    kSave,
+    kSpoilBehind,  // the snapshot the next step back reads holds no snapshot
+    kSpoilLast,    // last.tgl holds no snapshot
+  };
+  using S = Step;
+  const struct {
+    const char* name;
+    std::vector<Step> steps;
+    bool saved;
+  } cases[] = {
+      {"edit, edit, step back, save, step back",
+       {S::kEdit, S::kEdit, S::kStepBack, S::kSave, S::kStepBack},
+       false},
+      {"edit, edit, step back twice, save, redo",
+       {S::kEdit, S::kEdit, S::kStepBack, S::kStepBack, S::kSave, S::kRedo},
+       false},
+      {"edit, edit, save, step back from the newest", {S::kEdit, S::kEdit, S::kSave, S::kStepBack}, false},
+      {"edit, edit, save, a step back from the newest that cannot be read",
+       {S::kEdit, S::kEdit, S::kSave, S::kSpoilBehind, S::kStepBack},
+       true},
+      {"edit, edit, step back, save, a step back that cannot be read",
+       {S::kEdit, S::kEdit, S::kStepBack, S::kSave, S::kSpoilBehind, S::kStepBack},
+       true},
+      {"edit, edit, step back, save, a redo that cannot be read",
+       {S::kEdit, S::kEdit, S::kStepBack, S::kSave, S::kSpoilLast, S::kRedo},
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearMeshHistoryFiles();
+    LoadSlot0(SmallGrid());
+    BuildRenderBuffer(pObj[0], &renderBuffers[0]);
+    isMeshSaved = true;  // as opened
+    CapturedStdout out;
+    int edits = 0;
+    for (Step step : c.steps) {
+      switch (step) {
+        case Step::kEdit:
+          Delete({3 * edits++});
+          break;
+        case Step::kStepBack:
+          ExecuteEditCommand(kStepBack);
+          break;
+        case Step::kRedo:
+          RedoEditStep();
+          break;
+        case Step::kSave:
+          isMeshSaved = true;  // what a save that wrote the file leaves
+          break;
+        case Step::kSpoilBehind:
+          test_support::WriteFile(SnapshotPath(historyIndex - 1), "not a snapshot");
+          break;
+        case Step::kSpoilLast:
+          test_support::WriteFile(LastSnapshotPath(), "not a snapshot");
+          break;
+      }
+    }
+    out.Take();
+    EXPECT_EQ(isMeshSaved.load(), c.saved);
+  }
+}
+
+// One triangle whose three corners coincide (its area is 0).
+MeshData OneDegenerateTriangle() {
+  MeshData m;
+  m.vertices = {{1.0f, 2.0f, 3.0f}, {1.0f, 2.0f, 3.0f}, {1.0f, 2.0f, 3.0f}};
+  m.triangles = {{0, 1, 2}};
+  return m;
+}
+
+// A mesh its edits empty (every triangle deleted, or a fill whose rebuild
+// drops a triangle with coinciding corners) is a state like any other: the
+// history keeps it without a file and raises no failure, and steps back and
+// redos bring each state back, the empty one too.
+TEST_F(EditHistory, AnEmptiedMeshIsAStateLikeAnyOther) {
+  enum class Act { kDeleteAll, kDeleteNothing, kFill, kBrushSnapshot, kStepBack, kRedo };
+  struct Step {
+    Act act;
+    int shows;  // the state slot 0 shows after the step (0: the mesh as opened)
+    int index;
+  };
+  const struct {
+    const char* name;
+    MeshData mesh;
+    std::vector<Step> steps;
+  } sequences[] = {
+      {"every triangle deleted, then back, forth and edited while empty",
+       SmallGrid(),
+       {{Act::kDeleteAll, 1, 1},
+        {Act::kStepBack, 0, 0},
+        {Act::kRedo, 1, 1},
+        {Act::kStepBack, 0, 0},
+        {Act::kRedo, 1, 1},
+        {Act::kFill, 2, 2},
+        {Act::kDeleteNothing, 3, 3},
+        {Act::kStepBack, 2, 2},
+        {Act::kStepBack, 1, 1},
+        {Act::kStepBack, 0, 0},
+        {Act::kRedo, 1, 1},
+        {Act::kRedo, 2, 2},
+        {Act::kRedo, 3, 3}}},
+      {"one triangle with three equal corners, filled, deleted and brushed",
+       OneDegenerateTriangle(),
+       {{Act::kFill, 1, 1},
+        {Act::kDeleteNothing, 2, 2},
+        {Act::kBrushSnapshot, 2, 3},
+        {Act::kFill, 3, 4},
+        {Act::kStepBack, 2, 3},
+        {Act::kStepBack, 2, 2},
+        {Act::kStepBack, 1, 1},
+        {Act::kStepBack, 0, 0},
+        {Act::kRedo, 1, 1},
+        {Act::kRedo, 2, 2},
+        {Act::kRedo, 2, 3},
+        {Act::kRedo, 3, 4}}},
+  };
+  for (const auto& sequence : sequences) {
+    SCOPED_TRACE(sequence.name);
+    ClearMeshHistoryFiles();
+    LoadSlot0(sequence.mesh);
+    BuildRenderBuffer(pObj[0], &renderBuffers[0]);
+    std::map<int, MeshData> states = {{0, test_support::Contents(pObj[0])}};
+    for (size_t k = 0; k < sequence.steps.size(); ++k) {
+      const Step& step = sequence.steps[k];
+      SCOPED_TRACE(testing::Message() << "step " << k);
+      CapturedStdout out;
+      switch (step.act) {
+        case Act::kDeleteAll: {
+          std::vector<int> all(Triangles(pObj[0]));
+          std::iota(all.begin(), all.end(), 0);
+          Delete(all);
+          break;
+        }
+        case Act::kDeleteNothing:
+          ExecuteEditCommand(kDelete);
+          break;
+        case Act::kFill:
+          ExecuteEditCommand(kFillHoles);
+          break;
+        case Act::kBrushSnapshot:  // what a brush stroke records before it smooths
+          RecordMeshHistory(pObj[0]);
+          break;
+        case Act::kStepBack:
+          ExecuteEditCommand(kStepBack);
+          break;
+        case Act::kRedo:
+          RedoEditStep();
+          break;
+      }
+      const std::string output = out.Take();
+      if (states.count(step.shows) == 0) states[step.shows] = test_support::Contents(pObj[0]);
+      ASSERT_NO_FATAL_FAILURE(ExpectSlot0Consistent());
+      const MeshData& expected = states.at(step.shows);
+      EXPECT_EQ(Triangles(pObj[0]), static_cast<int>(expected.triangles.size()));
+      ASSERT_EQ(Vertices(pObj[0]), expected.vertices) << "slot 0 shows another state";
+      EXPECT_EQ(historyIndex, step.index);
+      EXPECT_TRUE(LinesStartingWith(output, "[dialog] MessageBox | Edit history").empty()) << output;
+      EXPECT_TRUE(LinesStartingWith(output, "Record mesh history failed!").empty()) << output;
+      EXPECT_TRUE(LinesStartingWith(output, "Load mesh history data failed!").empty()) << output;
+    }
+    EXPECT_TRUE(std::any_of(states.begin(), states.end(), [](const auto& state) {
+      return state.second.triangles.empty();
+    })) << "the sequence never emptied the mesh";
+  }
+}
+
 // Commands that work on slot 0 do nothing without a mesh; tools only set
 // the cells; a -1 during a brush-like tool changes nothing.
 TEST_F(EditHistory, CommandsSetTheToolCellsAndNeedAMesh) {

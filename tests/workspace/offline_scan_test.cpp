@@ -28,7 +28,9 @@
 #include "scan_child.h"
 #include "shell/gui_resources.h"
 #include "shell/input_state.h"
+#include "shell/mesh_history.h"
 #include "shell/scan_cells.h"
+#include "shell/shell_services.h"
 #include "shell/startup.h"
 #include "support/file_size_limit.h"
 #include "support/temp_folder.h"
@@ -669,7 +671,8 @@ void WriteTurntableFrames(const std::string& folder, int count) {
 }
 
 // "frame" far beyond the recording: the scan stops at the first frame none
-// of whose files exist, with one line, and its N frames take N steps.
+// of whose files exist, with one line, and its N frames take N steps. The
+// scanned mesh starts a history of its own.
 TEST(OfflineScan, FrameCountBeyondTheFilesEndsAtTheLastRecordedFrame) {
   ScanScene scene(kBuiltInScene);
   const ChildOutcome outcome = RunScanScenario(
@@ -678,10 +681,19 @@ TEST(OfflineScan, FrameCountBeyondTheFilesEndsAtTheLastRecordedFrame) {
         WriteTurntableFrames("tmp", 3);
         std::ofstream("offline3dscan.json")
             << R"({"dir": "tmp", "width": 640, "height": 480, "frame": 2147483647})";
+        // Two edits of a mesh shown before (a comparison's reset leads back
+        // to the index page without clearing them).
+        std::snprintf(configFolder, sizeof(configFolder), "%s/Config_files", workFolder);
+        std::filesystem::create_directories("Config_files/tmp");
+        std::ofstream("Config_files/tmp/1.tgl") << "a snapshot";
+        historyIndex = historyCount = 2;
         RunOfflineScan();
         std::ostringstream result;
         if (pObj[0] == nullptr) result << "no mesh; ";
         if (currentPage != 4) result << "page " << currentPage << "; ";
+        if (historyIndex != 0 || historyCount != 0 || std::filesystem::exists("Config_files/tmp/1.tgl")) {
+          result << "the history of the mesh before; ";
+        }
         if (pObj[0] != nullptr) ReleaseTriMeshModel(pObj[0]);
         pObj[0] = nullptr;
         delete scanDevice.scannerProcess;

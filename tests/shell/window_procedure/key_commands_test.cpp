@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/gui_resources.h"
+#include "shell/scan_cells.h"
 #include "shell/startup.h"
 #include "support/mesh_shapes.h"
 #include "tarvel3d.h"
@@ -21,11 +23,16 @@ struct KeyCase {
   Calls expected;
 };
 
-// Each case's keys from the start values; exactly the expected calls.
+constexpr int kEditPage = 4;
+
+// Each case's keys from the start values, on the edit page with no scan
+// running; exactly the expected calls.
 template <size_t N>
 void ExpectCalls(const KeyCase (&cases)[N]) {
   for (const KeyCase& c : cases) {
     WorkspaceRecorder recorder;
+    currentPage = kEditPage;
+    isScanning = false;
     c.keys();
     EXPECT_EQ(recorder.Take(), c.expected) << c.name;
   }
@@ -45,6 +52,35 @@ TEST(Keys, ShortcutsCallTheirEditCommandsOnce) {
        {}},
   };
   ExpectCalls(cases);
+}
+
+// The edit keys change the mesh the user sees: on any other page, or on the
+// edit page while a scan runs (a retried scan is finished behind the set-up
+// page), they do nothing.
+TEST(Keys, EditKeysActOnlyWhereTheMeshIsShown) {
+  const auto ctrl = [](WPARAM key) {
+    KeyDown(VK_CONTROL);
+    KeyDown(key);
+    KeyUp(VK_CONTROL);
+  };
+  const Calls allCalls = {"executeEditCommand 13", "executeEditCommand 13", "executeEditCommand 13",
+                          "executeEditCommand 16", "executeEditCommand 10", "redoEditStep"};
+  for (int page = 0; page <= kEditPage; ++page) {
+    for (bool scanning : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "page " << page << (scanning ? ", scanning" : ""));
+      WorkspaceRecorder recorder;
+      currentPage = page;
+      isScanning = scanning;
+      KeyDown('F');
+      KeyDown(VK_NUMPAD6);
+      ctrl('G');
+      ctrl('B');
+      KeyDown(VK_DELETE);
+      ctrl('Y');
+      EXPECT_EQ(recorder.Take(), page == kEditPage && !scanning ? allCalls : Calls{});
+    }
+  }
+  isScanning = false;
 }
 
 TEST(Redo, CtrlYAndTheNextStepButtonsFourMessagesAreOneRedoEach) {

@@ -19,6 +19,7 @@
 #include "shell/gui_resources.h"
 #include "shell/input_state.h"
 #include "shell/main_loop.h"
+#include "shell/mesh_history.h"
 #include "shell/mesh_slots.h"
 #include "shell/preview_cells.h"
 #include "shell/scan_cells.h"
@@ -27,6 +28,7 @@
 #include "support/gui_harness.h"
 #include "support/mesh_builder.h"
 #include "support/mesh_shapes.h"
+#include "support/temp_folder.h"
 #include "support/view_state_guard.h"
 #include "tarvel3d.h"
 #include "workspace/empty_window.h"
@@ -178,6 +180,37 @@ TEST_F(Compositor, LentMeshInSlotZeroStaysWithTheComparison) {
   EXPECT_NE(pObj[0], lent);
   // Still the comparison's whole mesh (ASan catches a release).
   EXPECT_EQ(TriangleCount(lent), lentTriangles);
+}
+
+// A scan's mesh comes into slot 0 with a history of its own: the steps of
+// the mesh it replaces (a retried scan's, edited unseen) are gone. A hand-off
+// without a scan's mesh (after a comparison load) keeps the history.
+TEST_F(Compositor, AFinishedScanStartsANewHistory) {
+  const std::filesystem::path history = std::filesystem::path(configFolder) / "tmp";
+  std::filesystem::create_directories(history);
+  for (bool scanned : {false, true}) {
+    SCOPED_TRACE(scanned ? "a scan's mesh" : "no scan's mesh");
+    test_support::WriteFile(history / "0.tgl", "a snapshot");
+    test_support::WriteFile(history / "1.tgl", "a snapshot");
+    historyIndex = historyCount = 2;
+    canUndo = true;
+    ReleaseSlotMesh(0);
+    pObj[0] = NewMesh(1);
+    if (scanned) {
+      HandOver(NewMesh(2));
+    } else {
+      hasNewMesh = true;
+    }
+    testing::internal::CaptureStdout();
+    gui_harness::RunPass();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(historyIndex, scanned ? 0 : 2);
+    EXPECT_EQ(historyCount, scanned ? 0 : 2);
+    EXPECT_EQ(canUndo, !scanned);
+    EXPECT_EQ(std::filesystem::exists(history / "0.tgl"), !scanned);
+    EXPECT_EQ(std::filesystem::exists(history / "1.tgl"), !scanned);
+  }
+  ClearMeshHistoryFiles();
 }
 
 TEST_F(Compositor, HandOffCountsFilledSlotsWhereverTheyAre) {
