@@ -1,9 +1,11 @@
 #include "workspace/mesh_import.h"
 
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "platform/dialogs.h"
+#include "platform/long_step.h"
 #include "shell/editor_settings.h"
 #include "shell/gui_resources.h"
 #include "shell/input_state.h"
@@ -18,6 +20,12 @@
 #include "workspace/render_buffer.h"
 
 namespace {
+
+// A mesh read for slot 0, released unless it gets there.
+struct ReleaseMesh {
+  void operator()(TriangleMesh* mesh) const { ReleaseTriMeshModel(mesh); }
+};
+using MeshHandle = std::unique_ptr<TriangleMesh, ReleaseMesh>;
 
 // The open dialog of the import.
 platform::FileDialogRequest OpenRequest() {
@@ -39,16 +47,23 @@ void ImportMeshFile() {
   if (path.empty()) {
     return;
   }
-  int kind = 0;
-  TriangleMesh* mesh = ImportFile(path.c_str(), &kind);
-  std::string why = mesh == nullptr ? GetMeshFileError() : "";
+  MeshHandle read;
+  std::string why;
+  // A large file takes seconds to read; the window answers meanwhile, and
+  // input and a close wait for the mesh to be shown. The reader's reason is
+  // the reading thread's own.
+  platform::RunLongStep([&] {
+    int kind = 0;
+    read.reset(ImportFile(path.c_str(), &kind));
+    if (read == nullptr) why = GetMeshFileError();
+  });
   // A file of points alone would open to an empty edit page.
-  if (mesh != nullptr && !HasTriangles(mesh)) {
-    ReleaseTriMeshModel(mesh);
-    mesh = nullptr;
+  if (read != nullptr && !HasTriangles(read.get())) {
+    read.reset();
     why = path + edit_texts::kNoTrianglesToOpen;
     std::cout << why << std::endl;
   }
+  TriangleMesh* const mesh = read.release();
   if (mesh == nullptr) {
     platform::MessageBox(std::string(edit_texts::kOpenFileError) + edit_texts::kReasonSeparator + why,
                          edit_texts::kOpenFileErrorCaption, MB_OK);
