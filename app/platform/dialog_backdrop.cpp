@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/cursors.h"
@@ -118,11 +119,18 @@ Window* ShownWindow() {
 DialogBackdrop::DialogBackdrop() {
   // The wait cursor of an earlier dialog's step would show over this one.
   EndWaitAfterDialog();
-  if (openDialogs++ > 0) return;
-  if (Window* window = ShownWindow()) {
-    shown = Grab(*window);
-    drawing = ReadBack(*window);
+  if (openDialogs > 0) {
+    ++openDialogs;
+    return;
   }
+  // Counted once both frames are kept: a grab that throws (no memory for
+  // the frame) leaves no dialog counted that no destructor would uncount.
+  if (Window* window = ShownWindow()) {
+    Pixels keptShown = Grab(*window);
+    drawing = ReadBack(*window);
+    shown = std::move(keptShown);
+  }
+  ++openDialogs;
 }
 
 DialogBackdrop::~DialogBackdrop() {

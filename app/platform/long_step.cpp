@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <iostream>
 #include <mutex>
 #include <thread>
 
@@ -23,6 +24,7 @@ constexpr auto kQuietWait = std::chrono::milliseconds(200);
 // The longest the main thread sleeps between looks at the step while Qt has
 // no event for it; the step's end wakes it earlier.
 constexpr int kEventWaitMs = 50;
+constexpr char kAnswerFailedLog[] = "The window stops answering until the step ends: ";
 
 // The worker writes ended (and error before it) under mutex and signals; the
 // main thread waits and reads.
@@ -75,13 +77,22 @@ void RunLongStep(const std::function<void()>& step) {
       }
     }
   });
-  bool quick;
-  {
-    std::unique_lock<std::mutex> lock(state.mutex);
-    quick = state.endedSignal.wait_for(lock, kQuietWait, [&state] { return state.ended; });
-  }
-  if (!quick && HasDisplay()) {
-    AnswerUntilEnded(state);
+  // The worker uses step and state on this stack: it is joined on every
+  // path. The window answering is a courtesy; when it fails (memory for the
+  // kept frame) the step is still waited for and its outcome stands.
+  try {
+    bool quick;
+    {
+      std::unique_lock<std::mutex> lock(state.mutex);
+      quick = state.endedSignal.wait_for(lock, kQuietWait, [&state] { return state.ended; });
+    }
+    if (!quick && HasDisplay()) {
+      AnswerUntilEnded(state);
+    }
+  } catch (const std::exception& error) {
+    std::cout << kAnswerFailedLog << error.what() << std::endl;
+  } catch (...) {
+    std::cout << kAnswerFailedLog << "unknown exception" << std::endl;
   }
   worker.join();
   if (state.error) {

@@ -10,9 +10,11 @@
 
 namespace platform {
 
-// Runs step on a worker thread and returns once it has ended. step must not
-// touch Qt, OpenGL or the window; an exception it throws is thrown again
-// here. A step that ends within a moment leaves the window untouched.
+// Runs step on a worker thread and returns once it has ended, on every path.
+// step must not touch Qt, OpenGL or the window; an exception it throws is
+// thrown again here. A step that ends within a moment leaves the window
+// untouched; when keeping the window answering fails (no memory for its
+// frame), one line says so and the step is waited for all the same.
 void RunLongStep(const std::function<void()>& step);
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "window_close.h"
 
+#include <exception>
 #include <iostream>
 #include <thread>
 
@@ -37,16 +38,34 @@ bool CloseLosesWork() {
   return isScanning.load() || finishedScanMesh.load() != nullptr || (meshShown && !isMeshSaved.load());
 }
 
-void OnClose(WPARAM, LPARAM) {
-  if (CloseLosesWork() && !AskToLeaveUnsavedMesh()) return;
-  ClearMeshHistoryFiles();
-  if (!StopScannerThread(kScannerStopBound)) {
-    std::cout << "Scanner thread did not stop within " << kScannerStopBound.count()
-              << " ms; closing without releasing the scan device" << std::endl;
-    TerminateSelf(0);
-  }
-  if (CallWorkspace(workspaceOperations.cameraReady)) {
-    CallWorkspace(workspaceOperations.stopScanning);
+namespace {
+
+// The close's end: the history goes, the scanner thread and the device let
+// go, the process ends. Nothing of it may return into the program, an
+// exception no more than a normal return: a program running on without its
+// history would lose the steps back of the mesh it shows.
+void EndProgram() {
+  try {
+    ClearMeshHistoryFiles();
+    if (!StopScannerThread(kScannerStopBound)) {
+      std::cout << "Scanner thread did not stop within " << kScannerStopBound.count()
+                << " ms; closing without releasing the scan device" << std::endl;
+      TerminateSelf(0);
+    }
+    if (CallWorkspace(workspaceOperations.cameraReady)) {
+      CallWorkspace(workspaceOperations.stopScanning);
+    }
+  } catch (const std::exception& error) {
+    std::cout << "Closing: " << error.what() << std::endl;
+  } catch (...) {
+    std::cout << "Closing: unknown exception" << std::endl;
   }
   TerminateSelf(0);
+}
+
+}  // namespace
+
+void OnClose(WPARAM, LPARAM) {
+  if (CloseLosesWork() && !AskToLeaveUnsavedMesh()) return;
+  EndProgram();
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/dialogs.h"
+#include "platform/long_step.h"
 #include "shell/editor_settings.h"
 #include "shell/gui_resources.h"
 #include "shell/input_state.h"
@@ -58,7 +59,11 @@ void ImportMeshFile() {
     return;
   }
   std::string why;
-  TriangleMesh* mesh = ReadMeshWithTriangles(path, &why);
+  TriangleMesh* mesh = nullptr;
+  // A large file takes seconds to read; the window answers meanwhile, and
+  // input and a close wait for the mesh to be shown. The reader's reason is
+  // the reading thread's own.
+  platform::RunLongStep([&] { mesh = ReadMeshWithTriangles(path, &why); });
   if (mesh == nullptr) {
     platform::MessageBox(std::string(edit_texts::kOpenFileError) + edit_texts::kReasonSeparator + why,
                          edit_texts::kOpenFileErrorCaption, MB_OK);

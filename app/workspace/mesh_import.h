@@ -10,7 +10,8 @@
 // Clears the history, asks for a PLY, OBJ or STL file and shows its mesh in
 // slot 0 with the default view; an unreadable file, or one without
 // triangles, shows "Open file error" with the reason below it and changes
-// nothing else.
+// nothing else. The file is read while the window keeps answering (a large
+// one takes seconds); input and a close wait until the mesh is shown.
 void ImportMeshFile();
 
 // Reads the mesh file at path for a command that shows its mesh: null when

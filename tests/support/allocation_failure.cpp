@@ -1,23 +1,51 @@
 #include "support/allocation_failure.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <new>
+#include <thread>
 
 namespace {
 
 // Written by the test body, read by every allocation of the process.
 std::atomic<std::size_t> failFrom{0};   // nothrow arrays from this size fail
 std::atomic<std::size_t> throwFrom{0};  // every allocation from this size fails
+// Counted by every refusing allocation, read by the test body.
+std::atomic<std::size_t> refused{0};
+
+// The hold: written by the test body (armed, released) and by the held
+// allocation (held), read by every allocation of the process.
+std::atomic<std::size_t> holdFrom{0};
+std::atomic<std::thread::id> holdExempt{};
+enum HoldState { kIdle, kArmed, kHeld, kReleased };
+std::atomic<int> holdState{kIdle};
+// However the test goes, a held thread goes on after this.
+constexpr auto kLongestHold = std::chrono::minutes(2);
+constexpr auto kHoldPoll = std::chrono::milliseconds(1);
 
 bool Refused(std::size_t size, const std::atomic<std::size_t>& from) {
   const std::size_t limit = from.load();
-  return limit != 0 && size >= limit;
+  const bool refuses = limit != 0 && size >= limit;
+  if (refuses) ++refused;
+  return refuses;
+}
+
+void HoldIfArmed(std::size_t size) {
+  const std::size_t limit = holdFrom.load();
+  if (limit == 0 || size < limit || std::this_thread::get_id() == holdExempt.load()) return;
+  int armed = kArmed;
+  if (!holdState.compare_exchange_strong(armed, kHeld)) return;
+  const auto deadline = std::chrono::steady_clock::now() + kLongestHold;
+  while (holdState.load() == kHeld && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(kHoldPoll);
+  }
 }
 
 // Every form comes from malloc and goes back to free, so that the pairs
 // stay matched under the sanitizers too.
 void* Allocate(std::size_t size) {
+  HoldIfArmed(size);
   return Refused(size, throwFrom) ? nullptr : std::malloc(size == 0 ? 1 : size);
 }
 
@@ -36,6 +64,30 @@ FailLargeAllocations::~FailLargeAllocations() { failFrom = 0; }
 ThrowOnLargeAllocations::ThrowOnLargeAllocations(std::size_t minBytes) { throwFrom = minBytes; }
 
 ThrowOnLargeAllocations::~ThrowOnLargeAllocations() { throwFrom = 0; }
+
+std::size_t RefusedAllocations() { return refused.load(); }
+
+HoldLargeAllocation::HoldLargeAllocation(std::size_t minBytes) {
+  holdExempt = std::this_thread::get_id();
+  holdState = kArmed;
+  holdFrom = minBytes;
+}
+
+HoldLargeAllocation::~HoldLargeAllocation() {
+  Release();
+  holdFrom = 0;
+}
+
+bool HoldLargeAllocation::WaitUntilHeld(std::chrono::milliseconds bound) const {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  while (holdState.load() != kHeld) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kHoldPoll);
+  }
+  return true;
+}
+
+void HoldLargeAllocation::Release() { holdState = kReleased; }
 
 void* operator new(std::size_t size) { return AllocateOrThrow(size); }
 

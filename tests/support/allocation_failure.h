@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 
 // Makes the library's nothrow array allocations fail on demand, to reach the
@@ -23,4 +24,25 @@ class ThrowOnLargeAllocations {
   ~ThrowOnLargeAllocations();
   ThrowOnLargeAllocations(const ThrowOnLargeAllocations&) = delete;
   ThrowOnLargeAllocations& operator=(const ThrowOnLargeAllocations&) = delete;
+};
+
+// How many allocations the switches above have refused since the program
+// started: a test's worker can wait for the moment another thread ran out.
+std::size_t RefusedAllocations();
+
+// Makes the first allocation of at least minBytes by a thread other than
+// the one that made this object wait until Release (or until the object
+// goes): a step on a worker thread, a mesh reader say, held at a point the
+// test controls while the test looks at what the program does meanwhile.
+class HoldLargeAllocation {
+ public:
+  explicit HoldLargeAllocation(std::size_t minBytes);
+  ~HoldLargeAllocation();
+  HoldLargeAllocation(const HoldLargeAllocation&) = delete;
+  HoldLargeAllocation& operator=(const HoldLargeAllocation&) = delete;
+
+  // Waits up to bound until an allocation is held; whether one is.
+  bool WaitUntilHeld(std::chrono::milliseconds bound) const;
+  // Lets the held allocation (and any later one) go on.
+  void Release();
 };

@@ -20,7 +20,10 @@ TARVEL3D_API bool ReplaceFileContent(const std::string& path,
                                      std::string& error);
 
 // Removes what saves of the file at path left beside it when their process
-// ended part-way and no longer runs (files named <path>.partial-<pid>-<n>);
-// every save does this for its own destination, and the program does it at
-// start for its own work files. Any thread.
+// ended part-way (files named <path>.partial-<pid>-<n>, numbers without
+// leading zeros): those whose process does not run here and whose flock no
+// writer holds (a save holds it on its new file while it writes, so one in
+// a process this one cannot see keeps its file); every save does this for
+// its own destination, and the program does it at start for its own work
+// files. Any thread.
 TARVEL3D_API void RemoveDeadSaveLeftovers(const std::string& path);

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,11 +36,13 @@ std::string TemporaryName(const std::string& destination) {
   return destination + kPartialMark + std::to_string(::getpid()) + "-" + std::to_string(nextNumber++);
 }
 
-// Reads the digits at p as a number below limit; false without digits or
-// beyond the limit. p moves past them.
+// Reads the digits at p as a number below limit, written as std::to_string
+// writes it; false without digits, with a leading zero or beyond the limit.
+// p moves past them.
 bool ReadNumber(const char*& p, unsigned long long limit, unsigned long long* value) {
   const char* start = p;
   *value = 0;
+  if (p[0] == '0' && p[1] >= '0' && p[1] <= '9') return false;
   for (; *p >= '0' && *p <= '9'; ++p) {
     *value = *value * 10 + static_cast<unsigned>(*p - '0');
     if (*value >= limit) return false;
@@ -65,6 +68,29 @@ pid_t PartialOwner(const char* name, const std::string& base) {
 // another user.
 bool ProcessRuns(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
 
+// Whether descriptor fd is the file that name in folder dir stands for now.
+bool NamesFile(int dir, const char* name, int fd) {
+  struct stat named {};
+  struct stat opened {};
+  return ::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &opened) == 0 &&
+         named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
+// Removes the regular file name of folder dir unless a writer holds its lock.
+// The lock is tried without waiting and kept until the name is gone, so a
+// writer that takes it meanwhile finds its file unnamed and starts another.
+// Opened without following a link and without waiting for a FIFO's writer.
+bool RemoveUnlocked(int dir, const char* name) {
+  struct stat info {};
+  if (::fstatat(dir, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) return false;
+  const int fd = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool removed =
+      ::flock(fd, LOCK_EX | LOCK_NB) == 0 && NamesFile(dir, name, fd) && ::unlinkat(dir, name, 0) == 0;
+  ::close(fd);
+  return removed;
+}
+
 }  // namespace
 
 void RemoveDeadPartials(const std::string& destination) {
@@ -75,22 +101,24 @@ void RemoveDeadPartials(const std::string& destination) {
   DIR* dir = ::opendir(folder.c_str());
   if (dir != nullptr) {
     while (const dirent* entry = ::readdir(dir)) {
+      // A writer whose process this one cannot see (another PID namespace,
+      // another machine on a network folder) is known by its lock alone.
       const pid_t owner = PartialOwner(entry->d_name, base);
-      struct stat info {};
-      // Only the regular files that our writers make, never a folder or
-      // a link someone gave such a name.
-      if (owner <= 0 || ProcessRuns(owner) ||
-          ::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) {
-        continue;
-      }
-      if (::unlinkat(::dirfd(dir), entry->d_name, 0) == 0) {
-        std::cout << "Removed " << folder << entry->d_name << ", left by a save that did not end"
-                  << std::endl;
-      }
+      if (owner <= 0 || ProcessRuns(owner) || !RemoveUnlocked(::dirfd(dir), entry->d_name)) continue;
+      std::cout << "Removed " << folder << entry->d_name << ", left by a save that did not end" << std::endl;
     }
     ::closedir(dir);
   }
   errno = saved;
+}
+
+// Takes the lock that tells removers the new file fd is being written, and
+// checks that name still stands for it: a remover that tried the lock first
+// may have removed the name. Where the file system has no locks the file is
+// written without one.
+bool LockWhileNamed(int fd, const std::string& name) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return false;
+  return NamesFile(AT_FDCWD, name.c_str(), fd);
 }
 
 FileReplacement::~FileReplacement() { Abandon(); }
@@ -123,11 +151,20 @@ bool FileReplacement::Begin(const char* path) {
     temporary_ = TemporaryName(destination_);
     fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ < 0 && errno != EEXIST) break;
+    // A name lost to a remover is its to remove; the next name is ours.
+    if (fd_ >= 0 && !LockWhileNamed(fd_, temporary_)) {
+      ::close(fd_);
+      fd_ = -1;
+    }
   }
   if (fd_ < 0) {
     temporary_.clear();
     return Fail("create a file beside", destination_);
   }
+  // The lock lasts while either descriptor is open: the data's is closed
+  // (and its error seen) before the rename, this one after it.
+  lock_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  if (lock_ < 0) return Fail("create a file beside", destination_);
   // The replacement keeps the permissions the user gave the old file.
   if (exists) ::fchmod(fd_, existing.st_mode & 07777);
   return true;
@@ -143,15 +180,19 @@ bool FileReplacement::Commit() {
     return Fail("rename " + temporary_ + " to", destination_);
   }
   temporary_.clear();
+  Abandon();
   return true;
 }
 
 void FileReplacement::Abandon() {
   const int saved = errno;
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  // Removed while still locked, so no remover can take the name meanwhile.
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
   temporary_.clear();
+  for (int* fd : {&fd_, &lock_}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
   errno = saved;
 }
 

@@ -13,10 +13,13 @@
 namespace meshio {
 
 // Removes the new files that replacements of destination left beside it
-// when their process ended part-way (a kill, a crash, a power cut) and no
-// longer runs; the new files of running writers, in this process or
-// another, stay. Begin calls it, so the next save to a name clears up after
-// an interrupted one.
+// when their process ended part-way (a kill, a crash, a power cut): those
+// whose writer's process does not run here and whose lock nobody holds. A
+// writer holds an exclusive flock on its new file from Begin to the end of
+// Commit, so the new files of running writers stay, also those of a process
+// this one cannot see (another PID namespace, another machine). Only the
+// names writers make are looked at. Begin calls it, so the next save to a
+// name clears up after an interrupted one.
 void RemoveDeadPartials(const std::string& destination);
 
 class FileReplacement {
@@ -26,9 +29,10 @@ class FileReplacement {
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
 
-  // Creates the new file beside path. False when path names anything but a
-  // regular file (a folder, a FIFO, a device: never opened, so nothing can
-  // block) or when no file can be created in its folder.
+  // Creates the new file beside path and takes its lock. False when path
+  // names anything but a regular file (a folder, a FIFO, a device: never
+  // opened, so nothing can block) or when no file can be created in its
+  // folder.
   bool Begin(const char* path);
 
   // Where the bytes go: the new file's descriptor, -1 outside Begin/Commit,
@@ -36,8 +40,9 @@ class FileReplacement {
   int descriptor() const { return fd_; }
   const std::string& temporaryPath() const { return temporary_; }
 
-  // Flushes and closes the new file and renames it over the destination;
-  // false, with the new file removed, when any step fails.
+  // Flushes and closes the new file and renames it over the destination,
+  // then lets go of its lock; false, with the new file removed, when any
+  // step fails.
   bool Commit();
 
   // Removes the new file; the destination stays as it was.
@@ -56,6 +61,7 @@ class FileReplacement {
   std::string temporary_;
   std::string error_;
   int fd_ = -1;
+  int lock_ = -1;  // a second descriptor of the new file, holding its lock up to the rename
 };
 
 }  // namespace meshio

@@ -1,30 +1,44 @@
-// A save whose converter takes its time, with a client from outside acting
-// as the desktop while it runs: the window answers the window manager's
-// ping, a part of it that another window uncovers shows the page again, the
-// wait cursor shows, and a close asked for then waits until the save has
-// ended and then asks the unsaved-mesh question as usual.
+// A save whose converter takes its time, or an open whose reader does, with
+// a client from outside acting as the desktop while it runs: the window
+// answers the window manager's ping, a part of it that another window
+// uncovers shows the page again, the wait cursor shows, and a close asked
+// for then waits until the step has ended. A held close then ends in one of
+// two ways only: the program ends, or the unsaved-mesh question is asked
+// and Cancel leaves everything as it was. The window's answering running out
+// of memory costs the step nothing.
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/long_step.h"
+#include "platform/messages.h"
 #include "platform/spawn_service.h"
 #include "platform/window.h"
+#include "shell/gui_resources.h"
 #include "shell/input_state.h"
+#include "shell/mesh_slots.h"
 #include "shell/startup.h"
+#include "support/allocation_failure.h"
+#include "support/child_process.h"
 #include "support/gui_harness.h"
 #include "support/temp_folder.h"
 #include "window_input_fixture.h"
 #include "workspace/mesh_export.h"
+#include "workspace/mesh_import.h"
 #include "workspace/workspace_fixture.h"
 
 namespace {
@@ -42,19 +56,24 @@ constexpr int kStrayPixels = 20;
 
 // A converter that lets the test know it runs, holds until the test lets it
 // go (at most two minutes) and then fails, so the mesh stays unsaved and the
-// close has something to ask about.
+// close has something to ask about; with converter.succeeds beside it, it
+// writes test.glb and the save succeeds.
 constexpr char kSlowConverter[] =
     "import os, sys, time\n"
     "open('converter.started', 'w').close()\n"
     "deadline = time.monotonic() + 120\n"
     "while not os.path.exists('converter.release') and time.monotonic() < deadline:\n"
     "    time.sleep(0.02)\n"
+    "if os.path.exists('converter.succeeds'):\n"
+    "    open('test.glb', 'wb').write(b'glTF')\n"
+    "    sys.exit(0)\n"
     "sys.exit(3)\n";
 constexpr char kNotSavedBox[] =
     "[dialog] MessageBox | Save File | The model was not saved: the converter main.py failed (exit status "
     "3). | MB_OK|MB_ICONWARNING | IDOK";
-constexpr char kCloseQuestion[] =
-    "[dialog] MessageBox | Notice | The model aren't saved,Do you leave? | MB_OKCANCEL | IDCANCEL";
+constexpr char kQuestion[] =
+    "[dialog] MessageBox | Notice | The model aren't saved,Do you leave? | MB_OKCANCEL | ";
+const std::string kCloseQuestion = std::string(kQuestion) + "IDCANCEL";
 
 // What covers part of the window for a moment: pure magenta, which no page
 // shows.
@@ -104,8 +123,13 @@ class OutsideClient {
     return false;
   }
 
-  // The close button of the window manager.
-  void RequestClose(xcb_window_t window) { SendProtocol(window, deleteWindow_, XCB_CURRENT_TIME); }
+  // The close button of the window manager. Returns once the server has
+  // handled the request: one sent just before the connection closes is
+  // otherwise lost.
+  void RequestClose(xcb_window_t window) {
+    SendProtocol(window, deleteWindow_, XCB_CURRENT_TIME);
+    free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+  }
 
   // Maps a window of the cover colour over area (root coordinates) and
   // returns once the screen shows it there.
@@ -212,14 +236,84 @@ class OutsideClient {
   uint32_t stamp_ = 0;
 };
 
-// What the outside client saw while the converter ran.
+// When the desktop asks the window to close, counted from the moment the
+// step is seen running.
+enum class CloseMoment {
+  kNever,
+  kAtOnce,          // at once: the window may not be answering yet
+  kWhileAnswering,  // after the window answered a ping
+  kAsItEnds,        // in the same breath as the step is let go
+};
+
+// What the outside client saw while the step ran.
 struct DesktopView {
-  bool converterRan = false;
+  bool stepRan = false;
   bool pingAnswered = false;
   bool covered = false;
   bool repainted = false;
   QImage coveredShot, repaintedShot;
 };
+
+// A step the test holds: running() waits (bounded) until it runs and says
+// whether it does, release() lets it end.
+struct HeldStep {
+  std::function<bool()> running;
+  std::function<void()> release;
+};
+
+// Acts as the desktop while step runs: pings the window, with look also
+// covers part of it and waits for it to be drawn again, asks it to close at
+// moment, then lets the step end.
+DesktopView WatchTheStep(xcb_window_t window, const QRect& area, const HeldStep& step, CloseMoment moment,
+                         bool look) {
+  DesktopView view;
+  view.stepRan = step.running();
+  OutsideClient desktop;
+  if (view.stepRan && desktop.Connected()) {
+    if (moment == CloseMoment::kAtOnce) desktop.RequestClose(window);
+    view.pingAnswered = desktop.Ping(window);
+    if (look) {
+      const QImage page = desktop.Grab(area);
+      view.covered = desktop.Cover(area);
+      view.coveredShot = desktop.Grab(area);
+      desktop.Uncover();
+      view.repainted = desktop.WaitUntilShows(area, page);
+      view.repaintedShot = desktop.Grab(area);
+    }
+    if (moment == CloseMoment::kWhileAnswering) {
+      desktop.RequestClose(window);
+      // The close must be on its way before the step ends.
+      desktop.Ping(window);
+    }
+    if (moment == CloseMoment::kAsItEnds) desktop.RequestClose(window);
+  }
+  step.release();
+  return view;
+}
+
+// Takes the queued messages out without handing them to the window
+// procedure, until a close has come (within the bound); the closes among
+// them. Dispatching a close that goes on would end this process.
+std::vector<MSG> TakeQueuedCloses() {
+  std::vector<MSG> closes;
+  const Clock::time_point deadline = Clock::now() + kBound;
+  MSG msg;
+  while (Clock::now() < deadline) {
+    if (!platform::PeekMessage(&msg)) {
+      if (!closes.empty()) break;
+      std::this_thread::sleep_for(kPollInterval);
+      continue;
+    }
+    if (msg.message == WM_CLOSE) closes.push_back(msg);
+  }
+  return closes;
+}
+
+// The window's own wait cursor, shown for a step until the end of the pass.
+bool WaitCursorShows() {
+  const QCursor* cursor = QGuiApplication::overrideCursor();
+  return cursor != nullptr && cursor->shape() == Qt::BusyCursor;
+}
 
 class LongSaveWindow : public WindowInputTest {
  protected:
@@ -228,7 +322,6 @@ class LongSaveWindow : public WindowInputTest {
     converter_ = fs::path(workFolder) / "main.py";
     if (fs::exists(converter_)) keptConverter_ = test_support::ReadFile(converter_);
     test_support::WriteFile(converter_, kSlowConverter);
-    platform::InstallSpawnService(platform::MakeScriptedSpawn({"run"}));
   }
   void TearDown() override {
     platform::InstallSpawnService(nullptr);
@@ -237,33 +330,56 @@ class LongSaveWindow : public WindowInputTest {
     } else {
       test_support::WriteFile(converter_, keptConverter_);
     }
-    for (const char* name : {"converter.started", "converter.release"})
-      fs::remove(fs::path(workFolder) / name);
+    RemoveConverterFlags();
     WindowInputTest::TearDown();
   }
 
-  // Acts as the desktop while the converter runs, then lets it end.
-  static DesktopView WatchTheSave(xcb_window_t window, const QRect& area) {
-    DesktopView view;
-    const fs::path started = fs::path(workFolder) / "converter.started";
-    const Clock::time_point deadline = Clock::now() + kBound;
-    while (!fs::exists(started) && Clock::now() < deadline) std::this_thread::sleep_for(kPollInterval);
-    view.converterRan = fs::exists(started);
-    OutsideClient desktop;
-    if (view.converterRan && desktop.Connected()) {
-      view.pingAnswered = desktop.Ping(window);
-      const QImage page = desktop.Grab(area);
-      view.covered = desktop.Cover(area);
-      view.coveredShot = desktop.Grab(area);
-      desktop.Uncover();
-      view.repainted = desktop.WaitUntilShows(area, page);
-      view.repaintedShot = desktop.Grab(area);
-      desktop.RequestClose(window);
-      // The close must be on its way before the converter ends.
-      desktop.Ping(window);
-    }
-    test_support::WriteFile(fs::path(workFolder) / "converter.release", "");
-    return view;
+  static void RemoveConverterFlags() {
+    for (const char* name : {"converter.started", "converter.release", "converter.succeeds"})
+      fs::remove(fs::path(workFolder) / name);
+  }
+
+  // Saves slot 0 as model.glb through the slow converter (which succeeds
+  // when succeeds) while the desktop watches; the save's log.
+  std::string SaveWhileWatched(bool succeeds, CloseMoment moment, bool look, DesktopView* view) {
+    RemoveConverterFlags();
+    if (succeeds) test_support::WriteFile(fs::path(workFolder) / "converter.succeeds", "");
+    platform::InstallSpawnService(platform::MakeScriptedSpawn({"run"}));
+    const HeldStep converter{[] {
+                               const fs::path started = fs::path(workFolder) / "converter.started";
+                               const Clock::time_point deadline = Clock::now() + kBound;
+                               while (!fs::exists(started) && Clock::now() < deadline)
+                                 std::this_thread::sleep_for(kPollInterval);
+                               return fs::exists(started);
+                             },
+                             [] { test_support::WriteFile(fs::path(workFolder) / "converter.release", ""); }};
+    const xcb_window_t window = NativeWindowId();
+    const QRect area = WatchedArea();
+    CapturedStdout log;
+    std::thread desktop([&] { *view = WatchTheStep(window, area, converter, moment, look); });
+    ExportMesh();
+    desktop.join();
+    return log.Take();
+  }
+
+  static xcb_window_t NativeWindowId() {
+    return static_cast<xcb_window_t>(platform::MainWindow()->NativeId());
+  }
+  static QRect WatchedArea() {
+    return QRect(Window()->mapToGlobal(QPoint(kWidth / 4, kHeight / 4)), QSize(kWidth / 2, kHeight / 2));
+  }
+
+  static void KeepShots(const DesktopView& view) {
+    if (!view.coveredShot.isNull()) gui_harness::SaveShot(view.coveredShot, "02_covered_during_the_step");
+    if (!view.repaintedShot.isNull())
+      gui_harness::SaveShot(view.repaintedShot, "03_uncovered_during_the_step");
+  }
+
+  static void ExpectTheWindowAnswered(const DesktopView& view, bool waitCursor) {
+    EXPECT_TRUE(view.pingAnswered) << "the window did not answer the ping during the step";
+    EXPECT_TRUE(view.covered);
+    EXPECT_TRUE(waitCursor) << "no wait cursor during the step";
+    EXPECT_TRUE(view.repainted) << "the uncovered part was not drawn again during the step";
   }
 
   fs::path converter_;
@@ -275,23 +391,13 @@ TEST_F(LongSaveWindow, AnswersTheDesktopAndHoldsACloseUntilTheSaveEnds) {
   isMeshSaved = false;
   gui_harness::Drain();
   Shot("01_page");
-  const xcb_window_t window = static_cast<xcb_window_t>(platform::MainWindow()->NativeId());
-  const QRect area(Window()->mapToGlobal(QPoint(kWidth / 4, kHeight / 4)), QSize(kWidth / 2, kHeight / 2));
   gui_harness::SetDialogAnswers({folder_.Path("model.glb") + " #6", "IDOK", "IDCANCEL"});
   gui_harness::TakeMessages();
 
   DesktopView view;
-  std::string saveLog;
-  {
-    CapturedStdout log;
-    std::thread desktop([&] { view = WatchTheSave(window, area); });
-    ExportMesh();
-    desktop.join();
-    saveLog = log.Take();
-  }
+  const std::string saveLog = SaveWhileWatched(false, CloseMoment::kWhileAnswering, true, &view);
   // The wait cursor shown for the save stays up to the end of this pass.
-  const QCursor* cursor = QGuiApplication::overrideCursor();
-  const bool waitCursor = cursor != nullptr && cursor->shape() == Qt::BusyCursor;
+  const bool waitCursor = WaitCursorShows();
   std::vector<MSG> duringSave = gui_harness::TakeMessages();
   std::string closeLog;
   bool closed = false;
@@ -303,14 +409,10 @@ TEST_F(LongSaveWindow, AnswersTheDesktopAndHoldsACloseUntilTheSaveEnds) {
     });
     closeLog = log.Take();
   }
-  if (!view.coveredShot.isNull()) gui_harness::SaveShot(view.coveredShot, "02_covered_during_save");
-  if (!view.repaintedShot.isNull()) gui_harness::SaveShot(view.repaintedShot, "03_uncovered_during_save");
+  KeepShots(view);
   Shot("04_after_the_close_question");
-  ASSERT_TRUE(view.converterRan) << saveLog;
-  EXPECT_TRUE(view.pingAnswered) << "the window did not answer the ping during the save";
-  EXPECT_TRUE(view.covered);
-  EXPECT_TRUE(waitCursor) << "no wait cursor during the save";
-  EXPECT_TRUE(view.repainted) << "the uncovered part was not drawn again during the save";
+  ASSERT_TRUE(view.stepRan) << saveLog;
+  ExpectTheWindowAnswered(view, waitCursor);
   for (const MSG& msg : duringSave) {
     EXPECT_NE(msg.message, static_cast<UINT>(WM_CLOSE)) << "the close ran during the save";
   }
@@ -321,6 +423,188 @@ TEST_F(LongSaveWindow, AnswersTheDesktopAndHoldsACloseUntilTheSaveEnds) {
       << closeLog;
   EXPECT_NE(pObj[0], nullptr);
   EXPECT_FALSE(isMeshSaved);
+}
+
+// Handles the held close as the next pass would, in a child process, as a
+// close that goes on ends the process. The result names what stayed.
+ChildOutcome HandleCloseInChild(const MSG& close) {
+  return RunInChild(
+      [close]() -> std::string {
+        TriangleMesh* const shown = pObj[0];
+        platform::DispatchMessage(close);
+        return std::string("returned") + (pObj[0] == shown ? " mesh kept" : " mesh changed") +
+               (isMeshSaved.load() ? " saved" : " unsaved") + " meshes " + std::to_string(MeshNum);
+      },
+      kBound, false);
+}
+
+// A close asked for at any moment of a long save is held until the save has
+// ended and is then handled once, in one of two ways: with nothing unsaved,
+// or after OK to the question, the history goes and the program ends; after
+// Cancel the mesh, its history and its unsaved state are as they were.
+TEST_F(LongSaveWindow, AHeldCloseEndsTheProgramOrAsksWithEverythingKept) {
+  Show(Sheet(20, 15, 0));
+  const struct {
+    const char* name;
+    bool saveSucceeds;
+    const char* answer;  // to the unsaved-mesh question
+    bool ends;
+  } kStates[] = {
+      {"nothing unsaved", true, "IDCANCEL", true},
+      {"unsaved, Cancel", false, "IDCANCEL", false},
+      {"unsaved, OK", false, "IDOK", true},
+  };
+  const struct {
+    const char* name;
+    CloseMoment moment;
+  } kMoments[] = {{"at once", CloseMoment::kAtOnce},
+                  {"while the window answers", CloseMoment::kWhileAnswering},
+                  {"as the save ends", CloseMoment::kAsItEnds}};
+  const std::set<std::string> history = {"0.tgl", "1.tgl", "last.tgl"};
+  for (const auto& state : kStates) {
+    for (const auto& moment : kMoments) {
+      SCOPED_TRACE(std::string(state.name) + ", closed " + moment.name);
+      for (const std::string& name : history) test_support::WriteFile(fs::path(HistoryFolder()) / name, "x");
+      isMeshSaved = false;
+      gui_harness::Drain();
+      std::vector<std::string> answers = {folder_.Path("model.glb") + " #6"};
+      if (!state.saveSucceeds) answers.push_back("IDOK");  // the box that says the save failed
+      answers.push_back(state.answer);
+      gui_harness::SetDialogAnswers(answers);
+      gui_harness::TakeMessages();
+
+      DesktopView view;
+      const std::string saveLog = SaveWhileWatched(state.saveSucceeds, moment.moment, false, &view);
+      ASSERT_TRUE(view.stepRan) << saveLog;
+      EXPECT_TRUE(view.pingAnswered);
+      ASSERT_EQ(isMeshSaved.load(), state.saveSucceeds) << saveLog;
+      for (const MSG& msg : gui_harness::TakeMessages()) {
+        EXPECT_NE(msg.message, static_cast<UINT>(WM_CLOSE)) << "the close ran during the save";
+      }
+      const std::vector<MSG> closes = TakeQueuedCloses();
+      ASSERT_EQ(closes.size(), 1u) << "the close was lost or came twice";
+
+      const ChildOutcome outcome = HandleCloseInChild(closes.front());
+      ASSERT_TRUE(outcome.finished) << Describe(outcome);
+      EXPECT_EQ(outcome.exitCode, 0) << Describe(outcome);
+      std::set<std::string> left;
+      for (const auto& entry : fs::directory_iterator(HistoryFolder())) left.insert(entry.path().filename());
+      const std::vector<std::string> asked = LinesStartingWith(outcome.log, kQuestion);
+      EXPECT_EQ(asked.size(), state.saveSucceeds ? 0u : 1u) << outcome.log;
+      if (state.ends) {
+        EXPECT_EQ(outcome.result, "") << "the close emptied the history and the program went on";
+        EXPECT_TRUE(left.empty()) << "the history stayed behind a close that ended the program";
+      } else {
+        EXPECT_EQ(outcome.result, "returned mesh kept unsaved meshes 1") << outcome.log;
+        EXPECT_EQ(left, history) << outcome.log;
+        EXPECT_EQ(outcome.log.find("Clear backup files of mesh history"), std::string::npos) << outcome.log;
+      }
+    }
+  }
+}
+
+// Opening a large file: the reader is held at its first large allocation
+// (the whole file's bytes) while the desktop pings, covers part of the
+// window and asks to close; the window answers, and the close waits until
+// the mesh is shown.
+TEST_F(LongSaveWindow, AnOpenAnswersTheDesktopAndHoldsACloseUntilTheMeshIsShown) {
+  constexpr std::size_t kHeldBytes = std::size_t{1} << 20;
+  const std::string file = folder_.Path("large.ply");
+  {
+    const std::unique_ptr<TriangleMesh> large = test_support::MakeMesh(Sheet(300, 1, 0));
+    ASSERT_TRUE(ExportFile(file.c_str(), large.get(), kExportPlyBinaryLittleEndian));
+  }
+  ASSERT_GT(fs::file_size(file), kHeldBytes);
+  gui_harness::Drain();
+  Shot("01_index_page");
+  gui_harness::SetDialogAnswers({file});
+  gui_harness::TakeMessages();
+
+  DesktopView view;
+  std::string openLog;
+  {
+    HoldLargeAllocation hold(kHeldBytes);
+    const HeldStep reader{[&] { return hold.WaitUntilHeld(kBound); }, [&] { hold.Release(); }};
+    const xcb_window_t window = NativeWindowId();
+    const QRect area = WatchedArea();
+    CapturedStdout log;
+    std::thread desktop(
+        [&] { view = WatchTheStep(window, area, reader, CloseMoment::kWhileAnswering, true); });
+    ImportMeshFile();
+    desktop.join();
+    openLog = log.Take();
+  }
+  const bool waitCursor = WaitCursorShows();
+  const std::vector<MSG> duringOpen = gui_harness::TakeMessages();
+  KeepShots(view);
+  ASSERT_TRUE(view.stepRan) << "the open never read a large block on a thread of its own\n" << openLog;
+  ExpectTheWindowAnswered(view, waitCursor);
+  for (const MSG& msg : duringOpen) {
+    EXPECT_NE(msg.message, static_cast<UINT>(WM_CLOSE)) << "the close ran during the open";
+  }
+  EXPECT_NE(openLog.find("Import file : " + file), std::string::npos) << openLog;
+  ASSERT_NE(pObj[0], nullptr);
+  EXPECT_EQ(currentPage, 4);
+  EXPECT_TRUE(isMeshSaved);
+  // With nothing unsaved the close would end this process: it is only
+  // taken out, once the mesh is shown.
+  EXPECT_EQ(TakeQueuedCloses().size(), 1u) << "the close asked for during the open was lost";
+  gui_harness::Drain();
+  Shot("04_the_opened_mesh");
+}
+
+// Keeping the window answering needs a copy of its frame. Without memory
+// for it the window goes without answering, but the step still runs to its
+// end and its outcome reaches the caller (the step's thread is never left
+// running on a stack that is gone), and the next long step answers again.
+TEST_F(LongSaveWindow, AStepOutlivesTheWindowRunningOutOfMemoryForItsFrame) {
+  Show(Sheet(20, 15, 0));
+  gui_harness::Drain();
+  // Less than the window's frame (4 bytes a pixel), more than anything else
+  // allocated meanwhile.
+  constexpr std::size_t kFrameBytes = std::size_t{kWidth} * kHeight * 4 - 1;
+  const std::size_t refusedBefore = RefusedAllocations();
+  bool stepEnded = false;
+  std::string log;
+  {
+    CapturedStdout capture;
+    const ThrowOnLargeAllocations noFrame(kFrameBytes);
+    platform::RunLongStep([&] {
+      const Clock::time_point deadline = Clock::now() + kBound;
+      while (RefusedAllocations() == refusedBefore && Clock::now() < deadline)
+        std::this_thread::sleep_for(kPollInterval);
+      stepEnded = true;
+    });
+    log = capture.Take();
+  }
+  EXPECT_TRUE(stepEnded);
+  EXPECT_GT(RefusedAllocations(), refusedBefore) << "the window's frame never ran out of memory";
+  EXPECT_NE(log.find("The window stops answering until the step ends: std::bad_alloc"), std::string::npos)
+      << log;
+  gui_harness::RunPass();
+
+  std::atomic<bool> started{false}, released{false};
+  const HeldStep step{[&] {
+                        const Clock::time_point deadline = Clock::now() + kBound;
+                        while (!started.load() && Clock::now() < deadline)
+                          std::this_thread::sleep_for(kPollInterval);
+                        return started.load();
+                      },
+                      [&] { released = true; }};
+  DesktopView view;
+  const xcb_window_t window = NativeWindowId();
+  const QRect area = WatchedArea();
+  std::thread desktop([&] { view = WatchTheStep(window, area, step, CloseMoment::kNever, true); });
+  platform::RunLongStep([&] {
+    started = true;
+    const Clock::time_point deadline = Clock::now() + kBound;
+    while (!released.load() && Clock::now() < deadline) std::this_thread::sleep_for(kPollInterval);
+  });
+  desktop.join();
+  const bool waitCursor = WaitCursorShows();
+  KeepShots(view);
+  ASSERT_TRUE(view.stepRan);
+  ExpectTheWindowAnswered(view, waitCursor);
 }
 
 }  // namespace
