@@ -14,6 +14,7 @@
 #include <QImage>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -511,7 +512,11 @@ TEST_F(LongSaveWindow, AnOpenAnswersTheDesktopAndHoldsACloseUntilTheMeshIsShown)
   constexpr std::size_t kHeldBytes = std::size_t{1} << 20;
   const std::string file = folder_.Path("large.ply");
   {
-    const std::unique_ptr<TriangleMesh> large = test_support::MakeMesh(Sheet(300, 1, 0));
+    // Waves, so the default view, which looks along the sheet, shows it.
+    const auto waves = [](int column, int row) {
+      return 40.0f * std::sin(column * 0.05f) * std::cos(row * 0.05f);
+    };
+    const std::unique_ptr<TriangleMesh> large = test_support::MakeMesh(Sheet(300, 1, 0, waves));
     ASSERT_TRUE(ExportFile(file.c_str(), large.get(), kExportPlyBinaryLittleEndian));
   }
   ASSERT_GT(fs::file_size(file), kHeldBytes);
