@@ -100,7 +100,8 @@ TEST(Close, LosesWorkDuringAScanWithANewMeshOrWithAnUnsavedMesh) {
 // finished scan's mesh in: held back there, the close asks, and Cancel
 // leaves the mesh waiting for that frame.
 TEST(Close, AFinishedScanHeldBeforeItsFrameIsAskedAboutAndKeptOnCancel) {
-  static int asked = 0;
+  static int asked;
+  asked = 0;
   const EditorSettings editor = Editor;
   Editor.LanguageIndex = 0;
   UiTextTable* const savedTexts = uiTexts;
@@ -245,11 +246,19 @@ CloseRun RunClose(bool cameraOpen, bool threadRuns, bool stalled) {
           workspaceOperations.scannerStopped = nullptr;
         }
         recorder->scannerAcknowledged.store(false);
-        StartThread([recorder, stalled] {
+        auto* running = new std::atomic<bool>(false);
+        StartThread([recorder, stalled, running] {
+          running->store(true);
           while (!recorder->stopRequested.load() || stalled) std::this_thread::sleep_for(1ms);
           std::this_thread::sleep_for(20ms);
           recorder->scannerAcknowledged.store(true);
         });
+        // The close's bound is for a scanner thread that runs; one that a
+        // busy machine has not started yet would use it up.
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!running->load() && std::chrono::steady_clock::now() < deadline) {
+          std::this_thread::sleep_for(1ms);
+        }
         Send(WM_CLOSE);
         return "the close returned";
       },
