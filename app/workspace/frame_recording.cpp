@@ -112,13 +112,13 @@ bool ExportCameraFrameFiles() {
       std::cerr << "Error : " << (error ? error.message() : std::string(strerror(EEXIST))) << std::endl;
     }
   }
-  const size_t pixels = size_t(d.frameWidth) * d.frameHeight;
+  const FrameSizes sizes = RecordedFrameSizes(d.frameWidth, d.frameHeight);
   const unsigned number = frameRecordCount.load();
   const FramePaths paths = RecordedFramePaths(dir, number);
   // Nothing more is written once one file failed: the disk is likely full.
-  std::string failure = WriteFrameFile(paths.depth, d.grabDepth.data, pixels * 2);
-  if (failure.empty()) failure = WriteFrameFile(paths.colour, d.grabColour.data, pixels * 3);
-  if (failure.empty()) failure = WriteFrameFile(paths.cloud, d.cloudFrame.data(), pixels * 12);
+  std::string failure = WriteFrameFile(paths.depth, d.grabDepth.data, sizes.depth);
+  if (failure.empty()) failure = WriteFrameFile(paths.colour, d.grabColour.data, sizes.colour);
+  if (failure.empty()) failure = WriteFrameFile(paths.cloud, d.cloudFrame.data(), sizes.cloud);
   if (!failure.empty()) {
     // The number is kept for the next recording, so the frames on disk stay
     // numbered without a gap.
@@ -129,6 +129,6 @@ bool ExportCameraFrameFiles() {
   }
   frameRecordCount.store(number + 1);
   std::cout << "Export camera frame bin file : " << number + 1 << ", done."
-            << "color bytes = " << pixels * 3 << ",depth bytes = " << pixels * 2 << std::endl;
+            << "color bytes = " << sizes.colour << ",depth bytes = " << sizes.depth << std::endl;
   return true;
 }

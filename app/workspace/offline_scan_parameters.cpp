@@ -36,12 +36,12 @@ std::string RecordingMismatch(const std::string& folder, const OfflineScanParame
   if (!fs::exists(folderStatus)) return folder + ": the folder is missing";
   if (!fs::is_directory(folderStatus)) return folder + ": it is not a folder";
   if (p.frames <= 0) return {};
-  const unsigned long long pixels = static_cast<unsigned long long>(p.width) * p.height;
   const FramePaths paths = RecordedFramePaths(folder, 0);
+  const FrameSizes sizes = RecordedFrameSizes(p.width, p.height);
   const struct {
     const std::string& path;
-    unsigned long long bytes;
-  } files[] = {{paths.depth, pixels * 2}, {paths.colour, pixels * 3}, {paths.cloud, pixels * 12}};
+    size_t bytes;
+  } files[] = {{paths.depth, sizes.depth}, {paths.colour, sizes.colour}, {paths.cloud, sizes.cloud}};
   for (const auto& file : files) {
     if (!fs::is_regular_file(fs::status(file.path, error))) continue;
     const std::uintmax_t size = fs::file_size(file.path, error);

@@ -66,17 +66,22 @@ FramePaths RecordedFramePaths(const std::string& folder, unsigned number) {
           folder + "/cloud" + digits + ".bin"};
 }
 
+FrameSizes RecordedFrameSizes(int width, int height) {
+  const size_t pixels = size_t(width) * height;
+  return {pixels * 2, pixels * 3, pixels * 12};
+}
+
 bool ReadCameraFrameFiles(const char* colourPath, const char* depthPath, const char* cloudPath,
                           unsigned char* colour, unsigned short* depth, float* cloud, int width, int height) {
-  const size_t pixels = size_t(width) * height;
-  bool complete = ReadFrameFile("depth", depthPath, depth, pixels * 2);
-  complete = ReadFrameFile("color", colourPath, colour, pixels * 3) && complete;
-  complete = ReadFrameFile("cloud", cloudPath, cloud, pixels * 12) && complete;
+  const FrameSizes sizes = RecordedFrameSizes(width, height);
+  bool complete = ReadFrameFile("depth", depthPath, depth, sizes.depth);
+  complete = ReadFrameFile("color", colourPath, colour, sizes.colour) && complete;
+  complete = ReadFrameFile("cloud", cloudPath, cloud, sizes.cloud) && complete;
   return complete;
 }
 
 int CountRecordedFrames(const std::string& folder, int limit, int width, int height) {
-  const size_t pixels = size_t(width) * height;
+  const FrameSizes sizes = RecordedFrameSizes(width, height);
   for (int i = 0; i < limit; ++i) {
     const FramePaths paths = RecordedFramePaths(folder, static_cast<unsigned>(i));
     std::error_code error;
@@ -84,9 +89,9 @@ int CountRecordedFrames(const std::string& folder, int limit, int width, int hei
                       !std::filesystem::exists(paths.colour, error) &&
                       !std::filesystem::exists(paths.cloud, error);
     std::string problem =
-        none ? folder + " holds none of its files" : FrameFileProblem(paths.depth, pixels * 2);
-    if (problem.empty()) problem = FrameFileProblem(paths.colour, pixels * 3);
-    if (problem.empty()) problem = FrameFileProblem(paths.cloud, pixels * 12);
+        none ? folder + " holds none of its files" : FrameFileProblem(paths.depth, sizes.depth);
+    if (problem.empty()) problem = FrameFileProblem(paths.colour, sizes.colour);
+    if (problem.empty()) problem = FrameFileProblem(paths.cloud, sizes.cloud);
     if (problem.empty()) continue;
     std::cout << "Recorded frames end at frame " << i << " of " << limit << ": " << problem << std::endl;
     return i;

@@ -5,6 +5,7 @@
 // reader for the offline scan. Files are memory images without header: depth<n>.bin W*H*2 bytes
 // (unsigned 16-bit), color<n>.bin W*H*3 (B, G, R), cloud<n>.bin W*H*12
 // (float x, y, z in mm, x not yet mirrored), n at least three digits.
+#include <cstddef>
 #include <string>
 
 // The three file paths of frame number in folder: depth, colour, cloud.
@@ -12,6 +13,12 @@ struct FramePaths {
   std::string depth, colour, cloud;
 };
 FramePaths RecordedFramePaths(const std::string& folder, unsigned number);
+
+// The bytes each file of one width x height frame holds.
+struct FrameSizes {
+  size_t depth, colour, cloud;
+};
+FrameSizes RecordedFrameSizes(int width, int height);
 
 // Reads the depth, colour and cloud files of one w x h frame into the
 // buffers (w*h, w*h*3 and w*h*3 elements), logging each file's ", done." or
