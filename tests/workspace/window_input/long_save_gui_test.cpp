@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +34,7 @@
 #include "shell/input_state.h"
 #include "shell/mesh_slots.h"
 #include "shell/startup.h"
+#include "shell/workspace_operations.h"
 #include "support/allocation_failure.h"
 #include "support/child_process.h"
 #include "support/gui_harness.h"
@@ -293,20 +295,35 @@ DesktopView WatchTheStep(xcb_window_t window, const QRect& area, const HeldStep&
 }
 
 // Takes the queued messages out without handing them to the window
-// procedure, until a close has come (within the bound); the closes among
-// them. Dispatching a close that goes on would end this process.
-std::vector<MSG> TakeQueuedCloses() {
+// procedure (dispatching a close that goes on would end this process) and
+// returns the closes among them. Whatever the desktop asked for was sent
+// before this; a ping sent now reaches the window after all of it, so once
+// the window has answered it and the queue has then run empty, every close
+// the desktop caused has been taken, also one that comes a little later.
+std::vector<MSG> TakeQueuedCloses(xcb_window_t window) {
+  std::atomic<bool> pinged{false};
+  bool answered = false;
+  std::thread desktop([&] {
+    OutsideClient client;
+    answered = client.Connected() && client.Ping(window);
+    pinged = true;
+  });
   std::vector<MSG> closes;
-  const Clock::time_point deadline = Clock::now() + kBound;
-  MSG msg;
-  while (Clock::now() < deadline) {
-    if (!platform::PeekMessage(&msg)) {
-      if (!closes.empty()) break;
-      std::this_thread::sleep_for(kPollInterval);
-      continue;
+  const auto take = [&closes] {
+    MSG msg;
+    while (platform::PeekMessage(&msg)) {
+      if (msg.message == WM_CLOSE) closes.push_back(msg);
     }
-    if (msg.message == WM_CLOSE) closes.push_back(msg);
+  };
+  // The ping is answered by the passes' event handling; it gives up at its
+  // own bound.
+  while (!pinged.load()) {
+    take();
+    std::this_thread::sleep_for(kPollInterval);
   }
+  desktop.join();
+  take();
+  EXPECT_TRUE(answered) << "the window did not answer the ping sent after the closes";
   return closes;
 }
 
@@ -426,11 +443,18 @@ TEST_F(LongSaveWindow, AnswersTheDesktopAndHoldsACloseUntilTheSaveEnds) {
   EXPECT_FALSE(isMeshSaved);
 }
 
+constexpr char kDeviceReleaseFailure[] = "the scan device did not answer";
+
 // Handles the held close as the next pass would, in a child process, as a
-// close that goes on ends the process. The result names what stayed.
-ChildOutcome HandleCloseInChild(const MSG& close) {
+// close that goes on ends the process; with deviceReleaseThrows a scan
+// device is open and its release throws. The result names what stayed.
+ChildOutcome HandleCloseInChild(const MSG& close, bool deviceReleaseThrows) {
   return RunInChild(
-      [close]() -> std::string {
+      [close, deviceReleaseThrows]() -> std::string {
+        if (deviceReleaseThrows) {
+          workspaceOperations.cameraReady = [] { return true; };
+          workspaceOperations.stopScanning = [] { throw std::runtime_error(kDeviceReleaseFailure); };
+        }
         TriangleMesh* const shown = pObj[0];
         platform::DispatchMessage(close);
         return std::string("returned") + (pObj[0] == shown ? " mesh kept" : " mesh changed") +
@@ -441,8 +465,9 @@ ChildOutcome HandleCloseInChild(const MSG& close) {
 
 // A close asked for at any moment of a long save is held until the save has
 // ended and is then handled once, in one of two ways: with nothing unsaved,
-// or after OK to the question, the history goes and the program ends; after
-// Cancel the mesh, its history and its unsaved state are as they were.
+// or after OK to the question, the history goes and the program ends, also
+// when a step of the close throws; after Cancel the mesh, its history and
+// its unsaved state are as they were.
 TEST_F(LongSaveWindow, AHeldCloseEndsTheProgramOrAsksWithEverythingKept) {
   Show(Sheet(20, 15, 0));
   const struct {
@@ -450,10 +475,12 @@ TEST_F(LongSaveWindow, AHeldCloseEndsTheProgramOrAsksWithEverythingKept) {
     bool saveSucceeds;
     const char* answer;  // to the unsaved-mesh question
     bool ends;
+    bool deviceReleaseThrows;
   } kStates[] = {
-      {"nothing unsaved", true, "IDCANCEL", true},
-      {"unsaved, Cancel", false, "IDCANCEL", false},
-      {"unsaved, OK", false, "IDOK", true},
+      {"nothing unsaved", true, "IDCANCEL", true, false},
+      {"unsaved, Cancel", false, "IDCANCEL", false, false},
+      {"unsaved, OK", false, "IDOK", true, false},
+      {"unsaved, OK, the scan device's release throws", false, "IDOK", true, true},
   };
   const struct {
     const char* name;
@@ -482,10 +509,10 @@ TEST_F(LongSaveWindow, AHeldCloseEndsTheProgramOrAsksWithEverythingKept) {
       for (const MSG& msg : gui_harness::TakeMessages()) {
         EXPECT_NE(msg.message, static_cast<UINT>(WM_CLOSE)) << "the close ran during the save";
       }
-      const std::vector<MSG> closes = TakeQueuedCloses();
+      const std::vector<MSG> closes = TakeQueuedCloses(NativeWindowId());
       ASSERT_EQ(closes.size(), 1u) << "the close was lost or came twice";
 
-      const ChildOutcome outcome = HandleCloseInChild(closes.front());
+      const ChildOutcome outcome = HandleCloseInChild(closes.front(), state.deviceReleaseThrows);
       ASSERT_TRUE(outcome.finished) << Describe(outcome);
       EXPECT_EQ(outcome.exitCode, 0) << Describe(outcome);
       std::set<std::string> left;
@@ -495,6 +522,9 @@ TEST_F(LongSaveWindow, AHeldCloseEndsTheProgramOrAsksWithEverythingKept) {
       if (state.ends) {
         EXPECT_EQ(outcome.result, "") << "the close emptied the history and the program went on";
         EXPECT_TRUE(left.empty()) << "the history stayed behind a close that ended the program";
+        EXPECT_EQ(outcome.log.find(std::string("Closing: ") + kDeviceReleaseFailure) != std::string::npos,
+                  state.deviceReleaseThrows)
+            << outcome.log;
       } else {
         EXPECT_EQ(outcome.result, "returned mesh kept unsaved meshes 1") << outcome.log;
         EXPECT_EQ(left, history) << outcome.log;
@@ -553,7 +583,7 @@ TEST_F(LongSaveWindow, AnOpenAnswersTheDesktopAndHoldsACloseUntilTheMeshIsShown)
   EXPECT_TRUE(isMeshSaved);
   // With nothing unsaved the close would end this process: it is only
   // taken out, once the mesh is shown.
-  EXPECT_EQ(TakeQueuedCloses().size(), 1u) << "the close asked for during the open was lost";
+  EXPECT_EQ(TakeQueuedCloses(NativeWindowId()).size(), 1u) << "the close asked for during the open was lost";
   gui_harness::Drain();
   Shot("04_the_opened_mesh");
 }
