@@ -13,7 +13,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 #include "shell/editor_settings.h"
@@ -222,8 +225,10 @@ struct CloseRun {
 };
 
 // Sends WM_CLOSE in a child with a history folder holding two snapshots (one
-// read-only) and a subfolder; the recorder echoes its calls.
-CloseRun RunClose(bool cameraOpen, bool threadRuns, bool stalled) {
+// read-only) and a subfolder; the recorder echoes its calls. beforeClose
+// (optional) runs in the child just before the close.
+CloseRun RunClose(bool cameraOpen, bool threadRuns, bool stalled,
+                  const std::function<void()>& beforeClose = {}) {
   test_support::TempFolder folder;
   const fs::path tmp = folder.Path() / "tmp";
   fs::create_directories(tmp / "keep");
@@ -259,6 +264,7 @@ CloseRun RunClose(bool cameraOpen, bool threadRuns, bool stalled) {
         while (!running->load() && std::chrono::steady_clock::now() < deadline) {
           std::this_thread::sleep_for(1ms);
         }
+        if (beforeClose) beforeClose();
         Send(WM_CLOSE);
         return "the close returned";
       },
@@ -304,6 +310,36 @@ TEST(Close, WithoutAnOpenDeviceOrAThreadTheCloseOnlyEmptiesTheHistory) {
     EXPECT_EQ(run.outcome.exitCode, 0) << Describe(run.outcome);
     EXPECT_EQ(run.outcome.log.find("stopScanning"), std::string::npos);
     EXPECT_EQ(run.outcome.log.find("requestScannerStop") != std::string::npos, threadRuns);
+    EXPECT_TRUE(run.historyEmptied);
+  }
+}
+
+// Whatever step of a close that goes on throws, the close ends the program
+// all the same, with one line naming the failure: returning into a program
+// whose history it may already have emptied would lose the mesh's steps back.
+TEST(Close, AStepThatThrowsStillEndsTheProgram) {
+  const struct {
+    const char* name;
+    void (*makeItThrow)();
+    const char* line;
+  } cases[] = {
+      {"the scanner thread's stop request",
+       [] { workspaceOperations.requestScannerStop = [] { throw std::runtime_error("no stop request"); }; },
+       "Closing: no stop request"},
+      {"the look at the scanner thread",
+       [] { workspaceOperations.scannerStopped = []() -> bool { throw std::bad_alloc(); }; },
+       "Closing: std::bad_alloc"},
+      {"the scan device's release", [] { workspaceOperations.stopScanning = [] { throw 7; }; },
+       "Closing: unknown exception"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CloseRun run = RunClose(true, true, false, c.makeItThrow);
+    ASSERT_TRUE(run.outcome.finished) << Describe(run.outcome);
+    EXPECT_EQ(run.outcome.exitCode, 0) << Describe(run.outcome);
+    EXPECT_TRUE(run.outcome.result.empty())
+        << "the close returned into the program: " << Describe(run.outcome);
+    EXPECT_NE(run.outcome.log.find(c.line), std::string::npos) << run.outcome.log;
     EXPECT_TRUE(run.historyEmptied);
   }
 }
