@@ -23,20 +23,27 @@
 namespace {
 
 // Mapped shared before the fork: the child's main thread writes it (gtest's
-// events), this process reads it once the child has ended.
+// events), this process reads it once the child has ended. A process a test
+// forks shares it too; should one run on into gtest, its writes are ignored.
 struct Progress {
+  pid_t tests;            // the child that runs the tests
   char runningTest[512];  // "Suite.Name" while a test runs, empty between tests
   int ranThrough;         // 1 once the tests returned to main
+
+  bool Mine() const { return getpid() == tests; }
 };
 
 class ProgressListener : public testing::EmptyTestEventListener {
  public:
   explicit ProgressListener(Progress* progress) : progress_(progress) {}
   void OnTestStart(const testing::TestInfo& test) override {
+    if (!progress_->Mine()) return;
     std::snprintf(progress_->runningTest, sizeof progress_->runningTest, "%s.%s", test.test_suite_name(),
                   test.name());
   }
-  void OnTestEnd(const testing::TestInfo&) override { progress_->runningTest[0] = '\0'; }
+  void OnTestEnd(const testing::TestInfo&) override {
+    if (progress_->Mine()) progress_->runningTest[0] = '\0';
+  }
 
  private:
   Progress* progress_;
@@ -48,7 +55,7 @@ int RunTests(int argc, char** argv, Progress* progress) {
     testing::UnitTest::GetInstance()->listeners().Append(new ProgressListener(progress));
   }
   const int status = RUN_ALL_TESTS();
-  if (progress != nullptr) progress->ranThrough = 1;
+  if (progress != nullptr && progress->Mine()) progress->ranThrough = 1;
   return status;
 }
 
@@ -86,6 +93,7 @@ int main(int argc, char** argv) {
   if (child == 0) {
     // The tests never outlive this program (ctest's time limit kills it).
     if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(1);
+    progress->tests = getpid();
     return RunTests(argc, argv, progress);
   }
   int status = 0;
