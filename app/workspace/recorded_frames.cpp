@@ -29,10 +29,9 @@ std::string FrameNumberText(unsigned number) {
 
 // Reads count bytes of the regular file at path into buffer; what the file
 // does not hold stays zero. True when the file holds exactly count bytes: a
-// longer one is a frame of another size. The file
-// is opened without waiting for a writer and checked on the opened
-// descriptor, so a FIFO put in its place after any earlier check fails here
-// instead of blocking the scan.
+// longer one is a frame of another size. The file is opened without waiting
+// for a writer and checked on the opened descriptor, so a FIFO put in its
+// place after any earlier check fails here instead of blocking the scan.
 bool ReadFrameFile(const char* label, const char* path, void* buffer, size_t count) {
   std::memset(buffer, 0, count);
   bool full = false;
@@ -57,8 +56,8 @@ bool ReadFrameFile(const char* label, const char* path, void* buffer, size_t cou
 }
 
 // Why the file at path cannot serve a frame file of bytes bytes (missing,
-// not a regular file, empty, short, too long), or empty when it can. Opens nothing, so
-// a FIFO is told apart without waiting for its writer.
+// not a regular file, empty, short, too long), or empty when it can. Opens
+// nothing, so a FIFO is told apart without waiting for its writer.
 std::string FrameFileProblem(const std::string& path, size_t bytes) {
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(path, error);

@@ -35,7 +35,7 @@ bool ReadCameraFrameFiles(const char* colourPath, const char* depthPath, const c
 
 // The number of w x h frames 0, 1, ... of folder up to the first that is
 // not complete (a file missing, not a regular file, empty, short or longer
-// than a w x h frame's), at
-// most limit: a recording's frame count, whatever number a parameter file
-// claims. Logs one line naming the reason when it stops before limit.
+// than a w x h frame's), at most limit: a recording's frame count, whatever
+// number a parameter file claims. Logs one line naming the reason when it
+// stops before limit.
 int CountRecordedFrames(const std::string& folder, int limit, int width, int height);
