@@ -29,5 +29,5 @@ bool leftDown = false;
 bool ctrlDown = false, altDown = false, panMode = false;
 int editMode = -2;
 int activeTool = -1;
-std::atomic<bool> recordFrameRequested{false};
+std::atomic<unsigned> recordFrameRequested{0};
 std::atomic<bool> isMeshSaved{false};

@@ -64,9 +64,14 @@ enum EditMode : int {
 // The tool whose button stays pushed (5, 16 or 17), or -1.
 extern int activeTool;
 
-// Set on release of the S key by the window procedure; consumed by the
-// scanner thread, which records the next frame.
-extern std::atomic<bool> recordFrameRequested;
+// Frames the user asked to record and the scanner thread has not recorded
+// yet: one more on each release of the S key while a scan device is open
+// (the window procedure), one less for each frame the scanner thread
+// records or fails to record (the box says why), one frame a cycle. So a
+// release while a frame is written records the next frame after it. While
+// no device is open, releases leave one request, served by the next
+// device's first cycle.
+extern std::atomic<unsigned> recordFrameRequested;
 
 // Whether slot 0's mesh is on disk as shown: cleared by a finished scan (the
 // scanner thread), an offline scan and every edit; set by a successful

@@ -28,6 +28,18 @@ void ExecuteOnShownMesh(int command) {
   if (MeshShown()) Execute(command);
 }
 
+// Every release while a device is open is one frame, also while the
+// scanner thread is writing one. Without a device there is no frame to
+// count them against; the next device records one.
+void RequestFrameRecording() {
+  if (CallWorkspace(workspaceOperations.cameraReady)) {
+    recordFrameRequested.fetch_add(1);
+  } else {
+    unsigned none = 0;
+    recordFrameRequested.compare_exchange_strong(none, 1);
+  }
+}
+
 // Shift and the Up arrow turn view drags into pans until Shift goes up.
 void EnterPanMode() {
   panMode = true;
@@ -82,7 +94,7 @@ const std::map<WPARAM, Action> kKeyUpActions = {
      }},
     {VK_MENU, [] { altDown = false; }},
     // On the release, so a held key with auto-repeat records one frame.
-    {'S', [] { recordFrameRequested.store(true); }},
+    {'S', RequestFrameRecording},
 };
 
 // Leaving a tool forgets the split and measure drag even without a mesh.

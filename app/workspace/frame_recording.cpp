@@ -86,15 +86,50 @@ std::string WriteFrameFile(const std::string& path, const void* bytes, size_t co
   return path + ": " + problem;
 }
 
+// Removes path when it is a regular file; a link stays, and so does what it
+// points to. Whether it was removed; error says why it could not be.
+bool RemoveRegularFile(const std::filesystem::path& path, std::error_code& error) {
+  std::error_code statusError;
+  if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, statusError))) return false;
+  return std::filesystem::remove(path, error);
+}
+
 // Removes what was written of a frame that failed, so the recording ends
 // before it rather than holding a frame cut short. Leaves anything but a
 // regular file alone.
 void RemoveFrameFiles(const FramePaths& paths) {
   for (const std::string* path : {&paths.depth, &paths.colour, &paths.cloud}) {
     std::error_code error;
-    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(*path, error)))
-      std::filesystem::remove(*path, error);
+    RemoveRegularFile(*path, error);
   }
+}
+
+// Removes from dir what an earlier run recorded there: the regular files
+// named as frame files, nothing else. The path and the reason of the first
+// file that cannot be removed, or empty.
+std::string RemoveEarlierRecording(const std::string& dir) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  if (!fs::is_directory(dir, error)) return {};
+  int removed = 0;
+  std::string problem;
+  fs::directory_iterator entries(dir, error);
+  for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+    const fs::path& path = entries->path();
+    if (!IsRecordedFrameFileName(path.filename().string())) continue;
+    std::error_code removeError;
+    if (RemoveRegularFile(path, removeError)) {
+      ++removed;
+    } else if (removeError) {
+      problem = path.string() + ": " + removeError.message();
+      break;
+    }
+  }
+  if (problem.empty() && error) problem = dir + ": " + error.message();
+  if (removed > 0)
+    std::cout << "Removed " << removed << " files of an earlier recording from " << dir << std::endl;
+  if (!problem.empty()) std::cout << "An earlier recording cannot be removed: " << problem << std::endl;
+  return problem;
 }
 
 }  // namespace
@@ -115,8 +150,11 @@ bool ExportCameraFrameFiles() {
   const FrameSizes sizes = RecordedFrameSizes(d.frameWidth, d.frameHeight);
   const unsigned number = frameRecordCount.load();
   const FramePaths paths = RecordedFramePaths(dir, number);
+  // Until this run has recorded a frame, frames on disk are an earlier
+  // run's: left beside the new ones they would be replayed as one recording.
+  std::string failure = number == 0 ? RemoveEarlierRecording(dir) : std::string();
   // Nothing more is written once one file failed: the disk is likely full.
-  std::string failure = WriteFrameFile(paths.depth, d.grabDepth.data, sizes.depth);
+  if (failure.empty()) failure = WriteFrameFile(paths.depth, d.grabDepth.data, sizes.depth);
   if (failure.empty()) failure = WriteFrameFile(paths.colour, d.grabColour.data, sizes.colour);
   if (failure.empty()) failure = WriteFrameFile(paths.cloud, d.cloudFrame.data(), sizes.cloud);
   if (!failure.empty()) {

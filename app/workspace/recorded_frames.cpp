@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -13,11 +14,24 @@
 
 namespace {
 
+// A frame file's name: one of the stems, the frame number, the extension.
+const char* const kFrameStems[] = {"depth", "color", "cloud"};
+constexpr const char* kFrameExtension = ".bin";
+// Digits of the largest frame number.
+constexpr size_t kMaxNumberDigits = 10;
+
+// The frame number as the names write it: at least three digits.
+std::string FrameNumberText(unsigned number) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%03u", number);
+  return digits;
+}
+
 // Reads count bytes of the regular file at path into buffer; what the file
-// does not hold stays zero. True when the file held all of them. The file
-// is opened without waiting for a writer and checked on the opened
-// descriptor, so a FIFO put in its place after any earlier check fails here
-// instead of blocking the scan.
+// does not hold stays zero. True when the file holds exactly count bytes: a
+// longer one is a frame of another size. The file is opened without waiting
+// for a writer and checked on the opened descriptor, so a FIFO put in its
+// place after any earlier check fails here instead of blocking the scan.
 bool ReadFrameFile(const char* label, const char* path, void* buffer, size_t count) {
   std::memset(buffer, 0, count);
   bool full = false;
@@ -32,7 +46,7 @@ bool ReadFrameFile(const char* label, const char* path, void* buffer, size_t cou
         if (n <= 0) break;
         done += static_cast<size_t>(n);
       }
-      full = done == count;
+      full = done == count && uintmax_t(info.st_size) == count;
     }
     ::close(fd);
   }
@@ -42,8 +56,8 @@ bool ReadFrameFile(const char* label, const char* path, void* buffer, size_t cou
 }
 
 // Why the file at path cannot serve a frame file of bytes bytes (missing,
-// not a regular file, empty, short), or empty when it can. Opens nothing, so
-// a FIFO is told apart without waiting for its writer.
+// not a regular file, empty, short, too long), or empty when it can. Opens
+// nothing, so a FIFO is told apart without waiting for its writer.
 std::string FrameFileProblem(const std::string& path, size_t bytes) {
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(path, error);
@@ -54,16 +68,33 @@ std::string FrameFileProblem(const std::string& path, size_t bytes) {
   if (size == 0) return path + " is empty";
   if (size < bytes)
     return path + " is short: " + std::to_string(size) + " of " + std::to_string(bytes) + " bytes";
+  if (size > bytes)
+    return path + " is too long: " + std::to_string(size) + " bytes, not " + std::to_string(bytes);
   return {};
 }
 
 }  // namespace
 
 FramePaths RecordedFramePaths(const std::string& folder, unsigned number) {
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%03u", number);
-  return {folder + "/depth" + digits + ".bin", folder + "/color" + digits + ".bin",
-          folder + "/cloud" + digits + ".bin"};
+  const std::string digits = FrameNumberText(number);
+  const auto path = [&](const char* stem) { return folder + "/" + stem + digits + kFrameExtension; };
+  return {path(kFrameStems[0]), path(kFrameStems[1]), path(kFrameStems[2])};
+}
+
+bool IsRecordedFrameFileName(const std::string& name) {
+  const size_t extension = std::strlen(kFrameExtension);
+  if (name.size() <= extension || name.compare(name.size() - extension, extension, kFrameExtension) != 0)
+    return false;
+  for (const char* stem : kFrameStems) {
+    const size_t stemLength = std::strlen(stem);
+    if (name.size() <= stemLength + extension || name.compare(0, stemLength, stem) != 0) continue;
+    const std::string digits = name.substr(stemLength, name.size() - stemLength - extension);
+    if (digits.size() > kMaxNumberDigits || digits.find_first_not_of("0123456789") != std::string::npos)
+      return false;
+    const unsigned long long number = std::stoull(digits);
+    return number <= UINT_MAX && FrameNumberText(static_cast<unsigned>(number)) == digits;
+  }
+  return false;
 }
 
 FrameSizes RecordedFrameSizes(int width, int height) {

@@ -68,9 +68,11 @@ bool TakeFrame() {
   depthRangeBin.store(d.depthmapProcess->DepthRangeEvaluation(depth, kRatingBins, kRatingStepX, kRatingStepY,
                                                               d.depthRatingArea, kRatingMinCount, scale));
   // Recorded before ScanData mirrors the colour and the points in place.
-  if (recordFrameRequested.load()) {
+  // One request a frame: presses that came while it was written stay for
+  // the next cycles' frames.
+  if (recordFrameRequested.load() > 0) {
     ExportCameraFrameFiles();
-    recordFrameRequested.store(false);
+    recordFrameRequested.fetch_sub(1);
   }
   PublishShownFrame(d);
   return true;

@@ -184,6 +184,24 @@ TEST(OfflineScan, ShortOrMissingFilesReadAsZerosAndFail) {
   EXPECT_EQ(p, std::vector<float>(w * h * 3, 0.0f));
 }
 
+// A file longer than the frame is another frame's: it fails the frame.
+TEST(OfflineScan, FileLongerThanTheFrameFailsTheRead) {
+  test_support::TempFolder dir;
+  const int w = 4, h = 3;
+  const std::string depth = dir.Write("depth.bin", std::string(w * h * 2, '\x07'));
+  const std::string colour = dir.Write("color.bin", std::string(w * h * 3 + 1, '\x09'));
+  const std::string cloud = dir.Write("cloud.bin", std::string(w * h * 12, '\0'));
+  std::vector<unsigned short> d(w * h);
+  std::vector<unsigned char> c(w * h * 3);
+  std::vector<float> p(w * h * 3);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(
+      ReadCameraFrameFiles(colour.c_str(), depth.c_str(), cloud.c_str(), c.data(), d.data(), p.data(), w, h));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Read depth frame binary file : " + depth + ", done.\nRead color frame binary file : " + colour +
+                ", fail.\nRead cloud frame binary file : " + cloud + ", done.\n");
+}
+
 // The open device's frame as a w x h recording sees it (depth 2, colour 3
 // and points 12 bytes a pixel) while it lives; then no device again, also
 // when a test ends early.
@@ -287,6 +305,79 @@ TEST(OfflineScan, FrameThatCannotBeWrittenWholeIsRemovedAndTold) {
     EXPECT_EQ(FileBytes(paths.cloud).size(), size_t(w * h * 12));
     EXPECT_EQ(boxes.Boxes().size(), 1u);
   }
+}
+
+// The run's recording count at first (nothing recorded yet) while it
+// lives; then the count it was.
+class NewRun {
+ public:
+  NewRun() : saved_(frameRecordCount.exchange(0)) {}
+  ~NewRun() { frameRecordCount.store(saved_); }
+  NewRun(const NewRun&) = delete;
+  NewRun& operator=(const NewRun&) = delete;
+
+ private:
+  unsigned saved_;
+};
+
+// The first frame a run records takes away what is left of an earlier run's
+// recording, so the replay sees one recording: only the regular files named
+// as frame files go; links in such names, what they point to, folders and
+// files named otherwise stay. Later frames of the run remove nothing.
+TEST(OfflineScan, FirstFrameOfARunRemovesAnEarlierRunsRecordingAndNothingElse) {
+  const int w = 4, h = 2;  // depth 16, colour 24, cloud 96 bytes
+  ScratchWorkFolder folder;
+  const SmallFrame frame(w, h);
+  const NewRun run;
+  const fs::path tmp = folder.Path() / "tmp";
+  fs::create_directory(tmp);
+  for (unsigned number = 0; number < 5; ++number) {
+    const FramePaths paths = RecordedFramePaths(tmp.string(), number);
+    test_support::WriteFile(paths.depth, std::string(16, 'x'));
+    test_support::WriteFile(paths.colour, std::string(24, 'x'));
+    test_support::WriteFile(paths.cloud, std::string(96, 'x'));
+  }
+  const char* const others[] = {"depth12.bin",  "depth0001.bin", "color003.bin.old", "cloud-01.bin",
+                                "Depth005.bin", "depth005bin",   "notes.txt"};
+  for (const char* name : others) test_support::WriteFile((tmp / name).string(), "keep");
+  fs::create_directory(tmp / "depth006.bin");
+  const std::string target = folder.Path() / "elsewhere.bin";
+  test_support::WriteFile(target, std::string(96, 'y'));
+  fs::create_symlink(target, tmp / "cloud007.bin");
+  fs::create_symlink(folder.Path() / "missing.bin", tmp / "color008.bin");
+
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(ExportCameraFrameFiles());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Removed 15 files of an earlier recording from " + tmp.string() +
+                "\nExport camera frame bin file : 1, done.color bytes = 24,depth bytes = 16\n");
+  const FramePaths first = RecordedFramePaths(tmp.string(), 0);
+  std::vector<char> depth500;  // the frame's depth 500, little-endian
+  for (int i = 0; i < w * h; ++i) depth500.insert(depth500.end(), {'\xF4', '\x01'});
+  EXPECT_EQ(FileBytes(first.depth), depth500);
+  for (unsigned number = 1; number < 5; ++number) {
+    const FramePaths paths = RecordedFramePaths(tmp.string(), number);
+    for (const std::string* path : {&paths.depth, &paths.colour, &paths.cloud})
+      EXPECT_FALSE(fs::exists(fs::symlink_status(*path))) << *path;
+  }
+  for (const char* name : others) EXPECT_EQ(FileBytes((tmp / name).string()).size(), 4u) << name;
+  EXPECT_TRUE(fs::is_directory(tmp / "depth006.bin"));
+  EXPECT_TRUE(fs::is_symlink(tmp / "cloud007.bin"));
+  EXPECT_EQ(FileBytes(target), std::vector<char>(96, 'y'));
+  EXPECT_TRUE(fs::is_symlink(tmp / "color008.bin"));
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(CountRecordedFrames(tmp.string(), 150, w, h), 1);
+  testing::internal::GetCapturedStdout();
+
+  // Frames put beside the run's recording after its first frame are not an
+  // earlier run's.
+  const FramePaths later = RecordedFramePaths(tmp.string(), 9);
+  test_support::WriteFile(later.depth, std::string(16, 'z'));
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(ExportCameraFrameFiles());
+  EXPECT_THAT(testing::internal::GetCapturedStdout(), Not(HasSubstr("Removed")));
+  EXPECT_EQ(FileBytes(later.depth), std::vector<char>(16, 'z'));
+  EXPECT_EQ(frameRecordCount.load(), 2u);
 }
 
 // S pressed again and again onto a full disk while the box is up raises no
@@ -443,6 +534,10 @@ TEST(OfflineScan, RecordingEndsAtTheFirstFrameThatIsNotWhole) {
        [](const FramePaths& p) { return p.depth + " is empty"; }},
       {"colour short", [](const FramePaths& p) { fs::resize_file(p.colour, 35); },
        [](const FramePaths& p) { return p.colour + " is short: 35 of 36 bytes"; }},
+      {"depth too long", [](const FramePaths& p) { fs::resize_file(p.depth, 25); },
+       [](const FramePaths& p) { return p.depth + " is too long: 25 bytes, not 24"; }},
+      {"cloud of a larger frame", [](const FramePaths& p) { fs::resize_file(p.cloud, 2 * 144); },
+       [](const FramePaths& p) { return p.cloud + " is too long: 288 bytes, not 144"; }},
       {"cloud missing", [](const FramePaths& p) { fs::remove(p.cloud); },
        [](const FramePaths& p) { return p.cloud + " is missing"; }},
       {"depth a folder",
@@ -542,7 +637,7 @@ TEST(OfflineScan, RecordingWritesTheFrameAndNumberingContinuesAcrossDevices) {
     for (int device = 0; device < 2; ++device) {
       SwitchSizeMode("medium");
       if (!isCameraReady.load()) return std::string("device not open");
-      recordFrameRequested.store(true);
+      recordFrameRequested.fetch_add(1);
       if (!WaitFor([] { return !recordFrameRequested.load(); })) return std::string("not recorded");
     }
     StopScanning();
@@ -584,7 +679,7 @@ ChildOutcome RecordAndReplay(const ReplayCase& c) {
     const float pitch = GetScannerConfigFloatMember(scanDevice.scannerProcess->context, 0);
     isScanning.store(true);
     for (int frame = 0; frame < c.recordings; ++frame) {
-      recordFrameRequested.store(true);
+      recordFrameRequested.fetch_add(1);
       if (!WaitFor([] { return !recordFrameRequested.load(); })) {
         // Earlier recordings show in the log; say which one never came.
         return "recording " + std::to_string(frame) + " not written" +
@@ -710,20 +805,23 @@ TEST(OfflineScan, FrameCountBeyondTheFilesEndsAtTheLastRecordedFrame) {
 }
 
 // Whatever sits among the recorded frames, the offline scan neither hangs
-// nor fuses a frame that is not whole: it ends the recording there with one
-// line and fuses the whole frames before it.
+// nor fuses a frame that is not whole or holds more than a frame: it ends
+// the recording there with one line and fuses the whole frames before it.
 TEST(OfflineScan, OfflineScanEndsAtFifosAndCutFramesWithoutHanging) {
   struct Case {
     const char* dir;
     const char* fifo;     // made as a FIFO in place of this file
     const char* emptied;  // cut to 0 bytes
+    const char* grown;    // one point longer
     int frames;           // the whole frames before the end
     const char* says;     // the end's reason
   };
   static const Case cases[] = {
-      {"depth_fifo", "depth001.bin", nullptr, 1, "depth_fifo/depth001.bin is not a regular file\n"},
-      {"extra_cloud_fifo", "cloud003.bin", nullptr, 3, "extra_cloud_fifo/depth003.bin is missing\n"},
-      {"empty_last", nullptr, "color002.bin", 2, "empty_last/color002.bin is empty\n"},
+      {"depth_fifo", "depth001.bin", nullptr, nullptr, 1, "depth_fifo/depth001.bin is not a regular file\n"},
+      {"extra_cloud_fifo", "cloud003.bin", nullptr, nullptr, 3, "extra_cloud_fifo/depth003.bin is missing\n"},
+      {"empty_last", nullptr, "color002.bin", nullptr, 2, "empty_last/color002.bin is empty\n"},
+      {"long_cloud", nullptr, nullptr, "cloud001.bin", 1,
+       "long_cloud/cloud001.bin is too long: 3686412 bytes, not 3686400\n"},
   };
   ScanScene scene(kBuiltInScene);
   const ChildOutcome outcome = RunScanScenario(
@@ -739,6 +837,7 @@ TEST(OfflineScan, OfflineScanEndsAtFifosAndCutFramesWithoutHanging) {
             if (mkfifo(fifo.c_str(), 0600) != 0) return std::string("no FIFO");
           }
           if (c.emptied != nullptr) fs::resize_file(std::string(c.dir) + "/" + c.emptied, 0);
+          if (c.grown != nullptr) fs::resize_file(std::string(c.dir) + "/" + c.grown, 640 * 480 * 12 + 12);
           std::ofstream("offline3dscan.json")
               << R"({"dir": ")" << c.dir << R"(", "width": 640, "height": 480, "frame": 5})";
           currentPage = 1;
@@ -758,13 +857,19 @@ TEST(OfflineScan, OfflineScanEndsAtFifosAndCutFramesWithoutHanging) {
   EXPECT_EQ(outcome.result, "");
   int read = 0;
   for (const Case& c : cases) {
-    EXPECT_EQ(CountOf(outcome.log,
-                      std::string("Recorded frames end at frame ") + std::to_string(c.frames) + " of 5: "),
-              1)
-        << c.dir;
-    EXPECT_EQ(CountOf(outcome.log, c.says), 1) << c.dir << "\n" << outcome.log;
+    ASSERT_EQ(CountOf(outcome.log, c.says), 1) << c.dir << "\n" << outcome.log;
+    const size_t says = outcome.log.find(c.says);
+    const size_t line = outcome.log.rfind('\n', says) + 1;
+    EXPECT_EQ(
+        outcome.log.substr(line, says - line)
+            .rfind(std::string("Recorded frames end at frame ") + std::to_string(c.frames) + " of 5: ", 0),
+        0u)
+        << c.dir << "\n"
+        << outcome.log;
     read += c.frames;
   }
+  EXPECT_EQ(CountOf(outcome.log, "Recorded frames end at frame "), static_cast<int>(std::size(cases)))
+      << outcome.log;
   EXPECT_EQ(CountOf(outcome.log, "Read cloud frame binary file : "), read) << outcome.log;
   EXPECT_THAT(outcome.log, Not(HasSubstr(", fail.")));
 }

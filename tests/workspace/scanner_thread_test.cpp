@@ -1,13 +1,18 @@
 // The scanner thread: the rejected-frame border, the end of the thread on a
 // failed grab and the stop sequence, the hand-off against the main thread,
-// a recording that fails.
+// a recording that fails, presses of S while a frame is written.
 #include "workspace/scanner_thread.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
+#include <iostream>
+#include <mutex>
 #include <sstream>
+#include <streambuf>
 #include <thread>
 #include <vector>
 
@@ -79,7 +84,7 @@ TEST(ScannerThread, RecordingOntoAFullDiskIsToldOnceWhileTheScanGoesOn) {
       // The depth file (614400 bytes) is cut.
       FileSizeLimit full(100000);
       for (int press = 0; press < 2; ++press) {
-        recordFrameRequested.store(true);
+        recordFrameRequested.fetch_add(1);
         if (!WaitFor([] { return !recordFrameRequested.load(); })) return std::string("request not served");
         if (!boxes.WaitForBoxes(1)) return std::string("no box");
       }
@@ -99,6 +104,84 @@ TEST(ScannerThread, RecordingOntoAFullDiskIsToldOnceWhileTheScanGoesOn) {
   ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
   EXPECT_EQ(outcome.result, "");
   EXPECT_EQ(CountOf(outcome.log, "Frame 0 was not recorded; its files were removed\n"), 2) << outcome.log;
+}
+
+// Hands every whole line written to std::cout to onLine, on the thread
+// that writes it and before the writer goes on, while it lives; the text
+// goes on to the stream's own buffer. Install it before the threads that
+// write start, and let it go once they write no more.
+class CoutLines : public std::streambuf {
+ public:
+  explicit CoutLines(std::function<void(const std::string&)> onLine)
+      : onLine_(std::move(onLine)), passOn_(std::cout.rdbuf(this)) {}
+  ~CoutLines() override { std::cout.rdbuf(passOn_); }
+  CoutLines(const CoutLines&) = delete;
+  CoutLines& operator=(const CoutLines&) = delete;
+
+ private:
+  int overflow(int c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    std::lock_guard<std::mutex> lock(mutex_);
+    line_ += traits_type::to_char_type(c);
+    if (line_.back() == '\n') {
+      onLine_(line_);
+      line_.clear();
+    }
+    return passOn_->sputc(traits_type::to_char_type(c));
+  }
+  int sync() override { return passOn_->pubsync(); }
+
+  std::function<void(const std::string&)> onLine_;
+  std::streambuf* passOn_;
+  std::mutex mutex_;
+  std::string line_;
+};
+
+// S pressed again while each frame is being recorded (its "done" line is
+// written, its request not yet served), as presses come faster than a large
+// frame is written: every press records one frame, in the order pressed,
+// and no frame more.
+TEST(ScannerThread, EveryPressOfSWhileAFrameIsWrittenRecordsTheNextFrame) {
+  ScanScene scene(kBuiltInScene);
+  const ChildOutcome outcome = RunScanScenario(scene.path, "640x480", "medium", [] {
+    constexpr int kPresses = 10;
+    std::atomic<int> presses{0};
+    // What the release of S does while a device is open.
+    const auto press = [&presses] {
+      presses.fetch_add(1);
+      recordFrameRequested.fetch_add(1);
+    };
+    CoutLines lines([&](const std::string& line) {
+      if (line.rfind("Export camera frame bin file : ", 0) == 0 && presses.load() < kPresses) press();
+    });
+    StartScannerThread();
+    if (!isCameraReady.load()) return std::string("device not open");
+    press();
+    std::ostringstream result;
+    if (!WaitFor([] { return recordFrameRequested.load() == 0; })) result << "requests left; ";
+    // A request still pending would be served within these.
+    if (!WaitForCycles(3)) result << "no cycles; ";
+    StopScanning();
+    if (presses.load() != kPresses) result << presses.load() << " presses; ";
+    if (frameRecordCount.load() != unsigned(kPresses)) result << frameRecordCount.load() << " frames; ";
+    const std::string folder = std::string(workFolder) + "/tmp";
+    for (unsigned number = 0; number <= unsigned(kPresses); ++number) {
+      const bool expected = number < unsigned(kPresses);
+      if (std::filesystem::exists(RecordedFramePaths(folder, number).cloud) != expected)
+        result << "frame " << number << (expected ? " missing; " : " recorded; ");
+    }
+    return result.str();
+  });
+  ASSERT_EQ(outcome.exitCode, 0) << Describe(outcome);
+  EXPECT_EQ(outcome.result, "");
+  size_t at = 0;
+  for (int count = 1; count <= 10; ++count) {
+    const std::string line = "Export camera frame bin file : " + std::to_string(count) + ", done.";
+    EXPECT_EQ(CountOf(outcome.log, line), 1) << outcome.log;
+    const size_t next = outcome.log.find(line, at);
+    EXPECT_NE(next, std::string::npos) << line << " not after the frame before";
+    if (next != std::string::npos) at = next;
+  }
 }
 
 }  // namespace

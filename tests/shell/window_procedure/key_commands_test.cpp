@@ -124,11 +124,26 @@ TEST(Keys, HoldingSWithAutoRepeatRecordsOneFrame) {
   int recorded = 0;
   for (int i = 0; i < 5; ++i) {
     KeyDown('S');
-    recorded += recordFrameRequested.exchange(false) ? 1 : 0;
+    recorded += recordFrameRequested.exchange(0);
   }
   KeyUp('S');
-  recorded += recordFrameRequested.exchange(false) ? 1 : 0;
+  recorded += recordFrameRequested.exchange(0);
   EXPECT_EQ(recorded, 1);
+}
+
+// While a scan device is open every release of S is one more frame to
+// record, also before the scanner thread has served the ones before; while
+// none is open, releases leave one request for the next device.
+TEST(Keys, EveryReleaseOfSWhileADeviceIsOpenIsOneMoreFrame) {
+  for (const bool open : {true, false}) {
+    WorkspaceRecorder recorder;
+    recorder.cameraOpen = open;
+    for (int press = 0; press < 3; ++press) {
+      KeyDown('S');
+      KeyUp('S');
+    }
+    EXPECT_EQ(recordFrameRequested.exchange(0), open ? 3u : 1u) << (open ? "open" : "closed");
+  }
 }
 
 TEST(Keys, ShiftAndUpEnterPanModeUntilShiftGoesUp) {
