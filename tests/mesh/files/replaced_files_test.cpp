@@ -2,6 +2,7 @@
 // that fails part-way leaves the old file as it was and nothing beside it.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -129,21 +130,57 @@ std::string KilledSaveLeftover(const std::string& path) {
 TEST(ReplacedFiles, ExportRemovesWhatAKilledSaveLeftBeside) {
   test_support::TempFolder dir;
   const auto square = test_support::MakeMesh(meshio_test::ColouredSquare());
-  std::set<std::string> names;
   for (const ExportCase& c : kEveryType) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.Path(c.name);
     ASSERT_TRUE(ExportFile(path.c_str(), square.get(), c.type));
+    meshio::FileReplacement running;
+    ASSERT_TRUE(running.Begin(path.c_str()));
     const std::string leftover = KilledSaveLeftover(path);
-    const std::string running = std::string(c.name) + ".partial-" + std::to_string(::getpid()) + "-999999";
-    test_support::WriteFile(dir.Path(running), "a save in progress");
-    names.insert({c.name, running});
-    std::set<std::string> withLeftover = names;
-    withLeftover.insert(leftover);
-    ASSERT_EQ(FolderEntries(dir.Path("")), withLeftover);
+    const std::set<std::string> names = FolderEntries(dir.Path(""));
+    ASSERT_EQ(names.count(leftover), 1u);
 
     EXPECT_TRUE(ExportFile(path.c_str(), square.get(), c.type));
-    EXPECT_EQ(FolderEntries(dir.Path("")), names);
+    std::set<std::string> left = names;
+    left.erase(leftover);
+    EXPECT_EQ(FolderEntries(dir.Path("")), left);
+    running.Abandon();
+  }
+}
+
+// A program started again under the id of a killed one (a container starts
+// it as the same first process every time) finds that one's leftovers named
+// with its own id. Nobody holds their lock: they go with the next save of
+// the name. A save this process runs meanwhile keeps its new file, also
+// where its lock cannot keep out a remover of its own process (a network
+// file system whose flock is a POSIX lock; here the lock is let go).
+TEST(ReplacedFiles, LeftoversNamedWithOurOwnIdGoUnlessOneOfOurSavesWritesThem) {
+  test_support::TempFolder dir;
+  const auto square = test_support::MakeMesh(meshio_test::ColouredSquare());
+  for (const ExportCase& c : kEveryType) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.Path(c.name);
+    ASSERT_TRUE(ExportFile(path.c_str(), square.get(), c.type));
+    const std::set<std::string> saved = FolderEntries(dir.Path(""));
+    meshio::FileReplacement locked;
+    meshio::FileReplacement unlocked;
+    ASSERT_TRUE(locked.Begin(path.c_str()));
+    ASSERT_TRUE(unlocked.Begin(path.c_str()));
+    ASSERT_EQ(::flock(unlocked.descriptor(), LOCK_UN), 0);
+    const std::string own = std::string(c.name) + ".partial-" + std::to_string(::getpid()) + "-";
+    test_support::WriteFile(dir.Path(own + "999999"), "left by the killed program of our id");
+    test_support::WriteFile(dir.Path(own + "0"), "left by the killed program of our id");
+    const std::set<std::string> running = FolderEntries(dir.Path(""));
+    ASSERT_EQ(running.size(), saved.size() + 4);
+
+    EXPECT_TRUE(ExportFile(path.c_str(), square.get(), c.type));
+    std::set<std::string> left = running;
+    left.erase(own + "999999");
+    left.erase(own + "0");
+    EXPECT_EQ(FolderEntries(dir.Path("")), left);
+    locked.Abandon();
+    unlocked.Abandon();
+    EXPECT_EQ(FolderEntries(dir.Path("")), saved);
   }
 }
 
