@@ -87,17 +87,7 @@ void ExpectLockHeldUntilRenamed(const std::vector<Call>& made, const std::string
 TEST(LockHold, EverySaveKeepsItsLockUntilTheFileStandsUnderItsName) {
   test_support::TempFolder dir;
   const auto sphere = test_support::MakeMesh(meshio_test::Sphere(8, 8, 1.0f, true));
-  const struct {
-    const char* name;
-    unsigned type;
-  } kTypes[] = {{"ascii.stl", kExportStlAscii},
-                {"binary.stl", kExportStlBinary},
-                {"ascii.ply", kExportPlyAscii},
-                {"big.ply", kExportPlyBinaryBigEndian},
-                {"little.ply", kExportPlyBinaryLittleEndian},
-                {"mesh.obj", kExportObj},
-                {"history.tgl", kExportTgl}};
-  for (const auto& c : kTypes) {
+  for (const meshio_test::ExportCase& c : meshio_test::kEveryExportType) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.Path(c.name);
     ExpectLockHeldUntilRenamed(CallsOf([&] { return ExportFile(path.c_str(), sphere.get(), c.type); }), path);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "mesh/files/file_replacement.h"
 #include "mesh/files/mesh_io_support.h"
@@ -24,18 +25,8 @@ std::set<std::string> FolderEntries(const std::string& folder) {
   return names;
 }
 
-struct ExportCase {
-  const char* name;
-  unsigned type;
-};
-
-const ExportCase kEveryType[] = {{"ascii.stl", kExportStlAscii},
-                                 {"binary.stl", kExportStlBinary},
-                                 {"ascii.ply", kExportPlyAscii},
-                                 {"big.ply", kExportPlyBinaryBigEndian},
-                                 {"little.ply", kExportPlyBinaryLittleEndian},
-                                 {"mesh.obj", kExportObj},
-                                 {"history.tgl", kExportTgl}};
+using meshio_test::ExportCase;
+const auto& kEveryType = meshio_test::kEveryExportType;
 
 // Every format of the sphere is far larger than this.
 constexpr uint64_t kWritableBytes = 4096;
@@ -125,36 +116,14 @@ std::string KilledSaveLeftover(const std::string& path) {
   return std::string();
 }
 
-// The next save to the name removes what a killed save left beside it; the
-// new file of a save still running (here in this process) stays.
-TEST(ReplacedFiles, ExportRemovesWhatAKilledSaveLeftBeside) {
-  test_support::TempFolder dir;
-  const auto square = test_support::MakeMesh(meshio_test::ColouredSquare());
-  for (const ExportCase& c : kEveryType) {
-    SCOPED_TRACE(c.name);
-    const std::string path = dir.Path(c.name);
-    ASSERT_TRUE(ExportFile(path.c_str(), square.get(), c.type));
-    meshio::FileReplacement running;
-    ASSERT_TRUE(running.Begin(path.c_str()));
-    const std::string leftover = KilledSaveLeftover(path);
-    const std::set<std::string> names = FolderEntries(dir.Path(""));
-    ASSERT_EQ(names.count(leftover), 1u);
-
-    EXPECT_TRUE(ExportFile(path.c_str(), square.get(), c.type));
-    std::set<std::string> left = names;
-    left.erase(leftover);
-    EXPECT_EQ(FolderEntries(dir.Path("")), left);
-    running.Abandon();
-  }
-}
-
-// A program started again under the id of a killed one (a container starts
-// it as the same first process every time) finds that one's leftovers named
-// with its own id. Nobody holds their lock: they go with the next save of
-// the name. A save this process runs meanwhile keeps its new file, also
-// where its lock cannot keep out a remover of its own process (a network
-// file system whose flock is a POSIX lock; here the lock is let go).
-TEST(ReplacedFiles, LeftoversNamedWithOurOwnIdGoUnlessOneOfOurSavesWritesThem) {
+// The next save to the name removes what ended saves left beside it: a
+// killed save's, and those named with this process's own id, left by a
+// killed program that had it (a container starts the program as the same
+// first process every time); nobody holds their lock. The new files of
+// saves this process runs meanwhile stay, also where their lock cannot keep
+// out a remover of their own process (a network file system whose flock is
+// a POSIX lock; here the lock is let go).
+TEST(ReplacedFiles, ExportRemovesWhatEndedSavesLeftAndKeepsRunningOnes) {
   test_support::TempFolder dir;
   const auto square = test_support::MakeMesh(meshio_test::ColouredSquare());
   for (const ExportCase& c : kEveryType) {
@@ -167,17 +136,16 @@ TEST(ReplacedFiles, LeftoversNamedWithOurOwnIdGoUnlessOneOfOurSavesWritesThem) {
     ASSERT_TRUE(locked.Begin(path.c_str()));
     ASSERT_TRUE(unlocked.Begin(path.c_str()));
     ASSERT_EQ(::flock(unlocked.descriptor(), LOCK_UN), 0);
-    const std::string own = std::string(c.name) + ".partial-" + std::to_string(::getpid()) + "-";
-    test_support::WriteFile(dir.Path(own + "999999"), "left by the killed program of our id");
-    test_support::WriteFile(dir.Path(own + "0"), "left by the killed program of our id");
     const std::set<std::string> running = FolderEntries(dir.Path(""));
-    ASSERT_EQ(running.size(), saved.size() + 4);
+    const std::string own = std::string(c.name) + ".partial-" + std::to_string(::getpid()) + "-";
+    const std::vector<std::string> leftovers = {KilledSaveLeftover(path), own + "999999", own + "0"};
+    for (size_t k = 1; k < leftovers.size(); ++k) {
+      test_support::WriteFile(dir.Path(leftovers[k]), "left by the killed program of our id");
+    }
+    ASSERT_EQ(FolderEntries(dir.Path("")).size(), running.size() + leftovers.size());
 
     EXPECT_TRUE(ExportFile(path.c_str(), square.get(), c.type));
-    std::set<std::string> left = running;
-    left.erase(own + "999999");
-    left.erase(own + "0");
-    EXPECT_EQ(FolderEntries(dir.Path("")), left);
+    EXPECT_EQ(FolderEntries(dir.Path("")), running);
     locked.Abandon();
     unlocked.Abandon();
     EXPECT_EQ(FolderEntries(dir.Path("")), saved);
