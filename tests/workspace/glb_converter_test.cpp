@@ -196,15 +196,10 @@ TEST_F(GlbConverter, ExportReplacesTheChosenFileAndLeavesNothingBehind) {
 TEST_F(GlbConverter, TheConverterWorksInAFolderOfItsOwnAndLeavesTheWorkFolderAlone) {
   // main.py records where it runs, then converts as the delivered one does.
   const fs::path ranIn = SaveFolder() / "ran-in";
-  test_support::WriteFile(Work() / "main.py",
-                          "import os, runpy, sys\n"
-                          "open('" +
-                              ranIn.string() +
-                              "', 'w').write(os.getcwd())\n"
-                              "sys.argv = ['" +
-                              ConverterScript().string() +
-                              "']\n"
-                              "runpy.run_path(sys.argv[0], run_name='__main__')\n");
+  const std::string recordFolder = "open('" + ranIn.string() + "', 'w').write(os.getcwd())\n";
+  const std::string convert =
+      "sys.argv = ['" + ConverterScript().string() + "']\nrunpy.run_path(sys.argv[0], run_name='__main__')\n";
+  test_support::WriteFile(Work() / "main.py", "import os, runpy, sys\n" + recordFolder + convert);
   const MeshData surface = Surface(true, false);
   const struct {
     const char* name;
