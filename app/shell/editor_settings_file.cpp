@@ -196,7 +196,7 @@ bool WriteEditorSettings(ulvo::XmlParser3D& parser, const std::string& path, con
   DropIndentationText(tree);
   std::string error;
   const bool written = ReplaceFileContent(
-      path, [&](const std::string& tempPath) { parser.Write(tempPath, tree); }, error);
+      path, [&](std::ostream& out) { parser.Write(out, tree); }, error);
   if (!written) {
     // Back to the values of the file, so the next save tries again.
     tree = before;

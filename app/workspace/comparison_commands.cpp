@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <chrono>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <string>
@@ -272,16 +273,23 @@ void NextColourScale() {
   slotVisible[1] = false;
 }
 
-// The histogram export's name extension and its failure box, whose caption
-// is the one of every failure box of the comparison.
+// The histogram export's name extension, its boxes' captions (a failure's is
+// the one of every failure box of the comparison) and its texts.
 constexpr const char* kCsvExtension = ".csv";
+constexpr const char* kHistogramCaption = "Mesh Distances Histogram";
+constexpr const char* kHistogramExported = "Export Histogram to CSV file(.csv)";
 constexpr const char* kHistogramNotExported = "The histogram was not exported.";
 constexpr const char* kComparisonFailureCaption = "Mesh Compariosn process failure!";
+// Asked, after the file's name, before an existing file is replaced.
+constexpr const char* kReplaceQuestion = " already exists.\nDo you want to replace it?";
 
 // The histogram as CSV under a name the user chooses; ".csv" is added unless
-// the name ends so already (exactly, in lower case). A cancelled dialog shows
-// nothing; a failed write is told with the comparison's reason (its log line
-// is written by the comparison), and an earlier file of the name stays whole.
+// the name ends so already (exactly, in lower case). The dialog cannot ask
+// about replacing the file actually written, whose name it never saw: that
+// question comes after, and No ends the export. A cancelled dialog shows
+// nothing; a failed write is told with the comparison's reason (its log
+// line is written by the comparison), and an earlier file of the name stays
+// whole.
 void ExportHistogram() {
   csvPath = ChooseFileName("CSV Files (*.csv*)\0*.csv*\0", nullptr, false);
   if (csvPath.empty()) {
@@ -292,14 +300,19 @@ void ExportHistogram() {
       csvPath.compare(csvPath.size() - extension.size(), extension.size(), extension) != 0) {
     csvPath += extension;
   }
+  std::error_code error;
+  if (std::filesystem::is_regular_file(csvPath, error) &&
+      platform::MessageBox(std::filesystem::path(csvPath).filename().string() + kReplaceQuestion,
+                           kHistogramCaption, MB_YESNO | MB_ICONWARNING) != IDYES) {
+    return;
+  }
   if (!comparison.ExportToCSV(csvPath.c_str())) {
     platform::MessageBox(
         std::string(kHistogramNotExported) + edit_texts::kReasonSeparator + GetMeshFileError(),
         kComparisonFailureCaption, MB_OK);
     return;
   }
-  platform::MessageBox(std::string("Export Histogram to CSV file(.csv)"),
-                       std::string("Mesh Distances Histogram"), MB_OK);
+  platform::MessageBox(std::string(kHistogramExported), std::string(kHistogramCaption), MB_OK);
 }
 
 // Empties the work flow. A slot that holds an edited copy of a comparison

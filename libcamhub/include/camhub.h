@@ -6,6 +6,7 @@
 
 #include <boost/property_tree/ptree.hpp>
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 // libcamhub is built with hidden visibility; CAMHUB_API marks its exports.
@@ -104,6 +105,9 @@ class CAMHUB_API XmlParser3D : public ptree {
   // Writes tree with a UTF-8 declaration, one tab per level; throws
   // xml_parser_error on failure.
   void Write(std::string fileName, ptree tree);
+  // The same into stream, which gets the classic locale; throws
+  // xml_parser_error "write error" when stream fails.
+  void Write(std::ostream& stream, ptree tree);
   // The text at path in this tree; throws ptree_bad_path when it is absent.
   std::string get(std::string path);
 };

@@ -14,6 +14,13 @@ namespace {
 using boost::property_tree::xml_parser_error;
 constexpr char kIndentChar = '\t';
 constexpr int kIndentCount = 1;
+
+// fileName only names the file in the errors.
+void WriteXmlTree(std::ostream& stream, const ptree& tree, const std::string& fileName) {
+  const auto settings =
+      boost::property_tree::xml_writer_make_settings<std::string>(kIndentChar, kIndentCount, "utf-8");
+  boost::property_tree::xml_parser::write_xml_internal(stream, tree, fileName, settings);
+}
 }  // namespace
 
 XmlParser3D::XmlParser3D() = default;
@@ -47,11 +54,13 @@ ptree XmlParser3D::Read(std::string fileName) {
 }
 
 void XmlParser3D::Write(std::string fileName, ptree tree) {
-  const auto settings =
-      boost::property_tree::xml_writer_make_settings<std::string>(kIndentChar, kIndentCount, "utf-8");
-  WriteTreeFile<xml_parser_error>(fileName, [&](std::ostream& stream) {
-    boost::property_tree::xml_parser::write_xml_internal(stream, tree, fileName, settings);
-  });
+  WriteTreeFile<xml_parser_error>(fileName,
+                                  [&](std::ostream& stream) { WriteXmlTree(stream, tree, fileName); });
+}
+
+void XmlParser3D::Write(std::ostream& stream, ptree tree) {
+  stream.imbue(std::locale::classic());
+  WriteXmlTree(stream, tree, std::string());
 }
 
 std::string XmlParser3D::get(std::string path) { return ptree::get<std::string>(path); }

@@ -34,6 +34,14 @@ std::set<std::string> FolderEntries(const fs::path& folder) {
   return names;
 }
 
+// The one new file a save has made in folder.
+std::string NewFileOf(const fs::path& folder) {
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename().string().find(".partial-") != std::string::npos) return entry.path().string();
+  }
+  return std::string();
+}
+
 // A writer's hold on its new file, as a save of another process has it: an
 // exclusive flock on a descriptor of its own, kept while the object lives.
 class LockedFile {
@@ -63,9 +71,6 @@ bool LockedByAnother(const std::string& path) {
   return locked;
 }
 
-// A writer as the settings save has one: it opens the file it is given by name.
-void WriteText(const std::string& newPath, const std::string& text) { std::ofstream(newPath) << text; }
-
 TEST(ReplaceFileContent, ReplacesTheFileBehindALinkAndKeepsItsPermissions) {
   test_support::TempFolder dir;
   fs::create_directory(dir.Path("store"));
@@ -76,7 +81,7 @@ TEST(ReplaceFileContent, ReplacesTheFileBehindALinkAndKeepsItsPermissions) {
 
   std::string error;
   ASSERT_TRUE(ReplaceFileContent(
-      link, [](const std::string& newPath) { WriteText(newPath, "new"); }, error))
+      link, [](std::ostream& out) { out << "new"; }, error))
       << error;
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(test_support::ReadFile(target), "new");
@@ -91,7 +96,7 @@ TEST(ReplaceFileContent, CreatesAMissingFile) {
   const std::string path = dir.Path("set_edit.xml");
   std::string error;
   ASSERT_TRUE(ReplaceFileContent(
-      path, [](const std::string& newPath) { WriteText(newPath, "first"); }, error))
+      path, [](std::ostream& out) { out << "first"; }, error))
       << error;
   EXPECT_EQ(test_support::ReadFile(path), "first");
   EXPECT_EQ(FolderEntries(dir.Path()), std::set<std::string>{"set_edit.xml"});
@@ -105,8 +110,8 @@ TEST(ReplaceFileContent, WriterThatThrowsLeavesTheOldFileAndNothingBeside) {
   std::string error;
   EXPECT_FALSE(ReplaceFileContent(
       path,
-      [](const std::string& newPath) {
-        WriteText(newPath, "half");
+      [](std::ostream& out) {
+        out << "half";
         throw std::runtime_error("write error");
       },
       error));
@@ -124,7 +129,7 @@ TEST(ReplaceFileContent, RefusesAFolderAndSaysWhy) {
   std::string error;
   bool called = false;
   EXPECT_FALSE(ReplaceFileContent(
-      path, [&](const std::string&) { called = true; }, error));
+      path, [&](std::ostream&) { called = true; }, error));
   EXPECT_FALSE(called);
   EXPECT_THAT(error, testing::HasSubstr(path));
   EXPECT_TRUE(fs::is_directory(path));
@@ -134,13 +139,14 @@ TEST(ReplaceFileContent, RefusesAFolderAndSaysWhy) {
 // What interrupted saves left beside a file goes when it is saved again or
 // cleared up explicitly: exactly the regular files named
 // <name>.partial-<pid>-<n> (as writers write the numbers, without leading
-// zeros) whose process has ended and whose lock nobody holds. A running
-// process's (this test's), a locked one's (a writer this process cannot see:
-// another PID namespace, another machine) and every name that only looks
-// alike stay.
+// zeros) whose process has ended, or whose id is this process's own (an
+// earlier process of that id left it), and whose lock nobody holds. A
+// locked one's (a writer this process cannot see: another PID namespace,
+// another machine; or a save of this id), another running process's, and
+// every name that only looks alike stay.
 TEST(ReplaceFileContent, RemovesOnlyWhatEndedSavesOfTheSameNameLeft) {
   const std::string ended = std::to_string(test_support::EndedProcessId());
-  const std::string running = std::to_string(::getpid());
+  const std::string own = std::to_string(::getpid());
   const std::string partial = "set_edit.xml.partial-";
   const struct {
     std::string name;
@@ -151,7 +157,9 @@ TEST(ReplaceFileContent, RemovesOnlyWhatEndedSavesOfTheSameNameLeft) {
       {partial + ended + "-10", false, false},
       {partial + ended + "-4294967296", false, false},
       {partial + ended + "-1", true, true},
-      {partial + running + "-0", true, false},
+      {partial + own + "-0", false, false},
+      {partial + own + "-1", true, true},
+      {partial + std::to_string(::getppid()) + "-0", true, false},
       {partial + "0" + ended + "-0", true, false},
       {partial + "00" + ended + "-2", true, false},
       {partial + ended + "-00", true, false},
@@ -189,7 +197,7 @@ TEST(ReplaceFileContent, RemovesOnlyWhatEndedSavesOfTheSameNameLeft) {
     if (way.saves) {
       std::string error;
       ASSERT_TRUE(ReplaceFileContent(
-          path, [](const std::string& newPath) { WriteText(newPath, "new"); }, error))
+          path, [](std::ostream& out) { out << "new"; }, error))
           << error;
     } else {
       RemoveDeadSaveLeftovers(path);
@@ -210,9 +218,9 @@ TEST(ReplaceFileContent, TheSaveHoldsALockOnItsNewFileUntilItIsInPlace) {
   std::string error;
   ASSERT_TRUE(ReplaceFileContent(
       path,
-      [&](const std::string& newPath) {
-        WriteText(newPath, "new");
-        lockedWhileWriting = LockedByAnother(newPath);
+      [&](std::ostream& out) {
+        out << "new";
+        lockedWhileWriting = LockedByAnother(NewFileOf(dir.Path()));
       },
       error))
       << error;
@@ -249,8 +257,8 @@ constexpr int kNoNamespace = 2;
       std::string error;
       const bool saved = ReplaceFileContent(
           path,
-          [&](const std::string& newPath) {
-            WriteText(newPath, "new");
+          [&](std::ostream& out) {
+            out << "new";
             char byte = 'w';
             if (::write(ready, &byte, 1) != 1 || ::read(go, &byte, 1) != 1) throw std::runtime_error("no go");
           },

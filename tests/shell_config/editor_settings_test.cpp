@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "camhub.h"
+#include "support/file_opens.h"
 #include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
@@ -331,6 +332,23 @@ TEST_F(EditorSettingsFile, FailedWriteKeepsTheFileAndRetries) {
   EXPECT_TRUE(Save(s));
   EXPECT_THAT(ReadWithPython(path_),
               testing::Contains(std::make_pair(std::string("PenSize"), std::string("'77'"))));
+  EXPECT_EQ(FolderEntries(), std::set<std::string>{"set_edit.xml"});
+}
+
+// The save's new file is opened once and written through the descriptor
+// that holds its lock: where a flock is mandatory (SMB) a second descriptor
+// opened by name could not write it.
+TEST_F(EditorSettingsFile, SaveWritesItsNewFileOnlyThroughTheLockedDescriptor) {
+  Write(SettingsXml(kFileElements));
+  EditorSettings s;
+  ASSERT_TRUE(Read(s));
+  s.PenSize = 31;
+  test_support::FileOpens opens(dir_.Path().string());
+  ASSERT_TRUE(opens.watching());
+  ASSERT_TRUE(Save(s));
+  EXPECT_EQ(test_support::NewFileOpens(opens.Take()), std::vector<int>{1});
+  EXPECT_THAT(ReadWithPython(path_),
+              testing::Contains(std::make_pair(std::string("PenSize"), std::string("'31'"))));
   EXPECT_EQ(FolderEntries(), std::set<std::string>{"set_edit.xml"});
 }
 

@@ -1,6 +1,8 @@
 #include "mesh_history.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -63,15 +65,13 @@ TEST(MeshHistory, ClearingRemovesOnlyWhatTheHistoryWrites) {
   fs::create_directories(users / "4.tgl");
   fs::create_directory_symlink(users, history);
   const std::string ended = std::to_string(test_support::EndedProcessId());
-  const std::string running = std::to_string(::getpid());
+  const std::string own = std::to_string(::getpid());
   test_support::WriteFile(work / "kept.ply", "the user's");
   fs::create_symlink(work / "kept.ply", users / "3.tgl");
-  const std::vector<std::string> ours = {"0.tgl",
-                                         "17.tgl",
-                                         "2147483647.tgl",
-                                         "last.tgl",
-                                         "2.tgl.partial-" + ended + "-0",
-                                         "last.tgl.partial-" + ended + "-3"};
+  const std::vector<std::string> ours = {"0.tgl", "17.tgl", "2147483647.tgl", "last.tgl",
+                                         "2.tgl.partial-" + ended + "-0", "last.tgl.partial-" + ended + "-3",
+                                         // left by a killed program that had this one's id
+                                         "0.tgl.partial-" + own + "-0"};
   const std::vector<std::string> others = {"notes.txt",
                                            "photo.jpg",
                                            "007.tgl",
@@ -84,16 +84,19 @@ TEST(MeshHistory, ClearingRemovesOnlyWhatTheHistoryWrites) {
                                            "LAST.TGL",
                                            "last.tgl~",
                                            "4.tgl/0.tgl",
-                                           "0.tgl.partial-" + running + "-0",
+                                           "1.tgl.partial-" + own + "-1",  // a save of this id, locked below
                                            "notes.txt.partial-" + ended + "-0"};
   for (const std::string& name : ours) test_support::WriteFile(users / name, "x");
   for (const std::string& name : others) test_support::WriteFile(users / name, "x");
+  const int saving = ::open((users / ("1.tgl.partial-" + own + "-1")).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(saving, LOCK_EX | LOCK_NB), 0);
   fs::permissions(users / "0.tgl", fs::perms::owner_read);  // read-only goes too
   historyIndex = historyCount = 3;
   canUndo = true;
   testing::internal::CaptureStdout();
   ClearMeshHistoryFiles();
   testing::internal::GetCapturedStdout();
+  ::close(saving);
   std::set<std::string> left;
   for (const auto& entry : fs::recursive_directory_iterator(users)) {
     left.insert(fs::relative(entry.path(), users).string());

@@ -3,12 +3,17 @@
 
 #include <chrono>
 #include <cmath>
+#include <map>
+#include <optional>
+#include <set>
 
 #include "platform/process.h"
 #include "platform/spawn_service.h"
+#include "support/file_opens.h"
 #include "support/file_size_limit.h"
 #include "support/mesh_shapes.h"
 #include "support/process_end.h"
+#include "support/without_file_override.h"
 #include "workspace/glb_checks.h"
 #include "workspace/mesh_checks.h"
 #include "workspace/mesh_export.h"
@@ -33,6 +38,22 @@ MeshData Surface(bool colours, bool normals) {
   return m;
 }
 
+// What a folder holds, below it: each file's bytes and each folder as
+// "<folder>", by relative path; without the names of skip at its top.
+std::map<std::string, std::string> FolderContents(const fs::path& folder, const std::set<std::string>& skip) {
+  std::map<std::string, std::string> contents;
+  for (auto entry = fs::recursive_directory_iterator(folder); entry != fs::recursive_directory_iterator();
+       ++entry) {
+    if (entry.depth() == 0 && skip.count(entry->path().filename().string()) != 0) {
+      entry.disable_recursion_pending();
+      continue;
+    }
+    const std::string name = fs::relative(entry->path(), folder).string();
+    contents[name] = entry->is_directory() ? "<folder>" : test_support::ReadFile(entry->path());
+  }
+  return contents;
+}
+
 class GlbConverter : public WorkspaceTest {
  protected:
   void SetUp() override {
@@ -40,8 +61,16 @@ class GlbConverter : public WorkspaceTest {
     fs::copy_file(ConverterScript(), Work() / "main.py");
     platform::InstallSpawnService(nullptr);
     ::unsetenv(platform::kSpawnScriptVariable);
+    // The converter's folders are made in a temporary folder of the test's.
+    if (const char* tmp = std::getenv("TMPDIR")) savedTmp_ = tmp;
+    ::setenv("TMPDIR", temporary_.Path().c_str(), 1);
   }
   void TearDown() override {
+    if (savedTmp_) {
+      ::setenv("TMPDIR", savedTmp_->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
     platform::InstallSpawnService(nullptr);
     WorkspaceTest::TearDown();
   }
@@ -72,13 +101,30 @@ class GlbConverter : public WorkspaceTest {
     }
   }
 
-  // Saves slot 0 as "model" with the GLB filter; the box lines shown.
-  std::vector<std::string> SaveAsGlb() {
-    Answer({(SaveFolder() / "model #6").string(), "IDOK"});
+  // Saves slot 0 with the GLB filter under the name the user types (without
+  // extension); the box lines shown. The log goes to log when given.
+  std::vector<std::string> SaveAsGlb(const fs::path& typed, std::string* log = nullptr) {
+    Answer({typed.string() + " #6", "IDOK"});
     CapturedStdout out;
     ExportMesh();
-    return LinesStartingWith(out.Take(), "[dialog] MessageBox");
+    const std::string output = out.Take();
+    if (log != nullptr) *log = output;
+    return LinesStartingWith(output, "[dialog] MessageBox");
   }
+  std::vector<std::string> SaveAsGlb() { return SaveAsGlb(SaveFolder() / "model"); }
+
+  // The work folder as the user left it: what a save must not change.
+  std::map<std::string, std::string> WorkFolderContents() {
+    return FolderContents(Work(), {"saved", "dialogs.txt"});
+  }
+
+  // Whether the folders the converter worked in are gone.
+  bool ConverterFoldersGone() const { return fs::is_empty(temporary_.Path()); }
+
+  test_support::TempFolder temporary_;
+
+ private:
+  std::optional<std::string> savedTmp_;
 };
 
 TEST_F(GlbConverter, WritesValidGlbWithAndWithoutColoursAndNormals) {
@@ -125,21 +171,91 @@ TEST_F(GlbConverter, UnreadableOrEmptyInputFailsWithoutOutput) {
 }
 
 // The whole save: slot 0 as GLB beside the other saves, replacing an older
-// file of that name, the work folder left clean.
-TEST_F(GlbConverter, ExportReplacesTheChosenFileAndCleansTheWorkFolder) {
+// file of that name through the one descriptor that holds the new file's
+// lock; the converter's folder goes.
+TEST_F(GlbConverter, ExportReplacesTheChosenFileAndLeavesNothingBehind) {
   const MeshData surface = Surface(true, true);
   LoadSlot0(surface);
   test_support::WriteFile(SaveFolder() / "model.glb", "an older model");
+  test_support::FileOpens opens(SaveFolder().string());
+  ASSERT_TRUE(opens.watching());
   EXPECT_TRUE(SaveAsGlb().empty());
+  EXPECT_EQ(test_support::NewFileOpens(opens.Take()), std::vector<int>{1});
   EXPECT_TRUE(isMeshSaved);
   ExpectValidGlbOf(surface, SaveFolder() / "model.glb");
+  EXPECT_TRUE(ConverterFoldersGone());
   EXPECT_FALSE(fs::exists(Work() / "test.ply"));
   EXPECT_FALSE(fs::exists(Work() / "test.glb"));
   EXPECT_FALSE(fs::exists(Work() / "model.glb"));
 }
 
+// The converter runs in a new folder of its own, made in the temporary
+// folder and removed after it, with main.py named by its whole path: the
+// user's files named test.ply and test.glb in the work folder, folders of
+// those names, and a work folder that takes no files change nothing.
+TEST_F(GlbConverter, TheConverterWorksInAFolderOfItsOwnAndLeavesTheWorkFolderAlone) {
+  // main.py records where it runs, then converts as the delivered one does.
+  const fs::path ranIn = SaveFolder() / "ran-in";
+  const std::string recordFolder = "open('" + ranIn.string() + "', 'w').write(os.getcwd())\n";
+  const std::string convert =
+      "sys.argv = ['" + ConverterScript().string() + "']\nrunpy.run_path(sys.argv[0], run_name='__main__')\n";
+  test_support::WriteFile(Work() / "main.py", "import os, runpy, sys\n" + recordFolder + convert);
+  const MeshData surface = Surface(true, false);
+  const struct {
+    const char* name;
+    bool files;
+    bool folders;
+    bool readOnly;
+  } cases[] = {
+      {"the user's files named as the converter's", true, false, false},
+      {"folders named as the converter's files", false, true, false},
+      {"a work folder that takes no files", false, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* name : {"test.ply", "test.glb"}) {
+      if (c.files) test_support::WriteFile(Work() / name, std::string("the user's own ") + name);
+      if (c.folders) test_support::WriteFile(Work() / name / "kept", "a file in a folder of the user's");
+    }
+    LoadSlot0(surface);
+    isMeshSaved = false;
+    fs::remove(SaveFolder() / "model.glb");
+    const std::map<std::string, std::string> before = WorkFolderContents();
+    std::vector<std::string> boxes;
+    {
+      if (c.readOnly) fs::permissions(Work(), fs::perms::owner_read | fs::perms::owner_exec);
+      test_support::WithoutFileOverride withoutOverride;
+      boxes = SaveAsGlb();
+    }
+    fs::permissions(Work(), fs::perms::owner_all);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    EXPECT_TRUE(isMeshSaved);
+    ExpectValidGlbOf(surface, SaveFolder() / "model.glb");
+    EXPECT_EQ(WorkFolderContents(), before);
+    const fs::path folder = test_support::ReadFile(ranIn);
+    EXPECT_EQ(folder.parent_path(), temporary_.Path()) << folder;
+    EXPECT_TRUE(ConverterFoldersGone());
+    for (const char* name : {"test.ply", "test.glb"}) fs::remove_all(Work() / name);
+  }
+}
+
+// A GLB saved as test.glb in the work folder stays there, whole, and a
+// test.ply beside it is left as it was.
+TEST_F(GlbConverter, ASaveToTestGlbInTheWorkFolderIsKept) {
+  const MeshData surface = Surface(false, true);
+  LoadSlot0(surface);
+  test_support::WriteFile(Work() / "test.ply", "the user's own test.ply");
+  std::string log;
+  EXPECT_TRUE(SaveAsGlb(Work() / "test", &log).empty());
+  EXPECT_NE(log.find("Export file : " + (Work() / "test.glb").string() + "\n"), std::string::npos) << log;
+  EXPECT_TRUE(isMeshSaved);
+  ExpectValidGlbOf(surface, Work() / "test.glb");
+  EXPECT_EQ(test_support::ReadFile(Work() / "test.ply"), "the user's own test.ply");
+  EXPECT_TRUE(ConverterFoldersGone());
+}
+
 // A converter that cannot run, fails, hangs or writes nothing is no save,
-// and a test.glb left by an earlier run never passes for the new export.
+// and a test.glb of the work folder never passes for the new export.
 TEST_F(GlbConverter, ExportWithoutAConverterResultShowsWhyAndSavesNothing) {
   struct Case {
     const char* spawn;
@@ -163,8 +279,9 @@ TEST_F(GlbConverter, ExportWithoutAConverterResultShowsWhyAndSavesNothing) {
     EXPECT_NE(boxes[0].find(c.why), std::string::npos) << boxes[0];
     EXPECT_FALSE(isMeshSaved);
     EXPECT_FALSE(fs::exists(SaveFolder() / "model.glb"));
-    EXPECT_FALSE(fs::exists(Work() / "test.glb"));
+    EXPECT_EQ(test_support::ReadFile(Work() / "test.glb"), "left by an earlier run");
     EXPECT_FALSE(fs::exists(Work() / "test.ply"));
+    EXPECT_TRUE(ConverterFoldersGone());
   }
 }
 
@@ -175,9 +292,11 @@ TEST_F(GlbConverter, FailedConverterLeavesNoFilesAndNoProcessBehind) {
   test_support::WriteFile(Work() / "main.py",
                           "import subprocess, sys\n"
                           "helper = subprocess.Popen(['sleep', '600'])\n"
-                          "open('helper.pid', 'w').write(str(helper.pid) + '\\n')\n"
-                          "open('test.glb', 'wb').write(b'glTF partial')\n"
-                          "sys.exit(1)\n");
+                          "open('" +
+                              (Work() / "helper.pid").string() +
+                              "', 'w').write(str(helper.pid) + '\\n')\n"
+                              "open('test.glb', 'wb').write(b'glTF partial')\n"
+                              "sys.exit(1)\n");
   LoadSlot0(Surface(true, false));
   const std::vector<std::string> boxes = SaveAsGlb();
   const pid_t helper =
@@ -185,8 +304,7 @@ TEST_F(GlbConverter, FailedConverterLeavesNoFilesAndNoProcessBehind) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find("failed (exit status 1)"), std::string::npos) << boxes[0];
   EXPECT_FALSE(isMeshSaved);
-  EXPECT_FALSE(fs::exists(Work() / "test.glb"));
-  EXPECT_FALSE(fs::exists(Work() / "test.ply"));
+  EXPECT_TRUE(ConverterFoldersGone());
   EXPECT_FALSE(fs::exists(SaveFolder() / "model.glb"));
   ASSERT_GT(helper, 0);
   EXPECT_TRUE(test_support::ProcessEndsWithin(helper, std::chrono::seconds(60)));
@@ -216,8 +334,7 @@ TEST_F(GlbConverter, FullDiskWhileCopyingTheResultNamesTheReason) {
                               " could not be written.\\ncannot write " + destination +
                               ": File too large | MB_OK|MB_ICONWARNING | IDOK"));
   EXPECT_EQ(test_support::ReadFile(SaveFolder() / "model.glb"), "an older model");
-  EXPECT_FALSE(fs::exists(Work() / "test.glb"));
-  EXPECT_FALSE(fs::exists(Work() / "test.ply"));
+  EXPECT_TRUE(ConverterFoldersGone());
 }
 
 // No python3 on the path: the real launch fails at once with the message.

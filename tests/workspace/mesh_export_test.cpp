@@ -1,9 +1,6 @@
 #include "workspace/mesh_export.h"
 
 #include <gtest/gtest.h>
-#include <linux/capability.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <memory>
@@ -13,6 +10,7 @@
 #include "shell/comparison_state.h"
 #include "support/file_size_limit.h"
 #include "support/mesh_shapes.h"
+#include "support/without_file_override.h"
 #include "workspace/glb_checks.h"
 #include "workspace/mesh_checks.h"
 #include "workspace/workspace_fixture.h"
@@ -159,31 +157,6 @@ TEST_F(MeshExport, RefusesAMeshWithoutTriangles) {
   }
 }
 
-// Root writes into any folder: while an object of this type lives, the
-// calling thread works without the capabilities that let it, so a folder's
-// mode holds for root too. Nothing changes for other users.
-class WithoutFileOverride {
- public:
-  WithoutFileOverride() {
-    if (::syscall(SYS_capget, &header_, saved_) != 0) return;
-    __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
-    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
-      lowered[capability / 32].effective &= ~(1u << (capability % 32));
-    }
-    changed_ = ::syscall(SYS_capset, &header_, lowered) == 0;
-  }
-  ~WithoutFileOverride() {
-    if (changed_) ::syscall(SYS_capset, &header_, saved_);
-  }
-  WithoutFileOverride(const WithoutFileOverride&) = delete;
-  WithoutFileOverride& operator=(const WithoutFileOverride&) = delete;
-
- private:
-  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct saved_[2] = {};
-  bool changed_ = false;
-};
-
 // A save that the system refuses keeps the box's text and says below it
 // why: the file size limit stands in for a full disk (the same short write,
 // then an error).
@@ -207,7 +180,7 @@ TEST_F(MeshExport, FailedWriteNamesTheSystemsReason) {
     Answer({c.file.string() + " #1", "IDOK"});
     std::string output;
     {
-      WithoutFileOverride withoutOverride;
+      test_support::WithoutFileOverride withoutOverride;
       std::unique_ptr<FileSizeLimit> limit(c.limitSize ? new FileSizeLimit(4096) : nullptr);
       CapturedStdout out;
       ExportMesh();

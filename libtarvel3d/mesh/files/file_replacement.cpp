@@ -12,9 +12,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <iostream>
 #include <memory>
+#include <mutex>
+#include <set>
 
 #include "mesh/files/file_failure.h"
 #include "tarvel3d/file_replacement.h"
@@ -34,6 +35,42 @@ constexpr char kPartialMark[] = ".partial-";
 
 std::string TemporaryName(const std::string& destination) {
   return destination + kPartialMark + std::to_string(::getpid()) + "-" + std::to_string(nextNumber++);
+}
+
+// The file names (without folder; unique in this process by their number)
+// of the new files this process's replacements write now. A remover asks
+// this list about a file named with this process's id instead of trying
+// its lock: where a flock is a POSIX lock (NFS) a process never meets its
+// own lock, and closing the descriptor that tried it would let go of it.
+// Written by Begin, Commit and Abandon, read by RemoveDeadPartials, on any
+// thread, under mutex; made at first use, as saves run from static
+// initialisers too.
+struct RunningSaves {
+  std::mutex mutex;
+  std::set<std::string> names;
+};
+
+RunningSaves& Running() {
+  static RunningSaves running;
+  return running;
+}
+
+std::string FileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+void MarkRunning(const std::string& path, bool running) {
+  RunningSaves& saves = Running();
+  const std::lock_guard<std::mutex> hold(saves.mutex);
+  if (running) {
+    saves.names.insert(FileName(path));
+  } else {
+    saves.names.erase(FileName(path));
+  }
+}
+
+bool IsRunning(const char* name) {
+  RunningSaves& saves = Running();
+  const std::lock_guard<std::mutex> hold(saves.mutex);
+  return saves.names.count(name) != 0;
 }
 
 // Reads the digits at p as a number below limit, written as std::to_string
@@ -64,9 +101,15 @@ pid_t PartialOwner(const char* name, const std::string& base) {
   return static_cast<pid_t>(pid);
 }
 
-// Signal 0 only asks whether the process exists; EPERM means it does, under
-// another user.
-bool ProcessRuns(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
+// Whether the save that named a file with pid may still be writing it.
+// Signal 0 only asks whether another process exists; EPERM means it does,
+// under another user. This process's own id says nothing about the file:
+// an earlier process of the same id (killed, then the program started
+// again under that id, as a container's first process is) may have left it.
+bool WriterMayRun(pid_t pid, const char* name) {
+  if (pid == ::getpid()) return IsRunning(name);
+  return ::kill(pid, 0) == 0 || errno == EPERM;
+}
 
 // Whether descriptor fd is the file that name in folder dir stands for now.
 bool NamesFile(int dir, const char* name, int fd) {
@@ -104,7 +147,9 @@ void RemoveDeadPartials(const std::string& destination) {
       // A writer whose process this one cannot see (another PID namespace,
       // another machine on a network folder) is known by its lock alone.
       const pid_t owner = PartialOwner(entry->d_name, base);
-      if (owner <= 0 || ProcessRuns(owner) || !RemoveUnlocked(::dirfd(dir), entry->d_name)) continue;
+      if (owner <= 0 || WriterMayRun(owner, entry->d_name) || !RemoveUnlocked(::dirfd(dir), entry->d_name)) {
+        continue;
+      }
       std::cout << "Removed " << folder << entry->d_name << ", left by a save that did not end" << std::endl;
     }
     ::closedir(dir);
@@ -124,20 +169,17 @@ bool LockWhileNamed(int fd, const std::string& name) {
 FileReplacement::~FileReplacement() { Abandon(); }
 
 bool FileReplacement::Fail(const std::string& what, const std::string& name) {
-  error_ = "cannot " + what + " " + name + ": " + std::strerror(errno);
-  NoteFailure(error_);
+  NoteFailure("cannot " + what + " " + name + ": " + std::strerror(errno));
   Abandon();
   return false;
 }
 
 bool FileReplacement::Begin(const char* path) {
   Abandon();
-  error_.clear();
   struct stat existing {};
   const bool exists = ::stat(path, &existing) == 0;
   if (exists && !S_ISREG(existing.st_mode)) {
-    error_ = std::string("cannot replace ") + path + ": it is not a regular file";
-    NoteFailure(error_);
+    NoteFailure(std::string("cannot replace ") + path + ": it is not a regular file");
     return false;
   }
   if (!exists && errno != ENOENT) return Fail("replace", path);
@@ -149,22 +191,23 @@ bool FileReplacement::Begin(const char* path) {
   RemoveDeadPartials(destination_);
   for (int attempt = 0; attempt < kNameAttempts && fd_ < 0; ++attempt) {
     temporary_ = TemporaryName(destination_);
+    MarkRunning(temporary_, true);
     fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ < 0 && errno != EEXIST) break;
-    // A name lost to a remover is its to remove; the next name is ours.
-    if (fd_ >= 0 && !LockWhileNamed(fd_, temporary_)) {
-      ::close(fd_);
-      fd_ = -1;
+    if (fd_ >= 0 && LockWhileNamed(fd_, temporary_)) break;
+    const int openError = errno;
+    MarkRunning(temporary_, false);
+    if (fd_ < 0 && openError != EEXIST) {
+      errno = openError;
+      break;
     }
+    // A name lost to a remover is its to remove; the next name is ours.
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
   }
   if (fd_ < 0) {
     temporary_.clear();
     return Fail("create a file beside", destination_);
   }
-  // The lock lasts while either descriptor is open: the data's is closed
-  // (and its error seen) before the rename, this one after it.
-  lock_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-  if (lock_ < 0) return Fail("create a file beside", destination_);
   // The replacement keeps the permissions the user gave the old file.
   if (exists) ::fchmod(fd_, existing.st_mode & 07777);
   return true;
@@ -172,13 +215,17 @@ bool FileReplacement::Begin(const char* path) {
 
 bool FileReplacement::Commit() {
   if (fd_ < 0) return false;
+  // fsync reports the write errors a close would (those a network file
+  // system sees only when the bytes reach the server), while the descriptor
+  // stays open: closing it would let go of the lock before the rename
+  // where the lock is a POSIX one.
   if (::fsync(fd_) != 0) return Fail("flush", temporary_);
-  const bool closed = ::close(fd_) == 0;
-  fd_ = -1;
-  if (!closed) return Fail("close", temporary_);
   if (std::rename(temporary_.c_str(), destination_.c_str()) != 0) {
     return Fail("rename " + temporary_ + " to", destination_);
   }
+  // The name is in place; what the close could still say comes too late to
+  // keep the old file, and fsync has seen every byte stored.
+  MarkRunning(temporary_, false);
   temporary_.clear();
   Abandon();
   return true;
@@ -187,33 +234,17 @@ bool FileReplacement::Commit() {
 void FileReplacement::Abandon() {
   const int saved = errno;
   // Removed while still locked, so no remover can take the name meanwhile.
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
-  temporary_.clear();
-  for (int* fd : {&fd_, &lock_}) {
-    if (*fd >= 0) ::close(*fd);
-    *fd = -1;
+  if (!temporary_.empty()) {
+    ::unlink(temporary_.c_str());
+    MarkRunning(temporary_, false);
   }
+  temporary_.clear();
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
   errno = saved;
 }
 
 }  // namespace meshio
-
-bool ReplaceFileContent(const std::string& path, const std::function<void(const std::string& newPath)>& write,
-                        std::string& error) {
-  meshio::FileReplacement file;
-  try {
-    if (file.Begin(path.c_str())) {
-      write(file.temporaryPath());
-      if (file.Commit()) return true;
-    }
-    error = file.error();
-  } catch (const std::exception& e) {
-    error = e.what();
-  } catch (...) {
-    error = "cannot replace " + path + ": the writer failed";
-  }
-  return false;
-}
 
 void RemoveDeadSaveLeftovers(const std::string& path) {
   std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);

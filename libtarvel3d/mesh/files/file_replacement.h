@@ -17,11 +17,16 @@ namespace meshio {
 // whose writer's process does not run here and whose lock nobody holds. A
 // writer holds an exclusive flock on its new file from Begin to the end of
 // Commit, so the new files of running writers stay, also those of a process
-// this one cannot see (another PID namespace, another machine). Only the
-// names writers make are looked at. Begin calls it, so the next save to a
-// name clears up after an interrupted one.
+// this one cannot see (another PID namespace, another machine). A file
+// named with this process's own id is one of its running saves only while
+// that save lasts: otherwise an earlier process of the same id left it (a
+// container starts the program under the same id every time), and unlocked
+// it goes. Only the names writers make are looked at. Begin calls it, so
+// the next save to a name clears up after an interrupted one.
 void RemoveDeadPartials(const std::string& destination);
 
+// Why a Begin or Commit failed is kept as the calling thread's file failure
+// (file_failure.h).
 class FileReplacement {
  public:
   FileReplacement() = default;
@@ -35,14 +40,16 @@ class FileReplacement {
   // folder.
   bool Begin(const char* path);
 
-  // Where the bytes go: the new file's descriptor, -1 outside Begin/Commit,
-  // and its name, for writers that open it by name.
+  // Where the bytes go: the new file's descriptor, the one that holds its
+  // lock; -1 outside Begin/Commit. The file is written through it alone:
+  // where a flock is mandatory (SMB) a write through any other descriptor
+  // is refused, and where it is a POSIX lock (NFS) closing any other
+  // descriptor of the file lets go of it.
   int descriptor() const { return fd_; }
-  const std::string& temporaryPath() const { return temporary_; }
 
-  // Flushes and closes the new file and renames it over the destination,
-  // then lets go of its lock; false, with the new file removed, when any
-  // step fails.
+  // Flushes the new file, renames it over the destination and only then
+  // closes it, letting go of its lock; false, with the new file removed,
+  // when any step fails.
   bool Commit();
 
   // Removes the new file; the destination stays as it was.
@@ -51,17 +58,12 @@ class FileReplacement {
   // The file being replaced (after Begin).
   const std::string& destination() const { return destination_; }
 
-  // One line saying why the last Begin or Commit failed.
-  const std::string& error() const { return error_; }
-
  private:
   bool Fail(const std::string& what, const std::string& name);
 
   std::string destination_;
   std::string temporary_;
-  std::string error_;
   int fd_ = -1;
-  int lock_ = -1;  // a second descriptor of the new file, holding its lock up to the rename
 };
 
 }  // namespace meshio

@@ -4,14 +4,40 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
+#include <streambuf>
 
 #include "mesh/files/file_failure.h"
+#include "tarvel3d/file_replacement.h"
 
 namespace meshio {
 
 namespace {
 
 constexpr size_t kBufferBytes = 1 << 20;
+
+// A stream whose bytes go to an OutputFile; the file keeps their failures
+// for its Close.
+class OutputFileBuffer : public std::streambuf {
+ public:
+  explicit OutputFileBuffer(OutputFile& file) : file_(file) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      const char byte = traits_type::to_char_type(c);
+      file_.Write(&byte, 1);
+    }
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* bytes, std::streamsize n) override {
+    file_.Write(bytes, static_cast<size_t>(n));
+    return n;
+  }
+
+ private:
+  OutputFile& file_;
+};
 
 }  // namespace
 
@@ -72,3 +98,24 @@ bool OutputFile::Close() {
 }
 
 }  // namespace meshio
+
+bool ReplaceFileContent(const std::string& path, const std::function<void(std::ostream& out)>& write,
+                        std::string& error) {
+  meshio::ClearFailure();
+  try {
+    meshio::OutputFile file;
+    meshio::OutputFileBuffer buffer(file);
+    std::ostream out(&buffer);
+    if (file.Open(path.c_str())) {
+      write(out);
+      if (file.Close()) return true;
+    }
+    error = meshio::LastFailure();
+  } catch (const std::exception& e) {
+    error = e.what();
+  } catch (...) {
+    error = "cannot replace " + path + ": the writer failed";
+  }
+  if (error.empty()) error = "cannot write " + path;
+  return false;
+}

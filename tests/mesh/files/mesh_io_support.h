@@ -32,6 +32,19 @@ MeshData Sphere(int rings, int segments, float r, bool colours);
 // colours: the smallest mesh with every attribute the writers know.
 MeshData ColouredSquare();
 
+// A file name with the ExportFile type that writes it, for every type.
+struct ExportCase {
+  const char* name;
+  unsigned type;
+};
+inline const ExportCase kEveryExportType[] = {{"ascii.stl", kExportStlAscii},
+                                              {"binary.stl", kExportStlBinary},
+                                              {"ascii.ply", kExportPlyAscii},
+                                              {"big.ply", kExportPlyBinaryBigEndian},
+                                              {"little.ply", kExportPlyBinaryLittleEndian},
+                                              {"mesh.obj", kExportObj},
+                                              {"history.tgl", kExportTgl}};
+
 // Little-endian (or big-endian) bytes built field by field.
 class Bytes {
  public:

@@ -2,12 +2,14 @@
 // that fails part-way leaves the old file as it was and nothing beside it.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "mesh/files/file_replacement.h"
 #include "mesh/files/mesh_io_support.h"
@@ -23,18 +25,8 @@ std::set<std::string> FolderEntries(const std::string& folder) {
   return names;
 }
 
-struct ExportCase {
-  const char* name;
-  unsigned type;
-};
-
-const ExportCase kEveryType[] = {{"ascii.stl", kExportStlAscii},
-                                 {"binary.stl", kExportStlBinary},
-                                 {"ascii.ply", kExportPlyAscii},
-                                 {"big.ply", kExportPlyBinaryBigEndian},
-                                 {"little.ply", kExportPlyBinaryLittleEndian},
-                                 {"mesh.obj", kExportObj},
-                                 {"history.tgl", kExportTgl}};
+using meshio_test::ExportCase;
+const auto& kEveryType = meshio_test::kEveryExportType;
 
 // Every format of the sphere is far larger than this.
 constexpr uint64_t kWritableBytes = 4096;
@@ -124,26 +116,39 @@ std::string KilledSaveLeftover(const std::string& path) {
   return std::string();
 }
 
-// The next save to the name removes what a killed save left beside it; the
-// new file of a save still running (here in this process) stays.
-TEST(ReplacedFiles, ExportRemovesWhatAKilledSaveLeftBeside) {
+// The next save to the name removes what ended saves left beside it: a
+// killed save's, and those named with this process's own id, left by a
+// killed program that had it (a container starts the program as the same
+// first process every time); nobody holds their lock. The new files of
+// saves this process runs meanwhile stay, also where their lock cannot keep
+// out a remover of their own process (a network file system whose flock is
+// a POSIX lock; here the lock is let go).
+TEST(ReplacedFiles, ExportRemovesWhatEndedSavesLeftAndKeepsRunningOnes) {
   test_support::TempFolder dir;
   const auto square = test_support::MakeMesh(meshio_test::ColouredSquare());
-  std::set<std::string> names;
   for (const ExportCase& c : kEveryType) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.Path(c.name);
     ASSERT_TRUE(ExportFile(path.c_str(), square.get(), c.type));
-    const std::string leftover = KilledSaveLeftover(path);
-    const std::string running = std::string(c.name) + ".partial-" + std::to_string(::getpid()) + "-999999";
-    test_support::WriteFile(dir.Path(running), "a save in progress");
-    names.insert({c.name, running});
-    std::set<std::string> withLeftover = names;
-    withLeftover.insert(leftover);
-    ASSERT_EQ(FolderEntries(dir.Path("")), withLeftover);
+    const std::set<std::string> saved = FolderEntries(dir.Path(""));
+    meshio::FileReplacement locked;
+    meshio::FileReplacement unlocked;
+    ASSERT_TRUE(locked.Begin(path.c_str()));
+    ASSERT_TRUE(unlocked.Begin(path.c_str()));
+    ASSERT_EQ(::flock(unlocked.descriptor(), LOCK_UN), 0);
+    const std::set<std::string> running = FolderEntries(dir.Path(""));
+    const std::string own = std::string(c.name) + ".partial-" + std::to_string(::getpid()) + "-";
+    const std::vector<std::string> leftovers = {KilledSaveLeftover(path), own + "999999", own + "0"};
+    for (size_t k = 1; k < leftovers.size(); ++k) {
+      test_support::WriteFile(dir.Path(leftovers[k]), "left by the killed program of our id");
+    }
+    ASSERT_EQ(FolderEntries(dir.Path("")).size(), running.size() + leftovers.size());
 
     EXPECT_TRUE(ExportFile(path.c_str(), square.get(), c.type));
-    EXPECT_EQ(FolderEntries(dir.Path("")), names);
+    EXPECT_EQ(FolderEntries(dir.Path("")), running);
+    locked.Abandon();
+    unlocked.Abandon();
+    EXPECT_EQ(FolderEntries(dir.Path("")), saved);
   }
 }
 

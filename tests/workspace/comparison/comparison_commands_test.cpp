@@ -519,6 +519,53 @@ TEST_F(ComparisonWorkflow, HistogramExportAddsCsvOnlyToANameWithoutIt) {
   }
 }
 
+// The file dialog sees the name typed, not the one written: before a file
+// of the written name is replaced, the export asks about that name, as a
+// save asks. No writes nothing and shows nothing more; Yes replaces it. A
+// file bearing only the typed name is never asked about.
+TEST_F(ComparisonWorkflow, HistogramExportAsksBeforeReplacingTheFileItWrites) {
+  Load(comparison_test::Plane(12, 10, 0), comparison_test::BumpySurface(12, 10));
+  ASSERT_TRUE(RunComparisonCommand(kComparisonDistances));
+  const Box exported{"Mesh Distances Histogram", "Export Histogram to CSV file(.csv)"};
+  const struct {
+    const char* typed;
+    const char* existing;  // the file there before, or null
+    int answer;
+    const char* written;
+    bool asked;
+  } cases[] = {
+      {"mydata", "mydata.csv", IDNO, "mydata.csv", true},
+      {"mydata.csv", "mydata.csv", IDNO, "mydata.csv", true},
+      {"mydata", "mydata.csv", IDYES, "mydata.csv", true},
+      {"mydata.csv", "mydata.csv", IDYES, "mydata.csv", true},
+      {"other", "other", IDNO, "other.csv", false},
+      {"fresh", nullptr, IDNO, "fresh.csv", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + (c.answer == IDYES ? ", yes" : ", no"));
+    const std::string written = folder.Path(c.written);
+    if (c.existing != nullptr) std::ofstream(folder.Path(c.existing)) << "the user's data\n";
+    boxes.clear();
+    answers = {c.answer};
+    files = {folder.Path(c.typed)};
+    ASSERT_TRUE(RunComparisonCommand(kComparisonExportHistogram));
+    const Box question{"Mesh Distances Histogram",
+                       std::string(c.written) + " already exists.\nDo you want to replace it?"};
+    std::vector<Box> shown;
+    if (c.asked) shown.push_back(question);
+    const bool writes = !c.asked || c.answer == IDYES;
+    if (writes) shown.push_back(exported);
+    EXPECT_EQ(boxes, shown);
+    if (writes) {
+      EXPECT_EQ(CountsIn(written), 169);
+    } else {
+      EXPECT_EQ(test_support::ReadFile(written), "the user's data\n");
+    }
+    if (c.existing != nullptr) std::filesystem::remove(folder.Path(c.existing));
+    std::filesystem::remove(written);
+  }
+}
+
 // A histogram that cannot be written whole (a full disk, a folder that is
 // gone) is logged and told in the comparison's failure box with the
 // system's reason; an earlier file of the name stays as it was, with
@@ -542,7 +589,9 @@ TEST_F(ComparisonWorkflow, FailedHistogramExportSaysWhyAndKeepsTheEarlierFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     boxes.clear();
+    answers = {IDYES};
     files = {c.chosen};
+    const bool replaces = std::filesystem::exists(c.chosen);
     std::string output;
     {
       // The file takes several thousand bytes; a full disk takes part of them.
@@ -551,8 +600,11 @@ TEST_F(ComparisonWorkflow, FailedHistogramExportSaysWhyAndKeepsTheEarlierFile) {
       ASSERT_TRUE(RunComparisonCommand(kComparisonExportHistogram));
       output = testing::internal::GetCapturedStdout();
     }
-    EXPECT_EQ(boxes, (std::vector<Box>{{"Mesh Compariosn process failure!",
-                                        "The histogram was not exported.\n" + c.reason}}));
+    std::vector<Box> shown;
+    if (replaces)
+      shown.push_back({"Mesh Distances Histogram", "full.csv already exists.\nDo you want to replace it?"});
+    shown.push_back({"Mesh Compariosn process failure!", "The histogram was not exported.\n" + c.reason});
+    EXPECT_EQ(boxes, shown);
     EXPECT_NE(output.find("MeshComparison::ExportToCSV() failure! " + c.reason + "\n"), std::string::npos)
         << output;
   }

@@ -63,11 +63,12 @@ constexpr int kStrayPixels = 20;
 // writes test.glb and the save succeeds.
 constexpr char kSlowConverter[] =
     "import os, sys, time\n"
-    "open('converter.started', 'w').close()\n"
+    "flag = lambda name: os.path.join(os.path.dirname(os.path.abspath(__file__)), name)\n"
+    "open(flag('converter.started'), 'w').close()\n"
     "deadline = time.monotonic() + 120\n"
-    "while not os.path.exists('converter.release') and time.monotonic() < deadline:\n"
+    "while not os.path.exists(flag('converter.release')) and time.monotonic() < deadline:\n"
     "    time.sleep(0.02)\n"
-    "if os.path.exists('converter.succeeds'):\n"
+    "if os.path.exists(flag('converter.succeeds')):\n"
     "    open('test.glb', 'wb').write(b'glTF')\n"
     "    sys.exit(0)\n"
     "sys.exit(3)\n";
