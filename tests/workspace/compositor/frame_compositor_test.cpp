@@ -127,6 +127,11 @@ class Compositor : public testing::Test {
     isScanning = false;
     isCameraReady = false;
     hasNewMesh = false;
+    {
+      // A frame fed but never taken would be the next test's first picture.
+      std::lock_guard<std::mutex> lock(frameLock);
+      hasNewFrame = false;
+    }
     if (TriangleMesh* left = finishedScanMesh.exchange(nullptr)) ReleaseTriMeshModel(left);
     for (int k = 0; k < kMeshSlots; ++k) {
       ReleaseSlotMesh(k);
