@@ -8,53 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/window.h"
-#include "shell/comparison_state.h"
-#include "shell/gui_resources.h"
-#include "shell/mesh_history.h"
-#include "shell/mesh_slots.h"
-#include "shell/scan_cells.h"
 #include "support/allocation_failure.h"
-#include "support/gui_harness.h"
 #include "support/mesh_shapes.h"
+#include "workspace/comparison/comparison_loader_fixture.h"
 #include "workspace/comparison_loading.h"
-#include "workspace/render_buffer.h"
-#include "workspace/workspace_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class ComparisonMeshNotDrawn : public WorkspaceTest {
- protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(gui_harness::Start()); }
-
-  void SetUp() override {
-    ASSERT_TRUE(platform::MainWindow()->MakeCurrent());
-    WorkspaceTest::SetUp();
-  }
-
-  void TearDown() override {
-    // The slots first: once the comparison is reset its meshes no longer
-    // count as lent.
-    for (int k : {0, 1}) {
-      ReleaseSlotMesh(k);
-      FreeRenderBuffer(&renderBuffers[k]);
-      slotVisible[k] = false;
-    }
-    comparison.Reset();
-    hasNewMesh = false;
-    currentPage = 1;
-    ClearMeshHistoryFiles();
-    WorkspaceTest::TearDown();
-  }
-
-  std::string PlyFile(const char* name, const test_support::MeshData& data) {
-    const std::string path = (Work() / name).string();
-    EXPECT_TRUE(ExportFile(path.c_str(), test_support::MakeMesh(data).get(), kExportPlyBinaryLittleEndian));
-    return path;
-  }
-};
+using ComparisonMeshNotDrawn = ComparisonLoaderTest;
 
 // What the user and the program see of the slots and the comparison.
 struct Scene {
@@ -100,10 +63,12 @@ void ExpectSame(const Scene& a, const Scene& b) {
 }
 
 TEST_F(ComparisonMeshNotDrawn, TheBoxSaysWhyAndEverythingStaysAsItWas) {
-  const std::string compared = PlyFile("compared.ply", test_support::Grid(4, 4));
-  const std::string reference = PlyFile("reference.ply", test_support::Grid(3, 3));
+  const std::string compared =
+      PlyFile("compared.ply", test_support::Grid(4, 4), kExportPlyBinaryLittleEndian);
+  const std::string reference =
+      PlyFile("reference.ply", test_support::Grid(3, 3), kExportPlyBinaryLittleEndian);
   const test_support::MeshData sphere = test_support::Icosphere(4);
-  const std::string large = PlyFile("large.ply", sphere);
+  const std::string large = PlyFile("large.ply", sphere, kExportPlyBinaryLittleEndian);
   const std::size_t triangles = sphere.triangles.size();
   // The display's corner positions (9 floats a triangle) are refused;
   // everything the reader asks for is smaller.
