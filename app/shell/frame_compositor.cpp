@@ -76,20 +76,16 @@ bool TakeScanMesh(TriangleMesh* mesh) {
 // there, say) is told, emptied and not counted.
 void HandOffMeshes() {
   MeshNum = 0;
-  bool scanTaken = false;
   bool dropped = false;
   if (TriangleMesh* mesh = finishedScanMesh.exchange(nullptr, std::memory_order_acquire)) {
-    scanTaken = TakeScanMesh(mesh);
-    dropped = !scanTaken;
+    dropped = !TakeScanMesh(mesh);
   }
   const WorkspaceOperations& ops = workspaceOperations;
-  // The displays first (a scan's mesh has its own already): the views are
-  // set up from the slots that stay.
+  // The displays first: the views are set up from the slots that stay.
   for (int i = 0; i < kMeshSlots; ++i) {
     if (pObj[i] == nullptr) continue;
     std::string why;
-    const bool built = i == 0 && scanTaken;
-    if (!built && ops.rebuildSlotDisplay != nullptr && !ops.rebuildSlotDisplay(i, &why)) {
+    if (ops.rebuildSlotDisplay != nullptr && !ops.rebuildSlotDisplay(i, &why)) {
       ReleaseSlotMesh(i);
       TellMeshNotShown(why);
       dropped = true;
