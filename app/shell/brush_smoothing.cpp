@@ -46,7 +46,7 @@ void SmoothBrushedArea() {
     // Normals and the display are needed once, after the last pass.
     if (moved) {
       GenerateNormal(mesh);
-      CallWorkspace(workspaceOperations.rebuildSlotDisplay, 0);
+      CallWorkspace(workspaceOperations.rebuildSlotDisplay, 0, nullptr);
     }
   }
   ClearSlotSelection(0);

@@ -5,7 +5,9 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <string>
 
+#include "platform/dialogs.h"
 #include "shell/camera_preview.h"
 #include "shell/drawing_2d.h"
 #include "shell/editor_settings.h"
@@ -15,8 +17,10 @@
 #include "shell/mesh_slots.h"
 #include "shell/page_buttons.h"
 #include "shell/page_drawing.h"
+#include "shell/page_texts.h"
 #include "shell/scan_cells.h"
 #include "shell/shell_services.h"
+#include "shell/ui_text_table.h"
 #include "shell/view_presets.h"
 #include "shell/workspace_operations.h"
 #include "tarvel3d/mesh_api.h"
@@ -42,25 +46,59 @@ void ApplyScanRule() {
   }
 }
 
-// Takes a finished scan's mesh into slot 0, with a history of its own, then
-// counts every filled slot and rebuilds its view and render buffer; earlier
-// view changes are dropped.
+// Tells the user that a mesh could not be shown, and why.
+void TellMeshNotShown(const std::string& why) {
+  platform::MessageBox(kMeshNotShownText + platform::FromUtf8(std::string(1, '\n') + why),
+                       ErrorCaption(Editor.LanguageIndex), MB_OK);
+}
+
+// A finished scan's mesh takes slot 0, with a history of its own, only once
+// its display is built: one that cannot be drawn is told and released, and
+// the slot, its display and its history stay as they were. Whether it took
+// the slot.
+bool TakeScanMesh(TriangleMesh* mesh) {
+  const WorkspaceOperations& ops = workspaceOperations;
+  std::string why;
+  if (ops.buildSlotDisplay != nullptr && !ops.buildSlotDisplay(0, mesh, &why)) {
+    ReleaseTriMeshModel(mesh);
+    TellMeshNotShown(why);
+    return false;
+  }
+  ReleaseSlotMesh(0);
+  pObj[0] = mesh;
+  ClearMeshHistoryFiles();
+  return true;
+}
+
+// Takes a finished scan's mesh into slot 0, then counts every filled slot
+// and rebuilds its render buffer and view; earlier view changes are
+// dropped. A slot whose mesh cannot be drawn (one an offline scan put
+// there, say) is told, emptied and not counted.
 void HandOffMeshes() {
   MeshNum = 0;
+  bool dropped = false;
   if (TriangleMesh* mesh = finishedScanMesh.exchange(nullptr, std::memory_order_acquire)) {
-    ReleaseSlotMesh(0);
-    pObj[0] = mesh;
-    ClearMeshHistoryFiles();
+    dropped = !TakeScanMesh(mesh);
   }
   const WorkspaceOperations& ops = workspaceOperations;
-  if (ops.resetAllMeshViews != nullptr) ops.resetAllMeshViews();
-  SetDefaultViewPose(Editor.ViewMode, CameraTrans, lightVector, CameraRotate);
+  // The displays first: the views are set up from the slots that stay.
   for (int i = 0; i < kMeshSlots; ++i) {
     if (pObj[i] == nullptr) continue;
+    std::string why;
+    if (ops.rebuildSlotDisplay != nullptr && !ops.rebuildSlotDisplay(i, &why)) {
+      ReleaseSlotMesh(i);
+      TellMeshNotShown(why);
+      dropped = true;
+      continue;
+    }
     MeshNum += 1;
-    if (ops.rebuildSlotDisplay != nullptr) ops.rebuildSlotDisplay(i);
     slotVisible[i] = true;
   }
+  if (ops.resetAllMeshViews != nullptr) ops.resetAllMeshViews();
+  SetDefaultViewPose(Editor.ViewMode, CameraTrans, lightVector, CameraRotate);
+  // The scan set the flag for the mesh it finished; with slot 0 empty after
+  // a mesh went, nothing is left unsaved there.
+  if (dropped && pObj[0] == nullptr) isMeshSaved = true;
 }
 
 void DrawMeshView(int W, int H) {

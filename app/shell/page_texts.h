@@ -19,3 +19,7 @@ constexpr const wchar_t* kCameraStoppedScanText =
     L"page; it is not saved yet.";
 constexpr const wchar_t* kCameraStoppedSetUpText =
     L"The camera stopped sending frames. Check its connection, then choose Scan again.";
+
+// A mesh that came to the edit page (a finished scan's) but cannot be drawn
+// goes; the box with the "Error" caption says so, with the reason below.
+constexpr const wchar_t* kMeshNotShownText = L"The new mesh cannot be shown, so it was not kept.";

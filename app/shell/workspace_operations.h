@@ -50,8 +50,10 @@ struct WorkspaceOperations {
   void (*panView)(float dx, float dy) = nullptr;
   // The selection bytes of slot's render buffer (one per triangle) and their count; null when empty.
   unsigned char* (*slotSelection)(int slot, int* triangleCount) = nullptr;
-  // Rebuilds slot's render buffer from pObj[slot] after its vertices moved.
-  void (*rebuildSlotDisplay)(int slot) = nullptr;
+  // Rebuilds slot's render buffer from pObj[slot] (after its vertices moved, or in the mesh hand-off);
+  // false, with the buffer empty and the reason for a box in *why (when given), when the mesh cannot be
+  // drawn.
+  bool (*rebuildSlotDisplay)(int slot, std::string* why) = nullptr;
   // Runs the comparison menu's command id (32771 .. 32790).
   void (*runComparisonCommand)(unsigned id) = nullptr;
   // Picks an anchor point of the comparison at window point (x, y).
@@ -66,6 +68,9 @@ struct WorkspaceOperations {
   // Frame compositor: the 3D view, its overlays and the camera preview.
   // Sets up the view of every filled slot afresh (the mesh hand-off).
   void (*resetAllMeshViews)() = nullptr;
+  // Builds the display of mesh, about to come into slot, apart from the slot's own and puts it in its
+  // place; false, the slot's display as it was and the reason for a box in *why, when mesh cannot be drawn.
+  bool (*buildSlotDisplay)(int slot, TriangleMesh* mesh, std::string* why) = nullptr;
   // Draws the slots' render buffers 0 .. count - 1 that visible marks, under glOrtho(box), colour channel.
   void (*renderMeshes)(const OrthoBox& box, int channel, int count, const bool* visible) = nullptr;
   // Draws the axis gizmo turned by rotation (row-major 3x3) under glOrtho(box).

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "platform/dialogs.h"
+#include "platform/long_step.h"
 #include "shell/gui_resources.h"
 #include "shell/input_state.h"
 #include "shell/mesh_history.h"
@@ -12,7 +13,6 @@
 #include "shell/scan_cells.h"
 #include "shell/unsaved_mesh_question.h"
 #include "tarvel3d/mesh_api.h"
-#include "tarvel3d/mesh_files.h"
 #include "tarvel3d/view_state.h"
 #include "workspace/edit_texts.h"
 #include "workspace/mesh_export.h"
@@ -29,7 +29,7 @@ struct MeshRole {
   int slot;
   const char* question;
   const char* caption;
-  bool (ulvo::MeshComparison::*load)(const char* path);
+  bool (ulvo::MeshComparison::*load)(void* mesh);
   void* (ulvo::MeshComparison::*get)();
   const char* firstLine;  // null: none
   const char* countLine;
@@ -50,19 +50,32 @@ void ReportRefusedFile(const MeshRole& role, const std::string& path, const std:
   platform::MessageBox(std::string(role.failed) + edit_texts::kReasonSeparator + reason, role.caption, MB_OK);
 }
 
-// The comparison takes whatever mesh its file gives, one without triangles
-// too, whose distances would be "complete" over nothing. A file the open
-// command refuses is refused here alike, before the comparison lets go of
-// the mesh it holds.
-bool FileIsRefused(const MeshRole& role, const std::string& path) {
+// Reads the file once, off the main thread as the open command does, and
+// refuses what the open command refuses: the comparison would take a mesh
+// without triangles too, whose distances would be "complete" over nothing.
+// Then its display is made before the comparison lets go of the mesh it
+// holds, so that a mesh too large to draw changes nothing. The comparison
+// takes in a copy; the mesh read here goes on every path. True with the
+// comparison holding the new mesh and *shown its display.
+bool ReadAndTakeIn(ulvo::MeshComparison* comparison, const MeshRole& role, const std::string& path,
+                   RenderBuffer* shown) {
   std::string why;
-  TriangleMesh* checked = ReadMeshWithTriangles(path, &why);
-  if (checked == nullptr) {
+  TriangleMesh* read = nullptr;
+  platform::RunLongStep([&] { read = ReadMeshWithTriangles(path, &why); });
+  if (read == nullptr || !BuildRenderBuffer(read, shown, &why)) {
+    ReleaseTriMeshModel(read);
     ReportRefusedFile(role, path, why);
-    return true;
+    return false;
   }
-  ReleaseTriMeshModel(checked);
-  return false;
+  bool taken = false;
+  platform::RunLongStep([&] { taken = (comparison->*role.load)(read); });
+  ReleaseTriMeshModel(read);
+  if (!taken || (comparison->*role.get)() == nullptr) {
+    FreeRenderBuffer(shown);
+    ReportRefusedFile(role, path, kNotTakenIn);
+    return false;
+  }
+  return true;
 }
 
 void LoadMesh(ulvo::MeshComparison* comparison, const MeshRole& role) {
@@ -73,7 +86,7 @@ void LoadMesh(ulvo::MeshComparison* comparison, const MeshRole& role) {
   }
   platform::MessageBox(role.question, role.caption, MB_OK);
   const std::string path = ChooseFileName(kMeshFilter, nullptr, true);
-  if (path.empty() || FileIsRefused(role, path)) {
+  if (path.empty()) {
     return;
   }
   // A mesh of our own in the slot (a scan, an edited copy) goes once the new
@@ -81,13 +94,11 @@ void LoadMesh(ulvo::MeshComparison* comparison, const MeshRole& role) {
   // apart before.
   TriangleMesh* previous = pObj[role.slot];
   const bool previousOwned = previous != nullptr && !IsLentMesh(previous);
-  auto* mesh = (comparison->*role.load)(path.c_str()) ? static_cast<TriangleMesh*>((comparison->*role.get)())
-                                                      : nullptr;
-  if (mesh == nullptr) {
-    const std::string fileError = GetMeshFileError();
-    ReportRefusedFile(role, path, fileError.empty() ? kNotTakenIn : fileError);
+  RenderBuffer shown{};
+  if (!ReadAndTakeIn(comparison, role, path, &shown)) {
     return;
   }
+  auto* mesh = static_cast<TriangleMesh*>((comparison->*role.get)());
   if (previousOwned) {
     ReleaseTriMeshModel(previous);
   }
@@ -101,7 +112,7 @@ void LoadMesh(ulvo::MeshComparison* comparison, const MeshRole& role) {
     std::cout << role.firstLine << std::endl;
   }
   pObj[role.slot] = mesh;
-  BuildRenderBuffer(mesh, &renderBuffers[role.slot]);
+  ReplaceSlotDisplay(role.slot, &shown);
   slotVisible[role.slot] = true;
   std::cout << role.countLine << renderBuffers[role.slot].triangleCount << " triangles" << std::endl;
   currentPage = 4;
@@ -118,14 +129,14 @@ void LoadMesh(ulvo::MeshComparison* comparison, const MeshRole& role) {
 void LoadComparedMesh(ulvo::MeshComparison* comparison) {
   LoadMesh(comparison,
            {0, "Please choose compared mesh file(.ply)", "Load Compared Mesh File",
-            &ulvo::MeshComparison::loadCompMesh, &ulvo::MeshComparison::getCompMesh, nullptr,
+            &ulvo::MeshComparison::loadCompMeshFrom, &ulvo::MeshComparison::getCompMesh, nullptr,
             "MeshComparison compared mesh has ", "Mesh Comparison load compared mesh successfully.",
             "Compared mesh file : ", "Load compared mesh file finish!", "Load compared mesh file failed!"});
 }
 
 void LoadReferenceMesh(ulvo::MeshComparison* comparison) {
   LoadMesh(comparison, {1, "Please choose reference mesh file(.ply)", "Load Reference Mesh File",
-                        &ulvo::MeshComparison::loadRefMesh, &ulvo::MeshComparison::getRefMesh,
+                        &ulvo::MeshComparison::loadRefMeshFrom, &ulvo::MeshComparison::getRefMesh,
                         "Copy triangle mesh data to ulvo API finish!", "MeshComparison reference mesh has ",
                         "Mesh Comparison load reference mesh successfully.", "Referenced mesh file : ",
                         "Load referenced mesh file finish!", "Load referenced mesh file failed!"});

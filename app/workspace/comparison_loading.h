@@ -8,7 +8,10 @@
 // Unsaved work in that slot (a scan, an edited copy, or the compared mesh
 // edited in place) is replaced only after the unsaved-mesh question. A
 // cancelled question or dialog changes nothing; so does a file that cannot
-// be read or holds no triangles, after a box with the reason.
+// be read or holds no triangles, or a mesh that cannot be drawn, after a box
+// with the reason: the comparison keeps the mesh it held. The file is read
+// once, while the window keeps answering; input and a close wait until the
+// mesh is shown.
 void LoadComparedMesh(ulvo::MeshComparison* comparison);
 void LoadReferenceMesh(ulvo::MeshComparison* comparison);
 

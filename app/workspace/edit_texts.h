@@ -16,6 +16,14 @@ constexpr const char* kImportLog = "Import file : ";
 constexpr const char* kOpenTitle = "Open File";
 constexpr const char* kNoTrianglesToOpen = " holds no triangles.";
 
+// A mesh that cannot be drawn: the reason in the box of the command that
+// brought it, "the mesh of <n> triangles cannot be drawn: ..." or "the mesh
+// cannot be drawn: triangle <t> ...".
+constexpr const char* kNotDrawnMemoryLead = "the mesh of ";
+constexpr const char* kNotDrawnMemoryTail = " triangles cannot be drawn: not enough memory for its display";
+constexpr const char* kNotDrawnStrayLead = "the mesh cannot be drawn: triangle ";
+constexpr const char* kNotDrawnStrayTail = " names a vertex outside the mesh";
+
 // Export.
 constexpr const char* kSaveTitle = "Save File";
 constexpr const char* kExportLog = "Export file : ";

@@ -64,6 +64,12 @@ void ImportMeshFile() {
   // input and a close wait for the mesh to be shown. The reader's reason is
   // the reading thread's own.
   platform::RunLongStep([&] { mesh = ReadMeshWithTriangles(path, &why); });
+  // A mesh too large to draw would leave an empty page holding its memory:
+  // it goes, and the slot keeps what it showed.
+  if (mesh != nullptr && !BuildSlotDisplay(0, mesh, &why)) {
+    ReleaseTriMeshModel(mesh);
+    mesh = nullptr;
+  }
   if (mesh == nullptr) {
     platform::MessageBox(std::string(edit_texts::kOpenFileError) + edit_texts::kReasonSeparator + why,
                          edit_texts::kOpenFileErrorCaption, MB_OK);
@@ -71,11 +77,7 @@ void ImportMeshFile() {
   }
   std::cout << edit_texts::kImportLog << path << std::endl;
   const bool replacing = pObj[0] != nullptr;
-  if (replacing) {
-    ReleaseSlotMesh(0);
-    FreeRenderBuffer(&renderBuffers[0]);
-  }
-  BuildRenderBuffer(mesh, &renderBuffers[0]);
+  ReleaseSlotMesh(0);
   pObj[0] = mesh;
   slotVisible[0] = true;
   // SetupNewMesh sets up slot MeshNum; the mesh went into slot 0.

@@ -2,13 +2,17 @@
 #include "workspace/render_buffer.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
+#include <cstdint>
 #include <iostream>
+#include <new>
+#include <string>
 
 #include "tarvel3d.h"
+#include "workspace/edit_texts.h"
 
 RenderBuffer renderBuffers[kMeshSlots] = {};
 
@@ -29,32 +33,29 @@ constexpr int kGrowthSlack = 16;
 // into it (the rebuild after an edit of a 1M-triangle mesh spent most of its
 // time there). So a rebuild keeps the arrays while they have room, and large
 // arrays ask for 2 MB pages (transparent huge pages on request): one fault
-// per 2 MB instead of 512; a kernel that does not offer them ignores the
-// request.
+// per 2 MB instead of 512 over the whole 2 MB stretches they span; a kernel
+// that does not offer them ignores the request.
 constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 
-void* AllocateBlock(std::size_t bytes) {
-  if (bytes < kHugePageBytes) {
-    return std::malloc(bytes);
-  }
-  const std::size_t rounded = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
-  void* block = std::aligned_alloc(kHugePageBytes, rounded);
-  if (block != nullptr) {
-    madvise(block, rounded, MADV_HUGEPAGE);
-  }
-  return block;
+void AskForHugePages(void* block, std::size_t bytes) {
+  const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(block);
+  const std::uintptr_t first = (start + page - 1) / page * page;
+  const std::uintptr_t end = (start + bytes) / page * page;
+  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 }
 
 template <typename T>
 void FreeArray(T*& array) {
-  std::free(array);
+  delete[] array;
   array = nullptr;
 }
 
 template <typename T>
 bool AllocateArray(T*& array, std::size_t count) {
   FreeArray(array);
-  array = static_cast<T*>(AllocateBlock(count * sizeof(T)));
+  array = new (std::nothrow) T[count];
+  if (array != nullptr && count * sizeof(T) >= kHugePageBytes) AskForHugePages(array, count * sizeof(T));
   return array != nullptr;
 }
 
@@ -107,40 +108,55 @@ void FreeRenderBuffer(RenderBuffer* rb) {
 
 namespace {
 
-// True when every corner of the n triangles names one of vertexCount vertices.
-bool CornersInMesh(const Index3i* triangles, int n, int vertexCount) {
+// The index of the first triangle with a corner outside the vertexCount
+// vertices, or -1 when every corner names one.
+int FirstStrayTriangle(const Index3i* triangles, int n, int vertexCount) {
   for (int t = 0; t < n; ++t) {
     const Index3i& f = triangles[t];
     if (f.a < 0 || f.b < 0 || f.c < 0 || f.a >= vertexCount || f.b >= vertexCount || f.c >= vertexCount) {
-      std::cout << "Render buffer: triangle " << t << " names a vertex outside the mesh, slot not drawn"
-                << std::endl;
-      return false;
+      return t;
     }
   }
-  return true;
+  return -1;
+}
+
+// Why the n triangles cannot be drawn, or empty when they can: normals for
+// them, corners inside the mesh, and room in out.
+std::string DrawingFailure(const Index3i* triangles, int n, int vertexCount, const Point3f* normals,
+                           RenderBuffer* out) {
+  if (normals != nullptr) {
+    const int stray = FirstStrayTriangle(triangles, n, vertexCount);
+    if (stray >= 0) {
+      std::cout << "Render buffer: triangle " << stray << " names a vertex outside the mesh, slot not drawn"
+                << std::endl;
+      return edit_texts::kNotDrawnStrayLead + std::to_string(stray) + edit_texts::kNotDrawnStrayTail;
+    }
+    if (ReserveArrays(out, n)) return {};
+  }
+  std::cout << "Render buffer of " << n << " triangles: out of memory, slot not drawn" << std::endl;
+  return edit_texts::kNotDrawnMemoryLead + std::to_string(n) + edit_texts::kNotDrawnMemoryTail;
 }
 
 }  // namespace
 
-void BuildRenderBuffer(TriangleMesh* mesh, RenderBuffer* out) {
+bool BuildRenderBuffer(TriangleMesh* mesh, RenderBuffer* out, std::string* why) {
   int n = 0;
   int vertexCount = 0;
   Index3i* triangles = GetTriangleBuffer(mesh, &n);
   Point3f* vertices = GetVertexBuffer(mesh, &vertexCount);
-  Point3f* normals = nullptr;
-  if (triangles != nullptr && vertices != nullptr && n > 0 && vertexCount > 0) {
-    normals = GetNormalBuffer(mesh);
-    if (normals == nullptr) {
-      normals = GenerateNormal(mesh);
-    }
-  }
-  if (normals == nullptr || !CornersInMesh(triangles, n, vertexCount)) {
+  if (triangles == nullptr || vertices == nullptr || n <= 0 || vertexCount <= 0) {
     FreeRenderBuffer(out);
-    return;
+    return true;
   }
-  if (!ReserveArrays(out, n)) {
-    std::cout << "Render buffer of " << n << " triangles: out of memory, slot not drawn" << std::endl;
-    return;
+  Point3f* normals = GetNormalBuffer(mesh);
+  if (normals == nullptr) {
+    normals = GenerateNormal(mesh);
+  }
+  const std::string failure = DrawingFailure(triangles, n, vertexCount, normals, out);
+  if (!failure.empty()) {
+    FreeRenderBuffer(out);
+    if (why != nullptr) *why = failure;
+    return false;
   }
   out->triangleCount = n;
   out->revision = ++buildCount;
@@ -159,6 +175,20 @@ void BuildRenderBuffer(TriangleMesh* mesh, RenderBuffer* out) {
     }
     out->selected[t] = 0;
   }
+  return true;
+}
+
+void ReplaceSlotDisplay(int slot, RenderBuffer* built) {
+  FreeRenderBuffer(&renderBuffers[slot]);
+  renderBuffers[slot] = *built;
+  *built = RenderBuffer{};
+}
+
+bool BuildSlotDisplay(int slot, TriangleMesh* mesh, std::string* why) {
+  RenderBuffer built{};
+  if (!BuildRenderBuffer(mesh, &built, why)) return false;
+  ReplaceSlotDisplay(slot, &built);
+  return true;
 }
 
 void ReleaseSlotDisplay(int slot) {

@@ -7,6 +7,8 @@
 // and smoothing commands read them. Only BuildRenderBuffer writes the other
 // arrays (the drawing keeps a per-vertex copy of them until the revision
 // changes). Main thread only.
+#include <string>
+
 #include "tarvel3d/triangle_mesh.h"
 #include "tarvel3d/view_state.h"
 
@@ -28,8 +30,21 @@ extern RenderBuffer renderBuffers[kMeshSlots];
 // (generated into the mesh when it has none), its colours or grey 128 when it
 // has none, nothing selected. The arrays out already has are reused when
 // they have room (they only grow), so call it without freeing first. A null
-// or empty mesh, or one too large for memory (logged), leaves out empty.
-void BuildRenderBuffer(TriangleMesh* mesh, RenderBuffer* out);
+// or empty mesh leaves out empty (true: nothing to draw). False, with out
+// empty, when the mesh cannot be drawn: no memory for its copy, or a
+// triangle naming a vertex outside the mesh (logged); *why (when given) then
+// holds the reason for the user's box.
+bool BuildRenderBuffer(TriangleMesh* mesh, RenderBuffer* out, std::string* why = nullptr);
+
+// Puts built, the display of a mesh coming into slot made apart from the
+// slot's own, in the slot's place; the slot's old arrays are freed and built
+// is left empty.
+void ReplaceSlotDisplay(int slot, RenderBuffer* built);
+
+// Builds the display of mesh, about to come into slot, apart from the slot's
+// own and puts it in its place: a mesh that cannot be drawn (false, the
+// reason in *why) leaves the slot's display as it was.
+bool BuildSlotDisplay(int slot, TriangleMesh* mesh, std::string* why);
 
 // Frees the arrays of rb and leaves it empty.
 void FreeRenderBuffer(RenderBuffer* rb);

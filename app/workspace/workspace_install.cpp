@@ -41,7 +41,9 @@ void InstallWorkspaceOperations() {
     *triangleCount = renderBuffers[slot].triangleCount;
     return renderBuffers[slot].selected;
   };
-  ops.rebuildSlotDisplay = [](int slot) { BuildRenderBuffer(pObj[slot], &renderBuffers[slot]); };
+  ops.rebuildSlotDisplay = [](int slot, std::string* why) {
+    return BuildRenderBuffer(pObj[slot], &renderBuffers[slot], why);
+  };
   ops.runComparisonCommand = [](unsigned id) { RunComparisonCommand(id); };
   ops.pickComparisonAnchor = &PickComparisonAnchor;
   ops.cameraReady = [] { return isCameraReady.load(); };
@@ -51,6 +53,7 @@ void InstallWorkspaceOperations() {
   ops.scannerStopped = [] { return !scannerThreadStarted || !scannerThreadAlive || scannerThreadParked; };
 
   ops.resetAllMeshViews = &ResetAllMeshViews;
+  ops.buildSlotDisplay = &BuildSlotDisplay;
   ops.renderMeshes = [](const OrthoBox& box, int channel, int count, const bool* visible) {
     RenderMeshes(renderBuffers, box, channel, count, visible);
   };

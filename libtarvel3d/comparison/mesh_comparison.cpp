@@ -41,19 +41,34 @@ void StoreRole(RoleObjects&& role, std::unique_ptr<ULVOccGenericMesh>& mesh,
   octree = std::move(role.octree);
 }
 
+// What a load does with the mesh read from its file: its normals computed
+// afresh (a file's own may not fit its triangles), then the role rebuilt on
+// a copy of it. The caller keeps the mesh.
+bool TakeRole(const char* operation, TriangleMesh* read, std::unique_ptr<ULVOccGenericMesh>& mesh,
+              std::unique_ptr<ULVOccGenericCloud>& cloud, std::unique_ptr<CCCoreLib::DgmOctree>& octree) {
+  if (!read) return false;
+  read->GenerateNormal();
+  return GuardedCall(operation, false, [&] {
+    StoreRole(BuildRole(read), mesh, cloud, octree);
+    return true;
+  });
+}
+
 bool LoadRole(const char* operation, const char* path, std::unique_ptr<ULVOccGenericMesh>& mesh,
               std::unique_ptr<ULVOccGenericCloud>& cloud, std::unique_ptr<CCCoreLib::DgmOctree>& octree) {
   if (!path) return false;
   int kind = -1;
   TriangleMesh* imported = ImportFile(path, &kind);
   if (!imported) return false;
-  imported->GenerateNormal();
-  const bool built = GuardedCall(operation, false, [&] {
-    StoreRole(BuildRole(imported), mesh, cloud, octree);
-    return true;
-  });
+  const bool built = TakeRole(operation, imported, mesh, cloud, octree);
   ReleaseTriMeshModel(imported);
   return built;
+}
+
+// A new compared mesh has no distances yet, failed or not.
+bool ComparedMeshReplaced(MeshComparisonRecord& record, bool replaced) {
+  if (replaced) record.distancesFailed = false;
+  return replaced;
 }
 
 std::vector<VERTEX3F> AsVertices(const AnchorList& anchors) {
@@ -98,11 +113,9 @@ MeshComparison& MeshComparison::operator=(const MeshComparison& other) {
 }
 
 bool MeshComparison::loadCompMesh(const char* path) {
-  if (!LoadRole("MeshComparison::loadCompMesh()", path, record_->comparedMesh, record_->comparedCloud,
-                record_->comparedOctree))
-    return false;
-  record_->distancesFailed = false;
-  return true;
+  return ComparedMeshReplaced(*record_,
+                              LoadRole("MeshComparison::loadCompMesh()", path, record_->comparedMesh,
+                                       record_->comparedCloud, record_->comparedOctree));
 }
 
 bool MeshComparison::loadRefMesh(const char* path) {
@@ -110,14 +123,24 @@ bool MeshComparison::loadRefMesh(const char* path) {
                   record_->referenceOctree);
 }
 
+bool MeshComparison::loadCompMeshFrom(void* mesh) {
+  return ComparedMeshReplaced(
+      *record_, TakeRole("MeshComparison::loadCompMeshFrom()", static_cast<TriangleMesh*>(mesh),
+                         record_->comparedMesh, record_->comparedCloud, record_->comparedOctree));
+}
+
+bool MeshComparison::loadRefMeshFrom(void* mesh) {
+  return TakeRole("MeshComparison::loadRefMeshFrom()", static_cast<TriangleMesh*>(mesh),
+                  record_->referenceMesh, record_->referenceCloud, record_->referenceOctree);
+}
+
 bool MeshComparison::setCompMesh(void* mesh) {
   if (!mesh) return false;
-  return GuardedCall("MeshComparison::setCompMesh()", false, [&] {
+  return ComparedMeshReplaced(*record_, GuardedCall("MeshComparison::setCompMesh()", false, [&] {
     StoreRole(BuildRole(static_cast<TriangleMesh*>(mesh)), record_->comparedMesh, record_->comparedCloud,
               record_->comparedOctree);
-    record_->distancesFailed = false;
     return true;
-  });
+  }));
 }
 
 // The TriangleMesh is the adapter's second base: the static_cast adjusts the

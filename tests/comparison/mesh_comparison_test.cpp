@@ -125,6 +125,79 @@ TEST_F(MeshComparisonTest, SetCompMeshCopiesTheCallersMesh) {
   EXPECT_FALSE(comparison.setCompMesh(nullptr));
 }
 
+// Every value of the lent mesh: vertices, normals, colours, triangles.
+struct LentMesh {
+  std::vector<float> values;
+  std::vector<int> corners;
+  bool operator==(const LentMesh& other) const { return values == other.values && corners == other.corners; }
+};
+
+LentMesh Snapshot(void* lent) {
+  auto* mesh = static_cast<TriangleMesh*>(lent);
+  LentMesh snapshot;
+  int n = 0, t = 0;
+  const Point3f* vertices = mesh->GetVertexBuffer(&n);
+  const Point3f* normals = mesh->GetNormalBuffer();
+  const ColorRGB* colours = mesh->GetColorBuffer();
+  for (int i = 0; i < n; ++i) {
+    snapshot.values.insert(snapshot.values.end(), {vertices[i].x, vertices[i].y, vertices[i].z});
+    if (normals != nullptr)
+      snapshot.values.insert(snapshot.values.end(), {normals[i].x, normals[i].y, normals[i].z});
+    if (colours != nullptr)
+      snapshot.values.insert(snapshot.values.end(),
+                             {1.0f * colours[i].r, 1.0f * colours[i].g, 1.0f * colours[i].b});
+  }
+  const Index3i* triangles = mesh->GetTriangleBuffer(&t);
+  for (int i = 0; i < t; ++i)
+    snapshot.corners.insert(snapshot.corners.end(), {triangles[i].a, triangles[i].b, triangles[i].c});
+  return snapshot;
+}
+
+// A mesh the caller has read from the file gives the comparison what the
+// file's load gives, whatever normals the caller's mesh held; the caller
+// keeps its mesh. Nothing, or a copy that cannot be made, changes nothing.
+TEST_F(MeshComparisonTest, LoadingFromAReadMeshEqualsLoadingItsFile) {
+  const struct {
+    const char* name;
+    bool (MeshComparison::*loadFile)(const char*);
+    bool (MeshComparison::*loadRead)(void*);
+    void* (MeshComparison::*lent)();
+  } roles[] = {
+      {"compared", &MeshComparison::loadCompMesh, &MeshComparison::loadCompMeshFrom,
+       &MeshComparison::getCompMesh},
+      {"reference", &MeshComparison::loadRefMesh, &MeshComparison::loadRefMeshFrom,
+       &MeshComparison::getRefMesh},
+  };
+  for (const auto& role : roles) {
+    SCOPED_TRACE(role.name);
+    MeshComparison fromFile, fromRead;
+    ASSERT_TRUE((fromFile.*role.loadFile)(compared.c_str()));
+    int kind = -1;
+    std::unique_ptr<TriangleMesh> read(ImportFile(compared.c_str(), &kind));
+    ASSERT_NE(read, nullptr);
+    int n = 0;
+    read->GetVertexBuffer(&n);
+    Point3f* stale = read->NewNormalBuffer();
+    for (int i = 0; i < n; ++i) stale[i] = Point3f{0.0f, 0.0f, 1.0f};
+    ASSERT_TRUE((fromRead.*role.loadRead)(read.get()));
+    EXPECT_NE((fromRead.*role.lent)(), read.get());
+    EXPECT_EQ(Snapshot((fromRead.*role.lent)()), Snapshot((fromFile.*role.lent)()));
+    EXPECT_EQ(VertexCount(read.get()), 42);
+
+    void* const before = (fromRead.*role.lent)();
+    EXPECT_FALSE((fromRead.*role.loadRead)(nullptr));
+    auto big = MakeMesh(comparison_test::Plane(400, 10, 0));
+    ::testing::internal::CaptureStdout();
+    {
+      ThrowOnLargeAllocations fail(1 << 20);
+      EXPECT_FALSE((fromRead.*role.loadRead)(big.get()));
+    }
+    EXPECT_THAT(::testing::internal::GetCapturedStdout(), HasSubstr("MeshFrom() failed"));
+    EXPECT_EQ((fromRead.*role.lent)(), before);
+    EXPECT_EQ(VertexCount((fromRead.*role.lent)()), 42);
+  }
+}
+
 TEST_F(MeshComparisonTest, ReleasingALentMeshLeavesItAlone) {
   ASSERT_TRUE(comparison.loadCompMesh(compared.c_str()));
   auto* lent = static_cast<TriangleMesh*>(comparison.getCompMesh());

@@ -4,6 +4,7 @@
 
 #include "shell/gui_resources.h"
 #include "shell/mesh_slots.h"
+#include "support/allocation_failure.h"
 #include "support/mesh_shapes.h"
 #include "workspace/edit_commands.h"
 #include "workspace/mesh_checks.h"
@@ -191,6 +192,69 @@ TEST_F(MeshImport, OpenFileErrorNamesTheReason) {
         << output;
     EXPECT_EQ(pObj[0], nullptr);
     EXPECT_EQ(currentPage, 1);
+  }
+}
+
+// A mesh that is read but cannot be drawn (no memory for its display) is
+// told with the reason and released; the page, the slot with its display,
+// the count and the saved flag stay as they were, on the index page and
+// with a mesh shown.
+TEST_F(MeshImport, AMeshThatCannotBeDrawnIsToldAndChangesNothing) {
+  const MeshData sphere = test_support::Icosphere(4);
+  const std::size_t triangles = sphere.triangles.size();
+  const fs::path file = SaveFolder() / "large.ply";
+  ASSERT_TRUE(ExportFile(file.c_str(), test_support::MakeMesh(sphere).get(), kExportPlyBinaryLittleEndian));
+  // The display's corner positions (9 floats a triangle) are refused;
+  // everything the reader asks for is smaller.
+  const std::size_t positionBytes = 9 * sizeof(float) * triangles;
+  ASSERT_LT(fs::file_size(file), positionBytes);
+  const std::string box = "[dialog] MessageBox | error | Open file error\\nthe mesh of " +
+                          std::to_string(triangles) +
+                          " triangles cannot be drawn: not enough memory for its display | MB_OK | IDOK";
+  for (const bool meshShown : {false, true}) {
+    SCOPED_TRACE(meshShown ? "a mesh shown" : "the index page");
+    Prepare();
+    {
+      CapturedStdout quiet;
+      ClearMeshHistoryFiles();  // as the home button leaves it
+    }
+    if (meshShown) {
+      LoadSlot0(test_support::Grid(3, 3));
+      BuildRenderBuffer(pObj[0], &renderBuffers[0]);
+      slotVisible[0] = true;
+      currentPage = 4;
+      isMeshSaved = true;
+    }
+    TriangleMesh* const shown = pObj[0];
+    const RenderBuffer display = renderBuffers[0];
+    const bool saved = isMeshSaved;
+    const int page = currentPage;
+    Answer({file.string(), "IDOK"});
+    const std::size_t refusedBefore = RefusedAllocations();
+    CapturedStdout out;
+    {
+      const FailLargeAllocations noDisplay(positionBytes);
+      ExecuteEditCommand(0);
+    }
+    const std::string output = out.Take();
+    EXPECT_GT(RefusedAllocations(), refusedBefore) << "the display's memory was never asked for";
+    EXPECT_EQ(LinesStartingWith(output, "[dialog] MessageBox"), std::vector<std::string>{box}) << output;
+    EXPECT_NE(output.find("Render buffer of " + std::to_string(triangles) +
+                          " triangles: out of memory, slot not drawn\n"),
+              std::string::npos)
+        << output;
+    EXPECT_TRUE(LinesStartingWith(output, "Import file : ").empty()) << output;
+    EXPECT_EQ(pObj[0], shown);
+    EXPECT_EQ(renderBuffers[0].triangleCount, display.triangleCount);
+    EXPECT_EQ(renderBuffers[0].positions, display.positions);
+    EXPECT_EQ(renderBuffers[0].revision, display.revision);
+    EXPECT_EQ(slotVisible[0], meshShown);
+    EXPECT_EQ(MeshNum, meshShown ? 1 : 0);
+    EXPECT_EQ(currentPage, page);
+    EXPECT_EQ(isMeshSaved, saved);
+    EXPECT_EQ(historyIndex, 0);
+    EXPECT_EQ(historyCount, 0);
+    EXPECT_TRUE(fs::is_empty(HistoryFolder()));
   }
 }
 

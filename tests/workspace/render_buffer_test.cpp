@@ -13,6 +13,7 @@
 #include "shell/mesh_slots.h"
 #include "shell/shell_services.h"
 #include "shell/workspace_operations.h"
+#include "support/allocation_failure.h"
 #include "support/mesh_builder.h"
 #include "support/mesh_shapes.h"
 #include "support/temp_folder.h"
@@ -172,6 +173,52 @@ TEST(RenderBuffer, RebuildsOfShrinkingAndGrowingMeshesKeepTheArraysWhileTheyHave
     if (rows <= 8) {
       EXPECT_EQ(rb.positions, firstPositions) << rows;
     }
+  }
+}
+
+// A mesh that cannot be drawn is refused with the reason for the user's box:
+// a build empties the buffer it was given, a slot's display built for a new
+// mesh stays as it was.
+TEST(RenderBuffer, AMeshThatCannotBeDrawnIsRefusedWithTheReason) {
+  const MeshData sphere = test_support::Icosphere(3);
+  const std::size_t positionBytes = 9 * sizeof(float) * sphere.triangles.size();
+  const struct {
+    const char* name;
+    MeshData mesh;
+    std::size_t failFrom;  // 0: memory suffices
+    std::string why;
+  } cases[] = {
+      {"no memory", sphere, positionBytes,
+       "the mesh of 1280 triangles cannot be drawn: not enough memory for its display"},
+      {"a stray corner",
+       {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 3}}},
+       0,
+       "the mesh cannot be drawn: triangle 1 names a vertex outside the mesh"},
+  };
+  auto square = MakeMesh(PlainSquare());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto mesh = MakeMesh(c.mesh);
+    OwnedBuffer rb;
+    BuildRenderBuffer(square.get(), &rb);
+    ASSERT_TRUE(BuildSlotDisplay(2, square.get(), nullptr));
+    const RenderBuffer shown = renderBuffers[2];
+    std::string built = "untouched", slot = "untouched";
+    testing::internal::CaptureStdout();
+    {
+      const FailLargeAllocations noMemory(c.failFrom);
+      EXPECT_FALSE(BuildRenderBuffer(mesh.get(), &rb, &built));
+      EXPECT_FALSE(BuildSlotDisplay(2, mesh.get(), &slot));
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(built, c.why);
+    EXPECT_EQ(slot, c.why);
+    EXPECT_EQ(rb.triangleCount, 0);
+    EXPECT_EQ(rb.positions, nullptr);
+    EXPECT_EQ(renderBuffers[2].triangleCount, shown.triangleCount);
+    EXPECT_EQ(renderBuffers[2].positions, shown.positions);
+    EXPECT_EQ(renderBuffers[2].revision, shown.revision);
+    FreeRenderBuffer(&renderBuffers[2]);
   }
 }
 

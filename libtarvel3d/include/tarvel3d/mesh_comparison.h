@@ -72,6 +72,13 @@ class TARVEL3D_API MeshComparison {
   // changed) when the file cannot be read.
   bool loadCompMesh(const char* path);
   bool loadRefMesh(const char* path);
+  // The same from a TriangleMesh* the caller has read from a mesh file, so
+  // the file is not read again: the mesh gets its normals computed afresh,
+  // as a load does, and the comparison keeps a copy (the caller keeps and
+  // releases its mesh). False (nothing changed) for a null mesh or when the
+  // copy cannot be made.
+  bool loadCompMeshFrom(void* mesh);
+  bool loadRefMeshFrom(void* mesh);
   // Takes a copy of the caller's TriangleMesh* as the compared mesh (the
   // caller keeps its mesh, which receives normals when it had none).
   bool setCompMesh(void* mesh);

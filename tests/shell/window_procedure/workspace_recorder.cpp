@@ -85,7 +85,10 @@ WorkspaceOperations RecordingOperations() {
     *count = static_cast<int>(active->selection.size());
     return active->selection.data();
   };
-  ops.rebuildSlotDisplay = [](int slot) { active->Log(Join({"rebuildSlotDisplay", std::to_string(slot)})); };
+  ops.rebuildSlotDisplay = [](int slot, std::string*) {
+    active->Log(Join({"rebuildSlotDisplay", std::to_string(slot)}));
+    return true;
+  };
   ops.runComparisonCommand = [](unsigned id) {
     active->Log(Join({"runComparisonCommand", std::to_string(id)}));
   };

@@ -3,18 +3,11 @@
 // states of the mesh it replaced.
 #include <gtest/gtest.h>
 
-#include "platform/window.h"
-#include "shell/comparison_state.h"
-#include "shell/gui_resources.h"
-#include "shell/mesh_slots.h"
-#include "shell/scan_cells.h"
-#include "support/gui_harness.h"
 #include "support/mesh_shapes.h"
+#include "workspace/comparison/comparison_loader_fixture.h"
 #include "workspace/comparison_loading.h"
 #include "workspace/edit_commands.h"
 #include "workspace/mesh_history_steps.h"
-#include "workspace/render_buffer.h"
-#include "workspace/workspace_fixture.h"
 
 namespace {
 
@@ -22,35 +15,8 @@ namespace fs = std::filesystem;
 
 constexpr int kDelete = 10;
 
-class ComparedMeshHistory : public WorkspaceTest {
+class ComparedMeshHistory : public ComparisonLoaderTest {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(gui_harness::Start()); }
-
-  void SetUp() override {
-    ASSERT_TRUE(platform::MainWindow()->MakeCurrent());
-    WorkspaceTest::SetUp();
-  }
-
-  void TearDown() override {
-    // The slots first: once the comparison is reset its meshes no longer
-    // count as lent.
-    for (int k : {0, 1}) {
-      ReleaseSlotMesh(k);
-      FreeRenderBuffer(&renderBuffers[k]);
-    }
-    comparison.Reset();
-    hasNewMesh = false;
-    currentPage = 1;
-    WorkspaceTest::TearDown();
-  }
-
-  // A PLY file of data in the work folder.
-  std::string PlyFile(const char* name, const test_support::MeshData& data) {
-    const std::string path = (Work() / name).string();
-    EXPECT_TRUE(ExportFile(path.c_str(), test_support::MakeMesh(data).get(), kExportPlyAscii));
-    return path;
-  }
-
   // Two edits of the mesh in slot 0 (canUndo on), then saved.
   void EditTwiceAndSave() {
     BuildRenderBuffer(pObj[0], &renderBuffers[0]);

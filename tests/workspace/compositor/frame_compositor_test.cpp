@@ -25,6 +25,7 @@
 #include "shell/scan_cells.h"
 #include "shell/shell_services.h"
 #include "shell/view_presets.h"
+#include "support/allocation_failure.h"
 #include "support/gui_harness.h"
 #include "support/mesh_builder.h"
 #include "support/mesh_shapes.h"
@@ -126,6 +127,11 @@ class Compositor : public testing::Test {
     isScanning = false;
     isCameraReady = false;
     hasNewMesh = false;
+    {
+      // A frame fed but never taken would be the next test's first picture.
+      std::lock_guard<std::mutex> lock(frameLock);
+      hasNewFrame = false;
+    }
     if (TriangleMesh* left = finishedScanMesh.exchange(nullptr)) ReleaseTriMeshModel(left);
     for (int k = 0; k < kMeshSlots; ++k) {
       ReleaseSlotMesh(k);
@@ -211,6 +217,76 @@ TEST_F(Compositor, AFinishedScanStartsANewHistory) {
     EXPECT_EQ(std::filesystem::exists(history / "1.tgl"), !scanned);
   }
   ClearMeshHistoryFiles();
+}
+
+// A mesh that reaches the hand-off but cannot be drawn (no memory for its
+// display) is told with the reason and released; it never takes the slot
+// of the mesh shown before, whose display and history stay. A mesh an
+// offline scan put into slot 0 goes the same way, leaving the slot empty.
+TEST_F(Compositor, AMeshThatCannotBeDrawnIsToldAndGoes) {
+  const std::filesystem::path history = std::filesystem::path(configFolder) / "tmp";
+  std::filesystem::create_directories(history);
+  const bool savedFlag = isMeshSaved;
+  const struct {
+    const char* name;
+    bool meshShown;  // slot 0 shows a mesh before
+    bool scanned;    // the new mesh comes from the scanner thread, else it is in slot 0 already
+  } cases[] = {
+      {"a scan's mesh after a shown mesh", true, true},
+      {"a scan's mesh on an empty page", false, true},
+      {"a mesh put into slot 0", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    currentPage = 4;
+    TriangleMesh* const before = c.meshShown ? NewMesh(1) : nullptr;
+    pObj[0] = before;
+    BuildRenderBuffer(before, &renderBuffers[0]);
+    slotVisible[0] = c.meshShown;
+    MeshNum = c.meshShown ? 1 : 0;
+    test_support::WriteFile(history / "0.tgl", "a snapshot");
+    historyIndex = historyCount = 1;
+    const int displayed = renderBuffers[0].triangleCount;
+    TriangleMesh* const large = NewMesh(4);
+    const int triangles = TriangleCount(large);
+    // The scan's mesh is new on disk; the scanner thread says so.
+    isMeshSaved = false;
+    if (c.scanned) {
+      HandOver(large);
+    } else {
+      pObj[0] = large;
+      hasNewMesh = true;
+    }
+    gui_harness::SetDialogAnswers({"IDOK"});
+    testing::internal::CaptureStdout();
+    {
+      const FailLargeAllocations noDisplay(9 * sizeof(float) * triangles);
+      gui_harness::RunPass();
+    }
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(
+        log.find("[dialog] MessageBox | Error | The new mesh cannot be shown, so it was not kept.\\nthe mesh "
+                 "of " +
+                 std::to_string(triangles) +
+                 " triangles cannot be drawn: not enough memory for its display | MB_OK | IDOK\n"),
+        std::string::npos)
+        << log;
+    EXPECT_EQ(finishedScanMesh.load(), nullptr);
+    EXPECT_FALSE(hasNewMesh);
+    EXPECT_EQ(pObj[0], before);
+    EXPECT_EQ(renderBuffers[0].triangleCount, displayed);
+    EXPECT_EQ(MeshNum, c.meshShown ? 1 : 0);
+    EXPECT_EQ(slotVisible[0], c.meshShown);
+    EXPECT_EQ(currentPage, 4);
+    // Nothing unsaved is left where no mesh stays.
+    EXPECT_EQ(isMeshSaved, !c.meshShown);
+    EXPECT_EQ(historyIndex, 1);
+    EXPECT_TRUE(std::filesystem::exists(history / "0.tgl"));
+    ReleaseSlotMesh(0);
+    FreeRenderBuffer(&renderBuffers[0]);
+  }
+  ClearMeshHistoryFiles();
+  isMeshSaved = savedFlag;
 }
 
 TEST_F(Compositor, HandOffCountsFilledSlotsWhereverTheyAre) {

@@ -7,6 +7,8 @@
 // and Cancel leaves everything as it was. The window's answering running out
 // of memory costs the step nothing.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <QCursor>
@@ -30,6 +32,7 @@
 #include "platform/messages.h"
 #include "platform/spawn_service.h"
 #include "platform/window.h"
+#include "shell/comparison_state.h"
 #include "shell/gui_resources.h"
 #include "shell/input_state.h"
 #include "shell/mesh_slots.h"
@@ -40,6 +43,7 @@
 #include "support/gui_harness.h"
 #include "support/temp_folder.h"
 #include "window_input_fixture.h"
+#include "workspace/comparison_loading.h"
 #include "workspace/mesh_export.h"
 #include "workspace/mesh_import.h"
 #include "workspace/workspace_fixture.h"
@@ -535,41 +539,86 @@ TEST_F(LongSaveWindow, AHeldCloseEndsTheProgramOrAsksWithEverythingKept) {
   }
 }
 
+// Counts the opens of one file as the kernel reports them to a watcher: a
+// read of the file, seen from outside the program.
+class FileOpens {
+ public:
+  explicit FileOpens(const std::string& path) : watcher_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    // The closes are watched too: the kernel merges an event into an
+    // identical one still unread before it, so two opens in a row count once.
+    if (watcher_ >= 0) inotify_add_watch(watcher_, path.c_str(), IN_OPEN | IN_CLOSE);
+  }
+  ~FileOpens() {
+    if (watcher_ >= 0) close(watcher_);
+  }
+  FileOpens(const FileOpens&) = delete;
+  FileOpens& operator=(const FileOpens&) = delete;
+
+  // The opens since the last call; the kernel queues each before the open
+  // returns. -1 without a watcher.
+  int Take() {
+    if (watcher_ < 0) return -1;
+    int opens = 0;
+    alignas(inotify_event) char events[4096];
+    ssize_t length;
+    while ((length = read(watcher_, events, sizeof events)) > 0) {
+      for (ssize_t at = 0; at < length;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+        opens += (event->mask & IN_OPEN) != 0;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return opens;
+  }
+
+ private:
+  int watcher_;
+};
+
+// A file large enough for the reader's first large allocation (the whole
+// file's bytes) to be held: a wavy sheet, so the default view, which looks
+// along the sheet, shows it.
+constexpr std::size_t kHeldReadBytes = std::size_t{1} << 20;
+
+std::string LargeSheetFile(const test_support::TempFolder& folder, const char* name) {
+  const std::string file = folder.Path(name);
+  const auto waves = [](int column, int row) {
+    return 40.0f * std::sin(column * 0.05f) * std::cos(row * 0.05f);
+  };
+  const std::unique_ptr<TriangleMesh> large = test_support::MakeMesh(Sheet(300, 1, 0, waves));
+  EXPECT_TRUE(ExportFile(file.c_str(), large.get(), kExportPlyBinaryLittleEndian));
+  EXPECT_GT(fs::file_size(file), kHeldReadBytes);
+  return file;
+}
+
+// Runs command, which reads a large file, with the reader held at its first
+// large allocation while the desktop pings, covers part of the window and
+// asks to close; the command's log. The close is left queued.
+std::string ReadWhileWatched(const std::function<void()>& command, xcb_window_t window, const QRect& area,
+                             DesktopView* view) {
+  HoldLargeAllocation hold(kHeldReadBytes);
+  const HeldStep reader{[&] { return hold.WaitUntilHeld(kBound); }, [&] { hold.Release(); }};
+  CapturedStdout log;
+  std::thread desktop(
+      [&] { *view = WatchTheStep(window, area, reader, CloseMoment::kWhileAnswering, true); });
+  command();
+  desktop.join();
+  return log.Take();
+}
+
 // Opening a large file: the reader is held at its first large allocation
 // (the whole file's bytes) while the desktop pings, covers part of the
 // window and asks to close; the window answers, and the close waits until
 // the mesh is shown.
 TEST_F(LongSaveWindow, AnOpenAnswersTheDesktopAndHoldsACloseUntilTheMeshIsShown) {
-  constexpr std::size_t kHeldBytes = std::size_t{1} << 20;
-  const std::string file = folder_.Path("large.ply");
-  {
-    // Waves, so the default view, which looks along the sheet, shows it.
-    const auto waves = [](int column, int row) {
-      return 40.0f * std::sin(column * 0.05f) * std::cos(row * 0.05f);
-    };
-    const std::unique_ptr<TriangleMesh> large = test_support::MakeMesh(Sheet(300, 1, 0, waves));
-    ASSERT_TRUE(ExportFile(file.c_str(), large.get(), kExportPlyBinaryLittleEndian));
-  }
-  ASSERT_GT(fs::file_size(file), kHeldBytes);
+  const std::string file = LargeSheetFile(folder_, "large.ply");
   gui_harness::Drain();
   Shot("01_index_page");
   gui_harness::SetDialogAnswers({file});
   gui_harness::TakeMessages();
 
   DesktopView view;
-  std::string openLog;
-  {
-    HoldLargeAllocation hold(kHeldBytes);
-    const HeldStep reader{[&] { return hold.WaitUntilHeld(kBound); }, [&] { hold.Release(); }};
-    const xcb_window_t window = NativeWindowId();
-    const QRect area = WatchedArea();
-    CapturedStdout log;
-    std::thread desktop(
-        [&] { view = WatchTheStep(window, area, reader, CloseMoment::kWhileAnswering, true); });
-    ImportMeshFile();
-    desktop.join();
-    openLog = log.Take();
-  }
+  const std::string openLog = ReadWhileWatched(&ImportMeshFile, NativeWindowId(), WatchedArea(), &view);
   const bool waitCursor = WaitCursorShows();
   const std::vector<MSG> duringOpen = gui_harness::TakeMessages();
   KeepShots(view);
@@ -587,6 +636,40 @@ TEST_F(LongSaveWindow, AnOpenAnswersTheDesktopAndHoldsACloseUntilTheMeshIsShown)
   EXPECT_EQ(TakeQueuedCloses(NativeWindowId()).size(), 1u) << "the close asked for during the open was lost";
   gui_harness::Drain();
   Shot("04_the_opened_mesh");
+}
+
+// The comparison's import of a large file does as Open does, and reads the
+// file once: the same opens as one read of it.
+TEST_F(LongSaveWindow, AComparisonImportReadsItsFileOnceAndHoldsACloseUntilTheMeshIsShown) {
+  const std::string file = LargeSheetFile(folder_, "compared.ply");
+  FileOpens opens(file);
+  int kind = 0;
+  ReleaseTriMeshModel(ImportFile(file.c_str(), &kind));
+  const int opensOfOneRead = opens.Take();
+  ASSERT_GT(opensOfOneRead, 0) << "the file's opens cannot be watched";
+  gui_harness::Drain();
+  gui_harness::SetDialogAnswers({"IDOK", file, "IDOK"});
+  gui_harness::TakeMessages();
+
+  DesktopView view;
+  const std::string loadLog =
+      ReadWhileWatched([] { LoadComparedMesh(&comparison); }, NativeWindowId(), WatchedArea(), &view);
+  const bool waitCursor = WaitCursorShows();
+  const std::vector<MSG> duringLoad = gui_harness::TakeMessages();
+  KeepShots(view);
+  EXPECT_EQ(opens.Take(), opensOfOneRead) << "the file was read more than once\n" << loadLog;
+  ASSERT_TRUE(view.stepRan) << "the import never read a large block on a thread of its own\n" << loadLog;
+  ExpectTheWindowAnswered(view, waitCursor);
+  for (const MSG& msg : duringLoad) {
+    EXPECT_NE(msg.message, static_cast<UINT>(WM_CLOSE)) << "the close ran during the import";
+  }
+  EXPECT_NE(loadLog.find("Compared mesh file : " + file), std::string::npos) << loadLog;
+  ASSERT_NE(comparison.getCompMesh(), nullptr);
+  EXPECT_EQ(pObj[0], comparison.getCompMesh());
+  EXPECT_EQ(currentPage, 4);
+  EXPECT_EQ(TakeQueuedCloses().size(), 1u) << "the close asked for during the import was lost";
+  gui_harness::Drain();
+  Shot("04_the_compared_mesh");
 }
 
 // Keeping the window answering needs a copy of its frame. Without memory
