@@ -300,13 +300,19 @@ TEST(BrushSmoothing, TheReleaseSmoothsOnlyTheBrushedArea) {
   }
 }
 
+// The brush as the Smooth popup leaves it, the knob at knobOffset, and one
+// unmarked selection byte per triangle of slot 0.
+void ChooseBrush(WorkspaceRecorder& recorder, int triangles, int knobOffset) {
+  recorder.selection.assign(triangles, 0);
+  editHover.Add("scroll_bar.png");
+  editMode = kEditModeBrush;
+  smoothSlider.knobOffset = knobOffset;
+}
+
 TEST(BrushSmoothing, AStrokeThatMarkedNothingWritesNoSnapshot) {
   WorkspaceRecorder recorder;
   SlotZeroMesh slot(test_support::Grid(2, 2));
-  recorder.selection.assign(8, 0);
-  editHover.Add("scroll_bar.png");
-  editMode = kEditModeBrush;
-  smoothSlider.knobOffset = 50;
+  ChooseBrush(recorder, 8, 50);
   Press(500, 500);  // the fake brush hits nothing there
   Release(500, 500);
   EXPECT_EQ(recorder.Take(),
@@ -348,10 +354,7 @@ TEST(BrushSmoothing, AStrokeWithoutMemoryToSmoothKeepsTheMeshAndSaysWhy) {
     SCOPED_TRACE(c.name);
     WorkspaceRecorder recorder;
     SlotZeroMesh slot(test_support::Grid(300, 300));
-    recorder.selection.assign(180000, 0);
-    editHover.Add("scroll_bar.png");
-    editMode = kEditModeBrush;
-    smoothSlider.knobOffset = 50;
+    ChooseBrush(recorder, 180000, 50);
     std::vector<std::string> boxes;
     platform::InstallDialogService(std::make_unique<BoxRecorder>(&boxes));
     const test_support::MeshData before = test_support::Contents(slot.get());
