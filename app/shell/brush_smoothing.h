@@ -12,7 +12,9 @@ void BrushAt(int x, int y);
 // Smooths slot 0 where the brush marked it: one history snapshot when any
 // triangle is marked, then passes of vertex averaging over the marked
 // vertices while pass < knobOffset x 0.1 (15: two passes, 0: none), and the
-// slot's display rebuilt once; the marks are cleared in every case.
+// slot's display rebuilt once; the marks are cleared in every case. When
+// memory runs short (for the area or a pass), the stroke stops there with a
+// log line and a box; passes done before stay.
 void SmoothBrushedArea();
 
 // Number of averaging passes for the slider's knob offset.

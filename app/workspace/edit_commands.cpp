@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include "platform/dialogs.h"
 #include "shell/input_state.h"
@@ -51,10 +52,23 @@ void DeleteSelection() {
   SetCursorResource(IDC_ARROW);
 }
 
+std::pair<int, int> VertexAndTriangleCounts(TriangleMesh* mesh) {
+  std::pair<int, int> counts;
+  GetVertexBuffer(mesh, &counts.first);
+  GetTriangleBuffer(mesh, &counts.second);
+  return counts;
+}
+
 void FillHoles() {
   if (!Slot0HasMesh()) return;
+  const HistoryMark before = MarkHistory();
   RecordMeshHistory(pObj[0]);
+  const std::pair<int, int> counts = VertexAndTriangleCounts(pObj[0]);
   if (!KZE_ObjectFillHole(pObj[0], kFillHoleLoopVertices)) {
+    // A fill that adds nothing leaves the mesh as it was, and a step back
+    // to the same mesh would be no step. The counts guard against a fill
+    // that failed part-way, which keeps its step.
+    if (VertexAndTriangleCounts(pObj[0]) == counts) WithdrawMeshHistory(before);
     platform::MessageBox(LoadStringResource(kFillHoleTooSmallId), LoadStringResource(kNoticeCaptionId),
                          MB_OK);
   }

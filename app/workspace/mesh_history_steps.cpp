@@ -112,6 +112,21 @@ void RecordMeshHistory(TriangleMesh* mesh) {
   isMeshSaved = false;
 }
 
+HistoryMark MarkHistory() { return {historyIndex, historyCount, canUndo, isMeshSaved.load()}; }
+
+void WithdrawMeshHistory(const HistoryMark& mark) {
+  if (mark.index >= mark.count) {
+    const std::string path = SnapshotPath(mark.index);
+    std::error_code ignored;
+    if (fs::is_regular_file(path, ignored)) fs::remove(path, ignored);
+    emptySnapshotNames.erase(fs::path(path).filename().string());
+  }
+  historyIndex = mark.index;
+  historyCount = mark.count;
+  canUndo = mark.canUndo;
+  isMeshSaved = mark.saved;
+}
+
 std::string RecordLastMesh(TriangleMesh* mesh) {
   const std::string failure = WriteSnapshot(mesh, LastSnapshotPath());
   if (!failure.empty()) std::cout << edit_texts::kRecordHistoryFailed << std::endl;

@@ -20,6 +20,22 @@ std::string LastSnapshotPath();
 // without a file (see emptySnapshotNames), never a failure.
 void RecordMeshHistory(TriangleMesh* mesh);
 
+// The history's counters and the saved flag as an edit found them.
+struct HistoryMark {
+  int index;
+  int count;
+  bool canUndo;
+  bool saved;
+};
+HistoryMark MarkHistory();
+
+// Takes back the step RecordMeshHistory recorded since mark, for an edit
+// that then changed nothing: the counters and the saved flag are as they
+// were (a redo branch stays), and a snapshot file no step could reach
+// before is removed. A snapshot written over one of the redo branch holds
+// the mesh that branch's step shows, which the edit left as it was.
+void WithdrawMeshHistory(const HistoryMark& mark);
+
 // Bakes slot 0's pose into mesh and writes it as last.tgl, the state a redo
 // returns to after the newest edit. Returns empty, or why it could not be
 // written (logged). The saved flag stays: the mesh on screen is the same.

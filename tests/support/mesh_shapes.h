@@ -73,6 +73,7 @@ struct EdgeCensus {
   int nonManifoldEdges = 0;  // undirected edges used by three or more
   int repeatedDirected = 0;  // directed edges used more than once (orientation clash)
   int degenerate = 0;        // repeated corner or a float cross product exactly zero
+  int loneTriangles = 0;     // triangles none of whose edges another triangle uses
 };
 
 inline EdgeCensus CountEdges(const MeshData& m) {
@@ -99,6 +100,15 @@ inline EdgeCensus CountEdges(const MeshData& m) {
   }
   for (const auto& [edge, uses] : directed) {
     if (uses > 1) ++census.repeatedDirected;
+  }
+  for (const Index3i& t : m.triangles) {
+    const int c[3] = {t.a, t.b, t.c};
+    int border = 0;
+    for (int k = 0; k < 3; ++k) {
+      const int s = c[k], e = c[(k + 1) % 3];
+      border += undirected[{std::min(s, e), std::max(s, e)}] == 1;
+    }
+    census.loneTriangles += border == 3;
   }
   return census;
 }

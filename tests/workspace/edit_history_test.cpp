@@ -4,6 +4,7 @@
 #include <numeric>
 #include <optional>
 #include <random>
+#include <set>
 
 #include "support/file_size_limit.h"
 #include "support/mesh_shapes.h"
@@ -128,7 +129,8 @@ TEST_F(EditHistory, RandomSequencesFollowTheModel) {
         for (int k = 0; k < 3 && before > 6; ++k) picks.push_back(static_cast<int>(random() % before));
         Select(picks);
         ExecuteEditCommand(action == 0 ? kDelete : kFillHoles);
-        model.Edit(Vertices(pObj[0]));
+        // A fill that finds no hole left changes nothing and is no step.
+        if (action == 0 || Triangles(pObj[0]) != before) model.Edit(Vertices(pObj[0]));
         if (action == 0) {
           std::sort(picks.begin(), picks.end());
           picks.erase(std::unique(picks.begin(), picks.end()), picks.end());
@@ -149,6 +151,10 @@ TEST_F(EditHistory, RandomSequencesFollowTheModel) {
       ASSERT_EQ(historyCount, model.count) << "step " << step;
       ASSERT_EQ(canUndo, model.canUndo) << "step " << step;
       for (const auto& [n, vertices] : model.snapshots) {
+        // Snapshots of a redo branch a later edit ended are no longer part
+        // of the history (a fill that changed nothing removes the one it
+        // wrote over such a snapshot).
+        if (n >= model.count) continue;
         TriangleMesh* snapshot = ImportFile(SnapshotPath(n).c_str(), nullptr);
         ASSERT_NE(snapshot, nullptr) << SnapshotPath(n);
         EXPECT_EQ(Vertices(snapshot), vertices) << SnapshotPath(n);
@@ -679,10 +685,10 @@ MeshData OneDegenerateTriangle() {
   return m;
 }
 
-// A mesh its edits empty (every triangle deleted, or a fill whose rebuild
-// drops a triangle with coinciding corners) is a state like any other: the
-// history keeps it without a file and raises no failure, and steps back and
-// redos bring each state back, the empty one too.
+// A mesh its edits empty (every triangle deleted) is a state like any
+// other: the history keeps it without a file and raises no failure, and
+// steps back and redos bring each state back, the empty one too. A fill
+// adds nothing to an empty mesh or to one triangle, and records no step.
 TEST_F(EditHistory, AnEmptiedMeshIsAStateLikeAnyOther) {
   enum class Act { kDeleteAll, kDeleteNothing, kFill, kBrushSnapshot, kStepBack, kRedo };
   struct Step {
@@ -702,28 +708,25 @@ TEST_F(EditHistory, AnEmptiedMeshIsAStateLikeAnyOther) {
         {Act::kRedo, 1, 1},
         {Act::kStepBack, 0, 0},
         {Act::kRedo, 1, 1},
-        {Act::kFill, 2, 2},
-        {Act::kDeleteNothing, 3, 3},
-        {Act::kStepBack, 2, 2},
+        {Act::kFill, 1, 1},
+        {Act::kDeleteNothing, 2, 2},
         {Act::kStepBack, 1, 1},
         {Act::kStepBack, 0, 0},
         {Act::kRedo, 1, 1},
-        {Act::kRedo, 2, 2},
-        {Act::kRedo, 3, 3}}},
+        {Act::kRedo, 2, 2}}},
       {"one triangle with three equal corners, filled, deleted and brushed",
        OneDegenerateTriangle(),
-       {{Act::kFill, 1, 1},
-        {Act::kDeleteNothing, 2, 2},
+       {{Act::kFill, 0, 0},
+        {Act::kDeleteNothing, 1, 1},
+        {Act::kDeleteAll, 2, 2},
         {Act::kBrushSnapshot, 2, 3},
-        {Act::kFill, 3, 4},
-        {Act::kStepBack, 2, 3},
+        {Act::kFill, 2, 3},
         {Act::kStepBack, 2, 2},
         {Act::kStepBack, 1, 1},
         {Act::kStepBack, 0, 0},
         {Act::kRedo, 1, 1},
         {Act::kRedo, 2, 2},
-        {Act::kRedo, 2, 3},
-        {Act::kRedo, 3, 4}}},
+        {Act::kRedo, 2, 3}}},
   };
   for (const auto& sequence : sequences) {
     SCOPED_TRACE(sequence.name);
@@ -803,19 +806,58 @@ TEST_F(EditHistory, CommandsSetTheToolCellsAndNeedAMesh) {
   MeshNum = 1;
 }
 
-// Fill holes that adds nothing says so in the box of resource strings.
-TEST_F(EditHistory, FillHolesWithNoHoleShowsTheNotice) {
-  LoadSlot0(test_support::Icosphere(1));
-  FreeRenderBuffer(&renderBuffers[0]);
-  BuildRenderBuffer(pObj[0], &renderBuffers[0]);
-  CapturedStdout out;
-  ExecuteEditCommand(kFillHoles);
-  const std::string output = out.Take();
-  EXPECT_EQ(
-      LinesStartingWith(output, "[dialog] MessageBox | Notice | Fill hole size too small  | MB_OK"),
-      std::vector<std::string>(1, "[dialog] MessageBox | Notice | Fill hole size too small  | MB_OK | IDOK"));
-  EXPECT_EQ(historyIndex, 1);
-  ASSERT_NO_FATAL_FAILURE(ExpectSlot0Consistent());
+// Fill holes that adds nothing says so in the box of resource strings,
+// keeps every triangle and records no step: no snapshot, the counters and
+// the saved flag as they were, and a redo branch still there.
+TEST_F(EditHistory, FillThatChangesNothingRecordsNoStepAndKeepsTheMesh) {
+  MeshData oneTriangle{{{0, 0, 0}, {2, 0, 0}, {0, 2, 0}}, {{0, 1, 2}}};
+  const struct {
+    const char* name;
+    MeshData mesh;
+    bool redoBranch;  // an edit and a step back before the fill
+  } cases[] = {
+      {"one triangle", oneTriangle, false},
+      {"one triangle of three equal corners", OneDegenerateTriangle(), false},
+      {"a closed mesh", test_support::Icosphere(1), false},
+      {"a closed mesh after a step back", test_support::Icosphere(1), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearMeshHistoryFiles();
+    LoadSlot0(c.mesh);
+    BuildRenderBuffer(pObj[0], &renderBuffers[0]);
+    isMeshSaved = true;  // as opened
+    CapturedStdout out;
+    if (c.redoBranch) {
+      Delete({0});
+      ExecuteEditCommand(kStepBack);
+      isMeshSaved = true;
+    }
+    const MeshData shown = test_support::Contents(pObj[0]);
+    const int index = historyIndex, count = historyCount;
+    const bool undo = canUndo;
+    const std::set<fs::path> files = {fs::directory_iterator(HistoryFolder()), {}};
+    ExecuteEditCommand(kFillHoles);
+    const std::string output = out.Take();
+    EXPECT_EQ(LinesStartingWith(output, "[dialog] MessageBox | Notice | Fill hole size too small  | MB_OK"),
+              std::vector<std::string>(
+                  1, "[dialog] MessageBox | Notice | Fill hole size too small  | MB_OK | IDOK"));
+    ASSERT_NO_FATAL_FAILURE(ExpectSlot0Consistent());
+    EXPECT_EQ(Triangles(pObj[0]), static_cast<int>(shown.triangles.size()));
+    EXPECT_EQ(Vertices(pObj[0]), shown.vertices);
+    EXPECT_EQ(historyIndex, index);
+    EXPECT_EQ(historyCount, count);
+    EXPECT_EQ(canUndo, undo);
+    EXPECT_TRUE(isMeshSaved.load());
+    EXPECT_EQ((std::set<fs::path>{fs::directory_iterator(HistoryFolder()), {}}), files);
+    if (c.redoBranch) {
+      CapturedStdout redo;
+      RedoEditStep();
+      redo.Take();
+      EXPECT_EQ(historyIndex, 1);
+      EXPECT_EQ(Triangles(pObj[0]), static_cast<int>(shown.triangles.size()) - 1) << "the edit comes back";
+    }
+  }
 }
 
 }  // namespace

@@ -28,10 +28,13 @@ TARVEL3D_C bool OnEditDelTriangles(TriangleMesh** meshes, int i, char** selectio
 TARVEL3D_C unsigned char* ResetSelectLabel(TriangleMesh** meshes, int i, unsigned char** selections);
 
 // Closes every boundary loop of 3 to maxLoopVertices vertices with a patch of
-// about the hole's mean edge length, then removes abnormal triangles and
-// isolated vertices and compacts the mesh (always, even when nothing was
-// filled; the mesh loses its texture coordinates and boundary labels and
-// gets fresh normals). True when at least one triangle was added.
+// about the hole's mean edge length (a patch that would only repeat triangles
+// of the mesh is not added), then removes the abnormal patch triangles and
+// isolated vertices and compacts the mesh (it loses its texture coordinates
+// and boundary labels and gets fresh normals). No triangle the mesh had is
+// removed. True when at least one patch triangle stays; false leaves the
+// triangles, vertices and their attributes as they were (normals are made
+// afresh).
 TARVEL3D_C bool KZE_ObjectFillHole(TriangleMesh* mesh, int maxLoopVertices);
 
 // One area-weighted averaging pass over the interior vertices (those whose

@@ -1,5 +1,6 @@
 #include "mesh/edits/abnormal_triangles.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "guarded_call.h"
@@ -54,11 +55,11 @@ Neighbourhood Survey(const Index3i* tris, const Index3i& t, const int* neighbour
 
 }  // namespace
 
-int FindAbnormalTriangles(TriangleMesh* mesh, unsigned tests, int* out) {
+int FindAbnormalTriangles(TriangleMesh* mesh, unsigned tests, int* out, int firstTriangle) {
   int triangleCount = 0;
   mesh->GetTriangleBuffer(&triangleCount);
   int flagged = 0;
-  for (int t = 0; t < triangleCount; ++t) {
+  for (int t = std::max(firstTriangle, 0); t < triangleCount; ++t) {
     int count = 0;
     // The query may rebuild the adjacency table, so the arrays are fetched
     // after it.
@@ -90,22 +91,17 @@ int MarkAbnormalTriangles(TriangleMesh* mesh, unsigned char* marks) {
   return count;
 }
 
-int DeleteAbnormalTriangles(TriangleMesh* mesh) {
+int DeleteAbnormalTriangles(TriangleMesh* mesh, int firstTriangle) {
   int triangleCount = 0;
   mesh->GetTriangleBuffer(&triangleCount);
-  std::vector<unsigned char> marks;
+  std::vector<int> flagged;
   const bool made = ulvo::GuardedCall("DeleteAbnormalTriangles", false, [&] {
-    marks.assign(triangleCount > 0 ? triangleCount : 0, 0);
+    flagged.resize(std::max(triangleCount - std::max(firstTriangle, 0), 0));
     return true;
   });
   if (!made) return -1;
-  const int count = MarkAbnormalTriangles(mesh, marks.data());
+  const int count = FindAbnormalTriangles(mesh, kAllAbnormalTests, flagged.data(), firstTriangle);
   if (count <= 0) return count;
-  std::vector<int> flagged;
-  flagged.reserve(count);
-  for (int t = 0; t < triangleCount; ++t) {
-    if (marks[t] != 0) flagged.push_back(t);
-  }
   mesh->DeleteTriangles(flagged.data(), count);
   mesh->RemoveIsolatedPoints();
   return count;

@@ -15,15 +15,17 @@ enum AbnormalTriangleTest : unsigned {
 
 // Writes the indices of the triangles flagged by the enabled tests to out in
 // ascending order (each once, by the first test that flags it) and returns
-// how many; out must hold one entry per triangle.
-int FindAbnormalTriangles(TriangleMesh* mesh, unsigned tests, int* out);
+// how many; out must hold one entry per triangle. Only the triangles from
+// firstTriangle on are tested (their neighbours may be any).
+int FindAbnormalTriangles(TriangleMesh* mesh, unsigned tests, int* out, int firstTriangle = 0);
 
 // Runs all tests and sets marks[t] = 1 for every flagged triangle, leaving
 // the other entries untouched; returns the count, or -1 (with a log line)
 // when its index list cannot be allocated.
 int MarkAbnormalTriangles(TriangleMesh* mesh, unsigned char* marks);
 
-// Marks the abnormal triangles, deletes them and removes the vertices no
-// triangle uses any more; returns the number deleted (-1 as
-// MarkAbnormalTriangles, with nothing deleted).
-int DeleteAbnormalTriangles(TriangleMesh* mesh);
+// Deletes the abnormal triangles from firstTriangle on (those a caller has
+// just added: the triangles before it stay, flagged or not) and removes the
+// vertices no triangle uses any more; returns the number deleted (-1, with
+// a log line and nothing deleted, when its list cannot be allocated).
+int DeleteAbnormalTriangles(TriangleMesh* mesh, int firstTriangle);

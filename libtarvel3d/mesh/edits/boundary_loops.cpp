@@ -3,6 +3,14 @@
 #include <algorithm>
 #include <vector>
 
+namespace {
+
+uint64_t EdgeKey(int from, int to) {
+  return uint64_t{static_cast<uint32_t>(from)} << 32 | static_cast<uint32_t>(to);
+}
+
+}  // namespace
+
 int BoundaryLoopTracer::NextBoundaryVertex(int v) {
   int count = 0;
   // The triangle list lives in the caller-side result buffer; the edge
@@ -23,7 +31,10 @@ int BoundaryLoopTracer::NextBoundaryVertex(int v) {
       next = t.a;
       edge = 3;
     }
-    if (mesh_->GetNeighborTriangle(fan[k], edge) < 0) return next;
+    if (mesh_->GetNeighborTriangle(fan[k], edge) < 0 &&
+        (givenUpEdges_.empty() || givenUpEdges_.count(EdgeKey(v, next)) == 0)) {
+      return next;
+    }
   }
   return -1;
 }
@@ -92,7 +103,11 @@ bool BoundaryLoopTracer::TraceFillable(int start, int maxLoopVertices, std::vect
 
 void BoundaryLoopTracer::GiveUp(const std::vector<int>& loop) {
   GrowScratch();
-  for (int w : loop) unfillableEpoch_[w] = epoch_;
+  const size_t m = loop.size();
+  for (size_t k = 0; k < m; ++k) givenUpEdges_.insert(EdgeKey(loop[k], loop[(k + 1) % m]));
+  for (int w : loop) {
+    if (NextBoundaryVertex(w) < 0) unfillableEpoch_[w] = epoch_;
+  }
 }
 
 bool TraceBoundaryLoop(TriangleMesh* mesh, std::vector<int>* loop) {

@@ -2,6 +2,8 @@
 
 // Tracing of the boundary loops that hole filling closes. Internal to the
 // library.
+#include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "tarvel3d/triangle_mesh.h"
@@ -25,8 +27,10 @@ class BoundaryLoopTracer {
   // loop of 3 to maxLoopVertices vertices, or reaches a vertex known to.
   bool TraceFillable(int start, int maxLoopVertices, std::vector<int>* loop);
 
-  // A hole on this loop was given up: its vertices need not start another
-  // walk until the triangles change.
+  // A hole on this loop was given up: walks no longer take its edges, so
+  // a loop that touches it at a vertex (a lone triangle in a hole, pinched
+  // to its rim) is still traced; its vertices that have no other way on
+  // need not start another walk until the triangles change.
   void GiveUp(const std::vector<int>& loop);
 
   // The mesh's triangles changed: what was known about walks is void.
@@ -37,11 +41,13 @@ class BoundaryLoopTracer {
   // Extends path until it closes; loopStart receives the index in path at
   // which the closed loop begins.
   Walk Extend(std::vector<int>* path, int* loopStart, bool useMemo);
+  // The end of the first boundary edge from v that is not given up, or -1.
   int NextBoundaryVertex(int v);
   void GrowScratch();
 
   TriangleMesh* mesh_;
-  std::vector<int> position_;         // index in the current path, or -1
-  std::vector<int> unfillableEpoch_;  // == epoch_: leads to no fillable loop
+  std::unordered_set<uint64_t> givenUpEdges_;  // directed edges, see EdgeKey
+  std::vector<int> position_;                  // index in the current path, or -1
+  std::vector<int> unfillableEpoch_;           // == epoch_: leads to no fillable loop
   int epoch_ = 1;
 };

@@ -124,10 +124,16 @@ int FillBoundaryLoops(TriangleMesh* mesh, int maxLoopVertices) {
 bool KZE_ObjectFillHole(TriangleMesh* mesh, int maxLoopVertices) {
   if (mesh == nullptr) return false;
   return ulvo::GuardedCall("KZE_ObjectFillHole", false, [&] {
-    const bool filled = FillBoundaryLoops(mesh, maxLoopVertices) != 0;
-    // Cleaned and compacted even when nothing was filled.
-    DeleteAbnormalTriangles(mesh);
+    int triangleCount = 0;
+    mesh->GetTriangleBuffer(&triangleCount);
+    const int added = FillBoundaryLoops(mesh, maxLoopVertices);
+    // A fill only adds: the clean-up looks at the patches alone, so no
+    // triangle the mesh had is ever taken, and a fill that keeps no patch
+    // leaves the mesh as it was (no rebuild drops its texture coordinates).
+    if (added == 0) return false;
+    const int deleted = DeleteAbnormalTriangles(mesh, triangleCount);
+    if (deleted == added) return false;
     RebuildMeshContext(&mesh);
-    return filled;
+    return true;
   });
 }

@@ -306,6 +306,29 @@ class HoleSplitter {
   std::vector<ColorRGB> newColors_;
 };
 
+// Whether every triangle of patch has the corners of a triangle the mesh
+// already has, in either orientation. Such a patch closes no hole: its loop
+// is the border of those very triangles (a lone triangle's loop is itself),
+// and the clean-up after filling would delete the patch and the triangles
+// it repeats together.
+bool RepeatsMeshTriangles(TriangleMesh* mesh, const std::vector<Index3i>& patch) {
+  const auto sorted = [](const Index3i& t) {
+    std::array<int32_t, 3> corners = {t.a, t.b, t.c};
+    std::sort(corners.begin(), corners.end());
+    return corners;
+  };
+  for (const Index3i& t : patch) {
+    int count = 0;
+    const int* fan = mesh->GetTriangles(t.a, &count);
+    const Index3i* tris = mesh->GetTriangleBuffer(nullptr);
+    const auto corners = sorted(t);
+    bool repeated = false;
+    for (int k = 0; k < count && !repeated; ++k) repeated = sorted(tris[fan[k]]) == corners;
+    if (!repeated) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 HoleFillLimits DefaultHoleFillLimits(int m) {
@@ -326,6 +349,12 @@ HoleTriangulation TriangulateHoleLoop(TriangleMesh* mesh, const int* loop, int m
   try {
     HoleSplitter splitter(mesh, subdivide, limits);
     done = splitter.Run(loop, m);
+    int vertexCount = 0;
+    mesh->GetVertexBuffer(&vertexCount);
+    // A patch with inserted points has triangles no mesh triangle can repeat.
+    if (done && vertexCount == result.firstNewVertex && RepeatsMeshTriangles(mesh, splitter.triangles())) {
+      done = false;
+    }
     if (done) {
       const std::vector<Index3i>& triangles = splitter.triangles();
       TableCarry carry(mesh);

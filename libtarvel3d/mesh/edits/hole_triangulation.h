@@ -12,7 +12,8 @@ constexpr int kSplitCandidateCapacity = 100;
 // Triangulates one loop of m vertices by recursive splitting along ranked
 // diagonals, inserting vertices on long diagonals when subdivide is set.
 // Returns the number of triangles appended; 0 when the hole was given up
-// (then no triangle and no vertex of it stays in the mesh).
+// (then no triangle and no vertex of it stays in the mesh), also when every
+// triangle of its patch would repeat the corners of a triangle the mesh has.
 int FillHoleLoop(TriangleMesh* mesh, const int* loop, int m, bool subdivide);
 
 // What one triangulated hole left in the mesh.

@@ -177,7 +177,10 @@ TEST(DeleteAbnormalTriangles, RemovesFlaggedTrianglesAndTheirLoneVertices) {
   data.vertices.push_back({0.1f, 0, 0});
   data.triangles.push_back({lone, lone, lone + 1});  // degenerate, its vertices used nowhere else
   auto mesh = MakeMesh(data);
-  EXPECT_EQ(DeleteAbnormalTriangles(mesh.get()), 1);
+  // Only the triangles from the first one given on are looked at.
+  EXPECT_EQ(DeleteAbnormalTriangles(mesh.get(), clean + 1), 0);
+  EXPECT_EQ(test_support::Contents(mesh.get()).triangles.size(), size_t(clean + 1));
+  EXPECT_EQ(DeleteAbnormalTriangles(mesh.get(), clean), 1);
   const MeshData after = test_support::Contents(mesh.get());
   EXPECT_EQ(after.triangles.size(), size_t(clean));
   EXPECT_EQ(after.vertices.size(), size_t(lone));

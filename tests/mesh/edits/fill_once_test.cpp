@@ -1,6 +1,8 @@
 // Holes punched at random into closed meshes (overlapping, touching,
 // pinched, with islands left inside): one fill command closes them all, so a
-// second one finds nothing left to do. On unevenly meshed surfaces a patch
+// second one finds nothing left to do. An island of one triangle stays as it
+// is, with its own border: no fill removes a triangle, and its patch would
+// only repeat it. On unevenly meshed surfaces a patch
 // could split along a diagonal whose ends already shared an edge; the
 // clean-up then deleted the triangles at that edge and left holes open.
 #include <gtest/gtest.h>
@@ -61,13 +63,17 @@ TEST_P(PunchedClosedMeshes, OneFillClosesEveryHoleAndASecondChangesNothing) {
   ASSERT_EQ(test_support::CountEdges(punched).boundaryEdges, 0);
   test_support::PunchHolesAtRandomVertices(&punched, kHoles, kHoleRadiusOfDiagonal, GetParam().seed);
   ASSERT_GT(test_support::CountEdges(punched).boundaryEdges, 0);
+  const int loneTriangles = test_support::CountEdges(punched).loneTriangles;
   auto mesh = MakeMesh(punched);
   mesh->GenerateNormal();
 
   EXPECT_TRUE(KZE_ObjectFillHole(mesh.get(), kMaxLoopVertices));
   const MeshData once = Contents(mesh.get());
   const test_support::EdgeCensus census = test_support::CountEdges(once);
-  EXPECT_EQ(census.boundaryEdges, 0);
+  // A lone triangle pinched to a hole's rim may be taken into that hole's
+  // loop and bordered by its patch.
+  EXPECT_LE(census.loneTriangles, loneTriangles);
+  EXPECT_EQ(census.boundaryEdges, 3 * census.loneTriangles);
   EXPECT_EQ(census.nonManifoldEdges, 0);
   EXPECT_EQ(census.repeatedDirected, 0);
   EXPECT_EQ(census.degenerate, 0);

@@ -226,19 +226,6 @@ TEST(KZE_ObjectFillHole, LeavesLoopsLongerThanTheLimitOpen) {
   EXPECT_EQ(test_support::CountEdges(Contents(mesh.get())).boundaryEdges, 0);
 }
 
-TEST(KZE_ObjectFillHole, ClosedMeshIsNotFilledButStillCleanedAndRebuilt) {
-  MeshData sphere = test_support::Icosphere(2);
-  const size_t clean = sphere.triangles.size();
-  sphere.triangles.push_back(sphere.triangles[0]);  // a duplicate to clean away (with its neighbours)
-  auto mesh = MakeMesh(sphere);
-  ASSERT_NE(mesh->NewTexcoordBuffer(), nullptr);
-  EXPECT_FALSE(KZE_ObjectFillHole(mesh.get(), 100000));
-  EXPECT_LT(Contents(mesh.get()).triangles.size(), clean);
-  EXPECT_EQ(mesh->GetTexcoordBuffer(), nullptr);
-  EXPECT_EQ(mesh->GetBoundaryBuffer(), nullptr);
-  EXPECT_NE(mesh->GetNormalBuffer(), nullptr);
-}
-
 TEST(KZE_ObjectFillHole, NullMeshIsRefused) { EXPECT_FALSE(KZE_ObjectFillHole(nullptr, 100)); }
 
 // A scanned-looking object with holes of 3 to 15 mm punched into it.

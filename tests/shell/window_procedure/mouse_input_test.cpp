@@ -20,6 +20,7 @@
 #include "shell/gui_resources.h"
 #include "shell/smooth_slider.h"
 #include "shell/startup.h"
+#include "support/allocation_failure.h"
 #include "support/mesh_shapes.h"
 #include "tarvel3d.h"
 #include "workspace_recorder.h"
@@ -299,17 +300,90 @@ TEST(BrushSmoothing, TheReleaseSmoothsOnlyTheBrushedArea) {
   }
 }
 
+// The brush as the Smooth popup leaves it, the knob at knobOffset, and one
+// unmarked selection byte per triangle of slot 0.
+void ChooseBrush(WorkspaceRecorder& recorder, int triangles, int knobOffset) {
+  recorder.selection.assign(triangles, 0);
+  editHover.Add("scroll_bar.png");
+  editMode = kEditModeBrush;
+  smoothSlider.knobOffset = knobOffset;
+}
+
 TEST(BrushSmoothing, AStrokeThatMarkedNothingWritesNoSnapshot) {
   WorkspaceRecorder recorder;
   SlotZeroMesh slot(test_support::Grid(2, 2));
-  recorder.selection.assign(8, 0);
-  editHover.Add("scroll_bar.png");
-  editMode = kEditModeBrush;
-  smoothSlider.knobOffset = 50;
+  ChooseBrush(recorder, 8, 50);
   Press(500, 500);  // the fake brush hits nothing there
   Release(500, 500);
   EXPECT_EQ(recorder.Take(),
             (Calls{"brushSelect 500 500 " + std::to_string(Editor.PenSize) + " front 1 pick"}));
+}
+
+// Records the text of every message box.
+class BoxRecorder : public platform::DialogService {
+ public:
+  explicit BoxRecorder(std::vector<std::string>* texts) : texts_(texts) {}
+  int MessageBox(const std::string& text, const std::string&, UINT) override {
+    texts_->push_back(text);
+    return IDOK;
+  }
+  std::string OpenFile(platform::FileDialogRequest&) override { return {}; }
+  std::string SaveFile(platform::FileDialogRequest&) override { return {}; }
+  unsigned PopupMenu(const std::vector<platform::MenuItem>&) override { return 0; }
+
+ private:
+  std::vector<std::string>* texts_;
+};
+
+// A stroke whose smoothing finds no memory for its work stops with the
+// program still running: the mesh as it was, the marks cleared, and a box
+// that says why. Without memory for the area's mask nothing is recorded;
+// without memory for a pass the snapshot before it stays.
+TEST(BrushSmoothing, AStrokeWithoutMemoryToSmoothKeepsTheMeshAndSaysWhy) {
+  const struct {
+    const char* name;
+    std::size_t refusedBytes;
+    Calls calls;
+  } cases[] = {
+      // 90,601 vertices and 180,000 triangles: the mask takes a byte per
+      // vertex, a pass four per triangle.
+      {"no memory for the mask", 64 * 1024, {}},
+      {"no memory for a pass", 256 * 1024, {"recordMeshHistory slot0"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorkspaceRecorder recorder;
+    SlotZeroMesh slot(test_support::Grid(300, 300));
+    ChooseBrush(recorder, 180000, 50);
+    std::vector<std::string> boxes;
+    platform::InstallDialogService(std::make_unique<BoxRecorder>(&boxes));
+    const test_support::MeshData before = test_support::Contents(slot.get());
+    KeyDown(VK_CONTROL);
+    Press(1, 0);
+    MoveTo(2, 0);
+    ASSERT_NE(std::count(recorder.selection.begin(), recorder.selection.end(), 1), 0);
+    {
+      ThrowOnLargeAllocations refuse(c.refusedBytes);
+      Release(2, 0);
+    }
+    KeyUp(VK_CONTROL);
+    platform::InstallDialogService(nullptr);
+
+    Calls calls = recorder.Take();
+    calls.erase(std::remove_if(calls.begin(), calls.end(),
+                               [](const std::string& call) { return call.rfind("brushSelect", 0) == 0; }),
+                calls.end());
+    EXPECT_EQ(calls, c.calls);
+    const test_support::MeshData after = test_support::Contents(slot.get());
+    ASSERT_EQ(after.vertices.size(), before.vertices.size());
+    EXPECT_TRUE(std::equal(
+        after.vertices.begin(), after.vertices.end(), before.vertices.begin(),
+        [](const Point3f& a, const Point3f& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }));
+    EXPECT_TRUE(
+        std::all_of(recorder.selection.begin(), recorder.selection.end(), [](auto b) { return b == 0; }));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("not enough memory"), std::string::npos) << boxes[0];
+  }
 }
 
 TEST(Split, ADragSelectsTheRectangleAndCtrlKeepsTheEarlierSelection) {

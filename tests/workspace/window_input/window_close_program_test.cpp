@@ -89,8 +89,10 @@ TEST(WindowCloseProgram, AsksBeforeAScanOrAnUnsavedMeshIsLost) {
   EXPECT_GT(fs::file_size(saved), 1000u);
 
   // Another edit, and OK: the program ends with status 0, the history goes.
+  // (A second fill would find no hole left and change nothing; a delete is
+  // an edit even with nothing selected.)
   const int edits = CountOf(p.Log(), kHistoryLog);
-  ASSERT_TRUE(p.MoveTo({p.Width() / 2, p.Height() / 2}) && p.Key("f"));
+  ASSERT_TRUE(p.MoveTo({p.Width() / 2, p.Height() / 2}) && p.Key("Delete"));
   ASSERT_TRUE(p.WaitForLog("second_edit", kHistoryLog, edits + 1, kPageBound));
   const ProgramOutcome outcome = p.Close(kCloseBound);
   EXPECT_TRUE(outcome.finished) << Describe(outcome);
