@@ -39,7 +39,8 @@ class ProgramStateGuard {
  public:
   ProgramStateGuard() { ResetRunCells(); }
   ~ProgramStateGuard() {
-    // iWidth and iHeight follow the window, which keeps the size it has.
+    // iWidth and iHeight follow the window, which keeps the size it has
+    // (as mousePosition follows the pointer: neither is put back).
     const int width = iWidth, height = iHeight;
     saved_.Restore();
     view_.reset();
@@ -59,7 +60,6 @@ class ProgramStateGuard {
     emptySnapshotNames.clear();
     editMode = kEditModeAfterDrag;
     activeTool = -1;
-    mousePosition.store(PointF{});
     dragPosition = PointF{};
     dragStart = dragEnd = releasePoint = PixelPoint{};
     clickPending = false;
@@ -93,7 +93,6 @@ class ProgramStateGuard {
           emptySnapshotNames_(emptySnapshotNames),
           editMode_(editMode),
           activeTool_(activeTool),
-          mousePosition_(mousePosition.load()),
           dragPosition_(dragPosition),
           dragStart_(dragStart),
           dragEnd_(dragEnd),
@@ -147,7 +146,6 @@ class ProgramStateGuard {
       emptySnapshotNames = emptySnapshotNames_;
       editMode = editMode_;
       activeTool = activeTool_;
-      mousePosition.store(mousePosition_);
       dragPosition = dragPosition_;
       dragStart = dragStart_;
       dragEnd = dragEnd_;
@@ -201,7 +199,7 @@ class ProgramStateGuard {
     bool canUndo_, historyWriteFailureTold_;
     std::set<std::string> emptySnapshotNames_;
     int editMode_, activeTool_;
-    PointF mousePosition_, dragPosition_;
+    PointF dragPosition_;
     PixelPoint dragStart_, dragEnd_, releasePoint_;
     bool clickPending_, pressAwaitingFrame_, releaseAwaitingFrame_, leftDown_, ctrlDown_, altDown_, panMode_;
     bool recordFrameRequested_, isMeshSaved_;
