@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "platform/display.h"
 #include "platform/embedded_resources.h"
 #include "platform/process.h"
+#include "platform/process_lock.h"
 #include "platform/spawn_service.h"
 #include "platform/window.h"
 #include "shell_services.h"
@@ -45,6 +47,9 @@ constexpr int kStartupFailureStatus = 1;
 constexpr int kWindowTitleId = 200;
 constexpr std::size_t kWindowTitleChars = 100;
 constexpr int kFontLists = 96;
+// Held by the program that runs in the work folder, in its configuration
+// folder.
+constexpr const char* kWorkFolderLockFile = "Config_files/tarvel3d.lock";
 
 // The window and its context (main thread); KillGLWindow releases them.
 std::unique_ptr<platform::Window> window;
@@ -111,11 +116,30 @@ void InstallDialogs() {
 }
 
 int RunApplication(int, char**) {
+  ClaimWorkFolder();
   ProbeCamera();
   InitAppConfig();
   InstallPageActions();
   CreateMainWindow();
   return RunMessageLoop();
+}
+
+void ClaimWorkFolder() {
+  // The work folder is the current directory, so the relative path names
+  // the file in it.
+  std::string problem;
+  const platform::ProcessLock lock = platform::LockForProcessLifetime(kWorkFolderLockFile, &problem);
+  if (lock == platform::ProcessLock::kHeldElsewhere) {
+    std::error_code error;
+    const std::string folder = std::filesystem::current_path(error).string();
+    platform::MessageBox(startup_texts::kAlreadyRunsIn + folder + startup_texts::kAlreadyRunsAdvice,
+                         startup_texts::kAlreadyRunsCaption, MB_OK | MB_ICONEXCLAMATION);
+    TerminateSelf(kStartupFailureStatus);
+  } else if (lock == platform::ProcessLock::kUnavailable) {
+    // A folder that cannot hold the lock (no configuration folder, a file
+    // system without locks) keeps working as before, unguarded.
+    std::cout << startup_texts::kNoWorkFolderLock << problem << std::endl;
+  }
 }
 
 void ProbeCamera() {

@@ -25,6 +25,12 @@ void InstallDialogs();
 // (the wParam of WM_QUIT).
 int RunApplication(int argc, char** argv);
 
+// The first start-up step: the program claims its work folder (the current
+// directory) for as long as it runs, before anything there is read,
+// cleaned or written. Another program holding it: a box that names the
+// folder, and the process ends with status 1, having touched nothing. A
+// folder where no lock can be taken is logged and used unguarded.
+void ClaimWorkFolder();
 // Start-up steps 1-3: the text table and the camera probe. A missing camera,
 // or a camera.json that cannot be read (the reason added to the text), shows
 // the camera-missing box and ends the process with status 1.

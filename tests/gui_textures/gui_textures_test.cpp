@@ -20,6 +20,7 @@
 #include "platform/window.h"
 #include "shell/startup.h"
 #include "support/gui_harness.h"
+#include "support/program_state_guard.h"
 #include "ui_text_table.h"
 
 namespace {
@@ -58,9 +59,10 @@ void StartGui() {
   ASSERT_TRUE(platform::MainWindow()->MakeCurrent());
 }
 
-class GuiResources : public ::testing::Test {
+class GuiResources : public ProgramStateTest {
  protected:
-  void SetUp() override { StartGui(); }
+  static void SetUpTestSuite() { StartGui(); }
+  void SetUp() override { ASSERT_TRUE(platform::MainWindow()->MakeCurrent()); }
 };
 using GuiLanguage = GuiResources;
 using EmbeddedPictures = GuiResources;

@@ -196,6 +196,8 @@ std::string Key(unsigned message, unsigned key) {
 }
 
 void PageButtonTest::SetUp() {
+  // Tests call SetUp again between their cases.
+  ProgramStateGuard::ResetRunCells();
   MakePagesOnce();
   pageWorld = PageWorld{};
   pageActions = Recorder();
@@ -215,7 +217,6 @@ void PageButtonTest::SetUp() {
   remindDialogShown = false;
   guideSubPage = 0;
   currentPage = 0;
-  clickPending = false;
   Editor = EditorSettings{};
   iWidth = kW;
   iHeight = kH;
@@ -225,12 +226,7 @@ void PageButtonTest::SetUp() {
   resolutionName = "1280x720";
   remindScanImage.width = 601;
   remindScanImage.height = 301;
-  editMode = -2;
-  activeTool = -1;
-  historyIndex = historyCount = 0;
-  canUndo = false;
   isMeshSaved = true;
-  dragPosition = {};
   imagePackEn["scroll_bar.png"].width = 341;
   PlaceSmoothSlider(smoothSlider, 341, 0);
   for (int i = 0; i < 9; ++i) CameraRotate[i] = 0;

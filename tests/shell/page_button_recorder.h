@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "drawing_2d.h"
+#include "support/program_state_guard.h"
 
 constexpr int kBoxFails = -1;
 
@@ -31,7 +32,7 @@ extern PageWorld pageWorld;
 // halves show truncation), H = 900, t = H/2 + H/4 = 675.
 constexpr int kW = 1590, kH = 900, kT = 675;
 
-class PageButtonTest : public testing::Test {
+class PageButtonTest : public ProgramStateTest {
  protected:
   // Every cell to its rest value, the recorder installed, the log empty.
   void SetUp() override;

@@ -6,11 +6,12 @@
 #include <string>
 
 #include "drawing_2d.h"
+#include "support/program_state_guard.h"
 
 // The program's window from the GUI harness with its OpenGL context current;
 // the tests draw into its bottom-left 320 x 240 pixels and read the back
 // buffer. Needs a display (the tests carry the gui label).
-class GlDrawingTest : public testing::Test {
+class GlDrawingTest : public ProgramStateTest {
  public:
   static constexpr int kWidth = 320;
   static constexpr int kHeight = 240;

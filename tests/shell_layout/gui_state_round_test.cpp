@@ -9,6 +9,7 @@
 #include "fixed_hover.h"
 #include "gui_page_maps.h"
 #include "gui_resources.h"
+#include "support/program_state_guard.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ constexpr int kRemindColumns = 660, kRemindRows = 240;
 
 // The page maps' key sets as start-up makes them, and a remind image of the
 // pack's size; every cell zeroed before each test.
-class GuiStateRound : public testing::Test {
+class GuiStateRound : public ProgramStateTest {
  protected:
   static void SetUpTestSuite() {
     AddButtonStateKeys();

@@ -12,17 +12,21 @@
 #include "gui_state_round.h"
 #include "input_state.h"
 #include "support/gui_state_rounds.h"
+#include "support/program_state_guard.h"
 #include "window_size.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Each test starts with the cells the thread reads at their start values.
+class GuiStateThread : public ProgramStateTest {};
+
 // The real thread for a second while this thread plays the main thread:
 // it moves the mouse, presses, switches pages and popups, resizes, and reads
 // every kind of cell the thread writes. Under ThreadSanitizer (label tsan)
 // any unsynchronised access fails the run.
-TEST(GuiStateThread, RunsBesideTheMainThreadWithoutRaces) {
+TEST_F(GuiStateThread, RunsBesideTheMainThreadWithoutRaces) {
   AddButtonStateKeys();
   AddGuidePageKeys();
   AddIndexPageKeys();
@@ -68,7 +72,7 @@ TEST(GuiStateThread, RunsBesideTheMainThreadWithoutRaces) {
 // calling thread, at the press position, and the click published with it.
 // Let go, the thread's rounds keep the edit page's buttons as the press left
 // them while the click is pending.
-TEST(GuiStateThread, APressIsHitTestedAtOnceWhileRoundsAreHeldBack) {
+TEST_F(GuiStateThread, APressIsHitTestedAtOnceWhileRoundsAreHeldBack) {
   AddButtonStateKeys();
   AddGuidePageKeys();
   AddIndexPageKeys();

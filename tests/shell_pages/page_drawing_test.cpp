@@ -29,6 +29,7 @@
 #include "preview_cells.h"
 #include "startup.h"
 #include "support/gui_harness.h"
+#include "support/program_state_guard.h"
 #include "tarvel3d.h"
 
 namespace {
@@ -48,7 +49,7 @@ Texel TexelAt(const TextureImage& image, int x, int y) {
   return {p[2], p[1], p[0], p[3]};
 }
 
-class PageDrawing : public testing::Test {
+class PageDrawing : public ProgramStateTest {
  protected:
   static void SetUpTestSuite() {
     ASSERT_TRUE(gui_harness::Start([] {
@@ -68,7 +69,6 @@ class PageDrawing : public testing::Test {
     Show(1);
     guideSubPage = 0;
     remindDialogShown = false;
-    deviceFrameWidth = 0;
     for (const std::string& key : buttonStates.Keys()) WriteButtonState(key, 0);
     Language(0);
   }

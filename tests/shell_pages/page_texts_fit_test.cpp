@@ -33,6 +33,7 @@
 #include "preview_cells.h"
 #include "startup.h"
 #include "support/gui_harness.h"
+#include "support/program_state_guard.h"
 #include "tarvel3d.h"
 
 namespace {
@@ -222,7 +223,7 @@ struct Scene {
   std::function<void()> setUp;
 };
 
-class PageTextsFit : public testing::Test {
+class PageTextsFit : public ProgramStateTest {
  protected:
   static void SetUpTestSuite() {
     ASSERT_TRUE(gui_harness::Start([] {

@@ -10,7 +10,7 @@
 #include "shell/mesh_slots.h"
 #include "support/mesh_builder.h"
 #include "support/mesh_shapes.h"
-#include "support/view_state_guard.h"
+#include "support/workspace_state_guard.h"
 #include "tarvel3d.h"
 #include "view_states.h"
 #include "workspace/render_buffer.h"
@@ -21,7 +21,7 @@ using test_support::MeshData;
 
 // A 60 x 40 grid of 5 mm squares over the middle of every view, in slot 0,
 // and a smaller tilted grid in slot 1.
-class SplitRectangle : public testing::Test {
+class SplitRectangle : public WorkspaceStateTest {
  protected:
   void SetUp() override {
     MeshData a = test_support::Grid(60, 40);
@@ -57,7 +57,6 @@ class SplitRectangle : public testing::Test {
       for (int gy = std::min(p1.y, p2.y) + 10; gy < std::max(p1.y, p2.y); gy += 15)
         BrushSelect(gx, gy, 10, pObj, renderBuffers, MeshNum, &SelectNode, &SelectTri, true, 1);
   }
-  ViewStateGuard view_;
   std::vector<MeshData> data_;
 };
 

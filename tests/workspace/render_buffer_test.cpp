@@ -17,7 +17,7 @@
 #include "support/mesh_builder.h"
 #include "support/mesh_shapes.h"
 #include "support/temp_folder.h"
-#include "support/view_state_guard.h"
+#include "support/workspace_state_guard.h"
 #include "tarvel3d.h"
 #include "workspace/workspace_install.h"
 
@@ -223,7 +223,7 @@ TEST(RenderBuffer, AMeshThatCannotBeDrawnIsRefusedWithTheReason) {
 }
 
 // Slots filled with meshes of their own and the comparison's two lent meshes.
-class MeshSlots : public testing::Test {
+class MeshSlots : public WorkspaceStateTest {
  protected:
   void SetUp() override {
     InstallWorkspaceOperations();
@@ -245,7 +245,6 @@ class MeshSlots : public testing::Test {
     ASSERT_TRUE(ExportFile(path.c_str(), mesh.get(), kExportPlyAscii));
     ASSERT_TRUE(comparison.loadRefMesh(path.c_str()));
   }
-  ViewStateGuard view_;
   test_support::TempFolder folder_;
 };
 

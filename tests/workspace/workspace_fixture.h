@@ -2,9 +2,9 @@
 
 // A scratch installation for the workspace's commands: work and
 // configuration folders in a temporary folder (with the history folder),
-// empty mesh slots, cleared history counters and tool cells, and the
-// scripted dialogs answering from a list the test gives. Everything goes
-// back when the test ends.
+// empty mesh slots, the program's run cells at their start values (history,
+// tools, input) and the scripted dialogs answering from a list the test
+// gives. Everything goes back when the test ends.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -20,24 +20,17 @@
 #include "shell/startup.h"
 #include "support/mesh_builder.h"
 #include "support/temp_folder.h"
-#include "support/view_state_guard.h"
+#include "support/workspace_state_guard.h"
 #include "tarvel3d.h"
 
-class WorkspaceTest : public testing::Test {
+class WorkspaceTest : public WorkspaceStateTest {
  protected:
   void SetUp() override {
-    std::snprintf(savedWork_, sizeof(savedWork_), "%s", workFolder);
-    std::snprintf(savedConfig_, sizeof(savedConfig_), "%s", configFolder);
     std::snprintf(workFolder, sizeof(workFolder), "%s", folder_.Path().c_str());
     std::snprintf(configFolder, sizeof(configFolder), "%s", (folder_.Path() / "Config_files").c_str());
     std::filesystem::create_directories(HistoryFolder());
     for (TriangleMesh*& mesh : pObj) mesh = nullptr;
     MeshNum = 0;
-    historyIndex = historyCount = 0;
-    canUndo = false;
-    isMeshSaved = false;
-    editMode = -2;
-    activeTool = -1;
     Answer({});
   }
 
@@ -47,8 +40,6 @@ class WorkspaceTest : public testing::Test {
       mesh = nullptr;
     }
     platform::InstallDialogService(nullptr);
-    std::snprintf(workFolder, sizeof(workFolder), "%s", savedWork_);
-    std::snprintf(configFolder, sizeof(configFolder), "%s", savedConfig_);
   }
 
   // The scripted dialogs answer with lines, in order.
@@ -76,11 +67,6 @@ class WorkspaceTest : public testing::Test {
   }
 
   test_support::TempFolder folder_;
-
- private:
-  ViewStateGuard viewState_;
-  char savedWork_[512] = {};
-  char savedConfig_[512] = {};
 };
 
 // Captures stdout while it lives; a failed assertion that leaves the test

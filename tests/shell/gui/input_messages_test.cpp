@@ -11,13 +11,14 @@
 
 #include "platform/messages.h"
 #include "support/gui_harness.h"
+#include "support/program_state_guard.h"
 
 namespace {
 
-class InputMessages : public testing::Test {
+class InputMessages : public ProgramStateTest {
  protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(gui_harness::Start()); }
   void SetUp() override {
-    ASSERT_TRUE(gui_harness::Start());
     gui_harness::Drain();
     gui_harness::TakeMessages();
   }

@@ -14,23 +14,21 @@
 #include "support/gui_harness.h"
 #include "support/mesh_builder.h"
 #include "support/mesh_shapes.h"
-#include "support/view_state_guard.h"
+#include "support/program_state_guard.h"
 #include "tarvel3d.h"
 
 namespace {
 
-class MouseAndKeys : public testing::Test {
+class MouseAndKeys : public ProgramStateTest {
  protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(gui_harness::Start()); }
   void SetUp() override {
-    ASSERT_TRUE(gui_harness::Start());
     QTest::mouseMove(window(), QPoint(400, 300));
     gui_harness::Drain();
     gui_harness::TakeMessages();
     for (int i = 0; i < 9; ++i) CameraRotate[i] = (i % 4 == 0) ? 1.0 : 0.0;
   }
   QWindow* window() { return gui_harness::NativeWindow(); }
-
-  ViewStateGuard guard_;
 };
 
 TEST_F(MouseAndKeys, ADragOfNinetyPixelsTurnsTheViewAboutY) {

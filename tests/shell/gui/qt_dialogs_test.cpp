@@ -20,6 +20,7 @@
 #include "platform/dialog_log.h"
 #include "platform/dialogs.h"
 #include "support/gui_harness.h"
+#include "support/program_state_guard.h"
 
 namespace {
 
@@ -48,12 +49,10 @@ void ClickButton(QWidget* widget, QMessageBox::StandardButton which) {
   box->button(which)->click();
 }
 
-class QtDialogs : public testing::Test {
+class QtDialogs : public ProgramStateTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(gui_harness::Start());
-    dialogs_ = platform::MakeQtDialogs();
-  }
+  static void SetUpTestSuite() { ASSERT_TRUE(gui_harness::Start()); }
+  void SetUp() override { dialogs_ = platform::MakeQtDialogs(); }
   std::unique_ptr<platform::DialogService> dialogs_;
 };
 

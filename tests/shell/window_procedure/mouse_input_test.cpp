@@ -22,6 +22,7 @@
 #include "shell/startup.h"
 #include "support/allocation_failure.h"
 #include "support/mesh_shapes.h"
+#include "support/program_state_guard.h"
 #include "tarvel3d.h"
 #include "workspace_recorder.h"
 
@@ -133,7 +134,7 @@ TEST(ViewDrag, MovesWithoutAPressOnlyFollowTheMouse) {
 }
 
 // A 4 x 2 grid: 16 triangles, 15 vertices; the fake brush marks triangle x.
-class Brush : public testing::Test {
+class Brush : public ProgramStateTest {
  protected:
   void SetUp() override {
     editHover.Add(kSliderBar);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/mesh_shapes.h"
+#include "support/program_state_guard.h"
 #include "tarvel3d.h"
 #include "workspace_recorder.h"
 
@@ -53,7 +54,7 @@ test_support::MeshData Plate() {
   return plate;
 }
 
-class Wheel : public testing::Test {
+class Wheel : public ProgramStateTest {
  protected:
   void SetUp() override {
     iWidth = 800;

@@ -41,21 +41,9 @@ class ComparedMeshEdit : public comparison_workflow::ComparisonWorkflow {
  protected:
   void SetUp() override {
     ComparisonWorkflow::SetUp();
-    std::snprintf(savedConfig_, sizeof(savedConfig_), "%s", configFolder);
     std::snprintf(configFolder, sizeof(configFolder), "%s", folder.Path("Config_files").c_str());
     std::filesystem::create_directories(std::filesystem::path(configFolder) / "tmp");
     InstallWorkspaceOperations();
-    historyIndex = historyCount = 0;
-    canUndo = false;
-    savedKnobOffset_ = smoothSlider.knobOffset;
-  }
-
-  void TearDown() override {
-    smoothSlider.knobOffset = savedKnobOffset_;
-    historyIndex = historyCount = 0;
-    canUndo = false;
-    std::snprintf(configFolder, sizeof(configFolder), "%s", savedConfig_);
-    ComparisonWorkflow::TearDown();
   }
 
   // The compared mesh (a bumpy surface the brush visibly smooths) through
@@ -90,8 +78,6 @@ class ComparedMeshEdit : public comparison_workflow::ComparisonWorkflow {
     // The home button and the window's close ask on this flag alone.
     ASSERT_FALSE(isMeshSaved.load());
   }
-  char savedConfig_[sizeof(configFolder)] = {};
-  int savedKnobOffset_ = 0;
 };
 
 TEST_F(ComparedMeshEdit, ResetAsksBeforeDroppingABrushEditAndCancelKeepsIt) {

@@ -22,7 +22,7 @@
 #include "support/gui_harness.h"
 #include "support/mesh_builder.h"
 #include "support/temp_folder.h"
-#include "support/view_state_guard.h"
+#include "support/workspace_state_guard.h"
 #include "tarvel3d/mesh_files.h"
 #include "workspace/histogram_file.h"
 #include "workspace/render_buffer.h"
@@ -76,7 +76,7 @@ inline bool HasBox(const std::vector<Box>& boxes, const std::string& text) {
   return false;
 }
 
-class ComparisonWorkflow : public testing::Test {
+class ComparisonWorkflow : public WorkspaceStateTest {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(gui_harness::Start()); }
 
@@ -84,24 +84,15 @@ class ComparisonWorkflow : public testing::Test {
     ASSERT_TRUE(platform::MainWindow()->MakeCurrent());
     platform::InstallDialogService(std::make_unique<BoxRecorder>(&boxes, &answers, &files));
     // The unsaved-mesh question goes through the page actions' box.
-    savedMessageBox = pageActions.messageBox;
     pageActions.messageBox = [](const std::wstring& text, const std::wstring& caption, UINT flags) {
       return platform::MessageBox(text, caption, flags);
     };
-    savedEditor = Editor;
     Editor.LanguageIndex = 0;
     for (int k = 0; k < kMeshSlots; ++k) pObj[k] = nullptr;
     MeshNum = 0;
-    comparisonPhase = 0;
-    scaleIndex = 0;
-    isMeshSaved = false;
   }
 
-  void TearDown() override {
-    Empty();
-    pageActions.messageBox = savedMessageBox;
-    Editor = savedEditor;
-  }
+  void TearDown() override { Empty(); }
 
   // Slots 0 and 1 and the comparison emptied, phase 0.
   void Empty() {
@@ -153,8 +144,6 @@ class ComparisonWorkflow : public testing::Test {
   std::deque<std::string> files;
   test_support::TempFolder folder;
   ViewStateGuard view;
-  int (*savedMessageBox)(const std::wstring&, const std::wstring&, UINT) = nullptr;
-  EditorSettings savedEditor;
 };
 
 }  // namespace comparison_workflow

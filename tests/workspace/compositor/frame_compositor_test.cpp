@@ -30,7 +30,7 @@
 #include "support/mesh_builder.h"
 #include "support/mesh_shapes.h"
 #include "support/temp_folder.h"
-#include "support/view_state_guard.h"
+#include "support/workspace_state_guard.h"
 #include "tarvel3d.h"
 #include "workspace/empty_window.h"
 #include "workspace/render_buffer.h"
@@ -97,7 +97,7 @@ Box Difference(const QImage& a, const QImage& b) {
   return box;
 }
 
-class Compositor : public testing::Test {
+class Compositor : public WorkspaceStateTest {
  protected:
   static void SetUpTestSuite() {
     ASSERT_TRUE(gui_harness::Start());
@@ -106,7 +106,6 @@ class Compositor : public testing::Test {
   }
 
   void SetUp() override {
-    editor_ = Editor;
     ASSERT_TRUE(platform::MainWindow()->MakeCurrent());
     EmptySlotsWithoutReminders();
     resolutionName = "1280x720";
@@ -142,7 +141,6 @@ class Compositor : public testing::Test {
     comparison.Reset();
     currentPage = 1;
     gui_harness::RunPass();
-    Editor = editor_;
   }
 
   // A preview texture as a newly opened device has it: named, no image.
@@ -151,9 +149,6 @@ class Compositor : public testing::Test {
     scanDevice.previewTexture = 0;
     CreateTexture(&scanDevice.previewTexture);
   }
-
-  ViewStateGuard view_;
-  EditorSettings editor_;
 };
 
 TEST_F(Compositor, FinishedMeshTakesSlotZeroAndTheOwnOldMeshGoes) {

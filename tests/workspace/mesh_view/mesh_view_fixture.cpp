@@ -16,7 +16,6 @@
 void MeshViewTest::SetUpTestSuite() { ASSERT_TRUE(gui_harness::Start()); }
 
 void MeshViewTest::SetUp() {
-  editor_ = Editor;
   ASSERT_NE(platform::MainWindow(), nullptr);
   ASSERT_TRUE(platform::MainWindow()->MakeCurrent());
   const platform::Rect client = platform::MainWindow()->ClientRect();
@@ -50,7 +49,6 @@ void MeshViewTest::TearDown() {
     FreeRenderBuffer(&renderBuffers[k]);
     slotVisible[k] = false;
   }
-  Editor = editor_;
 }
 
 void MeshViewTest::Load(int slot, const test_support::MeshData& data) {

@@ -7,14 +7,14 @@
 
 #include "shell/editor_settings.h"
 #include "support/mesh_builder.h"
-#include "support/view_state_guard.h"
+#include "support/workspace_state_guard.h"
 #include "workspace/view_projection.h"
 
 // The program's window from the GUI harness with its OpenGL context current;
 // the view is its bottom-left kWidth x kHeight pixels (iWidth and iHeight
 // follow), front view, zoom and pan as a new mesh gets them. Slots filled by
 // Load are emptied, and the Editor settings put back, when the test ends.
-class MeshViewTest : public testing::Test {
+class MeshViewTest : public WorkspaceStateTest {
  public:
   static constexpr int kWidth = 400;
   static constexpr int kHeight = 400;
@@ -35,8 +35,4 @@ class MeshViewTest : public testing::Test {
   static std::string ReadView();
   // Saves the view as build/gui-shots/<test>/<step>.png.
   static void Shot(const std::string& step);
-
- private:
-  ViewStateGuard view_;
-  EditorSettings editor_;
 };

@@ -36,19 +36,11 @@ void WindowInputTest::SetUpTestSuite() {
 
 void WindowInputTest::SetUp() {
   ASSERT_TRUE(platform::MainWindow()->MakeCurrent());
-  editor_ = Editor;
   EmptySlotsWithoutReminders();
-  comparisonPhase = 0;
   editMode = kEditModeNone;
-  activeTool = -1;
-  ctrlDown = altDown = panMode = false;
   currentPage = 1;
-  savedConfig_ = configFolder;
   std::snprintf(configFolder, sizeof(configFolder), "%s", (folder_.Path() / "Config_files").c_str());
   std::filesystem::create_directories(HistoryFolder());
-  historyIndex = historyCount = 0;
-  canUndo = false;
-  knob_ = smoothSlider.knobOffset;
   gui_harness::SetDialogAnswers({});
   gui_harness::Drain();
   gui_harness::TakeMessages();
@@ -72,11 +64,6 @@ void WindowInputTest::TearDown() {
   currentPage = 1;
   gui_harness::SetDialogAnswers({});
   gui_harness::Drain();
-  historyIndex = historyCount = 0;
-  canUndo = false;
-  smoothSlider.knobOffset = knob_;
-  std::snprintf(configFolder, sizeof(configFolder), "%s", savedConfig_.c_str());
-  Editor = editor_;
 }
 
 std::string WindowInputTest::HistoryFolder() const {

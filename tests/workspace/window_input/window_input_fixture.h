@@ -16,10 +16,10 @@
 #include "shell/editor_settings.h"
 #include "support/mesh_builder.h"
 #include "support/temp_folder.h"
-#include "support/view_state_guard.h"
+#include "support/workspace_state_guard.h"
 #include "tarvel3d/types.h"
 
-class WindowInputTest : public testing::Test {
+class WindowInputTest : public WorkspaceStateTest {
  protected:
   static constexpr int kWidth = 1280;
   static constexpr int kHeight = 1000;
@@ -70,12 +70,6 @@ class WindowInputTest : public testing::Test {
   std::string HistoryFolder() const;
 
   test_support::TempFolder folder_;
-
- private:
-  ViewStateGuard view_;
-  EditorSettings editor_;
-  std::string savedConfig_;
-  int knob_ = 0;
 };
 
 // A grid of n x n squares of side mm in the plane z, centred on the origin;
