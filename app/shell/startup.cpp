@@ -76,14 +76,10 @@ void FailCameraProbe(const std::string& reason) {
   TerminateSelf(kStartupFailureStatus);
 }
 
-// A kill during a save of the program's own files in the work folder (the
-// GLB converter's input, the settings) leaves the save's new file beside
-// them; the history folder's are removed with the rest of its files.
-void RemoveWorkFileLeftovers() {
-  for (const char* name : {"test.ply", "set_edit.xml"}) {
-    RemoveDeadSaveLeftovers(std::string(workFolder) + "/" + name);
-  }
-}
+// A kill during a save of the settings, the program's own file in the work
+// folder, leaves the save's new file beside it; the history folder's are
+// removed with the rest of its files.
+void RemoveWorkFileLeftovers() { RemoveDeadSaveLeftovers(std::string(workFolder) + "/set_edit.xml"); }
 
 // libtarvel3d's boxes (scanner set-up, comparison) go to the dialogs.
 int LibraryMessageBox(const char* text, const char* caption, unsigned flags) {

@@ -250,7 +250,8 @@ TEST(Startup, DamagedCameraJsonEndsWithoutWaitingOnAPipe) {
 
 // New files of saves that a kill cut short: those of the program's own work
 // files whose process has ended go at the next start; a running process's
-// (here this test's), and files that only look alike, stay.
+// (here this test's), files that only look alike, and those of a user's
+// file in the work folder (the GLB converter no longer works there), stay.
 TEST(Startup, RemovesWhatInterruptedSavesOfItsWorkFilesLeft) {
   const WorkFolder folder(FAKE_CAMERA_PLUGIN, TARVEL_RUN_DIR);
   const std::string ended = std::to_string(test_support::EndedProcessId());
@@ -259,10 +260,10 @@ TEST(Startup, RemovesWhatInterruptedSavesOfItsWorkFilesLeft) {
     std::string name;
     bool stays;
   } files[] = {
-      {"test.ply.partial-" + ended + "-0", false},
       {"set_edit.xml.partial-" + ended + "-12", false},
       {"Config_files/tmp/last.tgl.partial-" + ended + "-3", false},
-      {"test.ply.partial-" + running + "-0", true},
+      {"test.ply.partial-" + ended + "-0", true},
+      {"set_edit.xml.partial-" + ended + "-12.keep", true},
       {"set_edit.xml.partial-" + running + "-1", true},
       {"test.ply.partial-" + ended + "-0.keep", true},
       {"test.ply.partial-" + ended, true},
