@@ -149,11 +149,13 @@ int FillBoundaryLoops(TriangleMesh* mesh, int maxLoopVertices) {
 
 namespace {
 
-// Puts the mesh back as it was before a fill that ran out of memory. Until
-// its clean-up removes vertices, a fill only appends vertices and triangles
-// and rewrites labels and normals, so cutting the counts back gives the old
-// mesh; its labels and normals are then made afresh (the normals need no
-// memory, labels that find none are dropped and made at their next use).
+// Puts the mesh back as it was before a fill that failed. A fill appends
+// vertices and triangles and rewrites labels and normals; its clean-up
+// deletes appended triangles only (the others keep their places) and
+// removes vertices last, in one step that fails whole. So cutting the
+// counts back gives the old mesh; its labels and normals are then made
+// afresh (the normals need no memory, labels that find none are dropped
+// and made at their next use).
 void TakeBackFill(TriangleMesh* mesh, int vertexCount, int triangleCount) {
   mesh->SetTriangleNumber(triangleCount);
   mesh->SetVertexNumber(vertexCount);
@@ -164,9 +166,8 @@ void TakeBackFill(TriangleMesh* mesh, int vertexCount, int triangleCount) {
   }
 }
 
-// The fill and the clean-up of its patches; throws std::bad_alloc, with
-// the mesh as it was, when memory runs short before the clean-up removes
-// vertices.
+// The fill and the clean-up of its patches; throws (std::bad_alloc when
+// memory runs short) with the mesh as it was.
 int FillAndCleanUp(TriangleMesh* mesh, int maxLoopVertices) {
   int vertexCount = 0;
   int triangleCount = 0;
@@ -181,7 +182,7 @@ int FillAndCleanUp(TriangleMesh* mesh, int maxLoopVertices) {
     const int deleted = DeleteAbnormalTriangles(mesh, triangleCount);
     if (deleted < 0) throw std::bad_alloc();
     if (deleted == added) return kFillHoleNothingFilled;
-  } catch (const std::bad_alloc&) {
+  } catch (...) {
     TakeBackFill(mesh, vertexCount, triangleCount);
     throw;
   }
