@@ -22,13 +22,21 @@ const std::string kSliderBarImage = "scroll_bar.png";
 
 constexpr double kPassesPerKnobPixel = 0.1;
 
+// Set when a step of the stroke found no memory and marked less than it
+// covered: the release smooths nothing then and says why.
+bool strokeShortOfMemory = false;
+
 }  // namespace
 
 void BrushAt(int x, int y) {
   if (ReadFlag(editHover, kSliderBarImage)) return;
   const unsigned char value = altDown ? 0 : 1;
-  CallWorkspace(workspaceOperations.brushSelect, x, y, static_cast<double>(Editor.PenSize), &SelectNode,
-                &SelectTri, false, value);
+  try {
+    CallWorkspace(workspaceOperations.brushSelect, x, y, static_cast<double>(Editor.PenSize), &SelectNode,
+                  &SelectTri, false, value);
+  } catch (const std::bad_alloc&) {
+    strokeShortOfMemory = true;
+  }
 }
 
 int SmoothingPasses(int knobOffset) {
@@ -71,10 +79,11 @@ void SmoothBrushedArea() {
   // and the user is told.
   bool done = false;
   try {
-    done = SmoothMarkedVertices();
+    done = !strokeShortOfMemory && SmoothMarkedVertices();
   } catch (const std::bad_alloc&) {
     done = false;
   }
+  strokeShortOfMemory = false;
   if (!done) {
     std::cout << kSmoothingOutOfMemoryLog << std::endl;
     platform::MessageBox(std::string(kSmoothingOutOfMemoryText), std::string(kSmoothingCaption),

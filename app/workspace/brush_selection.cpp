@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "tarvel3d.h"
@@ -77,8 +78,9 @@ bool AnyVertex(TriangleMesh** meshes, int count) {
   return false;
 }
 
-// Gives every triangle that uses vertex j of mesh value in rb.
-void SelectAround(TriangleMesh* mesh, int j, RenderBuffer* rb, unsigned char value) {
+// Gives every triangle that uses vertex j of mesh value in rb; false when
+// the query found no memory (no list comes back).
+bool SelectAround(TriangleMesh* mesh, int j, RenderBuffer* rb, unsigned char value) {
   int count = 0;
   const int* triangles = GetTriangles(mesh, j, &count);
   for (int i = 0; triangles != nullptr && i < count; ++i) {
@@ -86,6 +88,7 @@ void SelectAround(TriangleMesh* mesh, int j, RenderBuffer* rb, unsigned char val
       rb->selected[triangles[i]] = value;
     }
   }
+  return triangles != nullptr;
 }
 
 // Grid coordinates start + i * kGridStep below end, i = 0, 1, ...
@@ -130,7 +133,9 @@ bool BrushSelect(int x, int y, double radius, TriangleMesh** meshes, RenderBuffe
       if (!InsideBrush(x, y, radius, p) || (!throughAll && depth.Hidden(p, projection.Depth(vertices[j])))) {
         continue;
       }
-      SelectAround(meshes[k], j, &buffers[k], value);
+      // A brushed vertex whose triangles stay unmarked would leave a gap in
+      // the stroke that nobody sees.
+      if (!SelectAround(meshes[k], j, &buffers[k], value)) throw std::bad_alloc();
       lastHit = j;
     }
   }

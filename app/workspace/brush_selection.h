@@ -13,7 +13,9 @@
 // is not hidden in the depth buffer (nor outside the window) gives the
 // triangles that use it selected value in buffers[k]. *node := -1;
 // *triangle := the last hit vertex's index, or -1. True when a vertex was
-// hit; false with -1 in both when no mesh has vertices.
+// hit; false with -1 in both when no mesh has vertices. Throws
+// std::bad_alloc when memory runs short (for the depths under the brush or
+// a vertex's triangles): the step then marked less than it covered.
 bool BrushSelect(int x, int y, double radius, TriangleMesh** meshes, RenderBuffer* buffers, int count,
                  int* node, int* triangle, bool throughAll, unsigned char value);
 

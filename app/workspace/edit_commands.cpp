@@ -1,6 +1,7 @@
 #include "workspace/edit_commands.h"
 
 #include <algorithm>
+#include <iostream>
 #include <map>
 #include <utility>
 
@@ -9,6 +10,7 @@
 #include "shell/startup.h"
 #include "shell/string_resources.h"
 #include "tarvel3d.h"
+#include "workspace/edit_texts.h"
 #include "workspace/mesh_export.h"
 #include "workspace/mesh_history_steps.h"
 #include "workspace/mesh_import.h"
@@ -64,11 +66,18 @@ void FillHoles() {
   const HistoryMark before = MarkHistory();
   RecordMeshHistory(pObj[0]);
   const std::pair<int, int> counts = VertexAndTriangleCounts(pObj[0]);
-  if (!KZE_ObjectFillHole(pObj[0], kFillHoleLoopVertices)) {
-    // A fill that adds nothing leaves the mesh as it was, and a step back
-    // to the same mesh would be no step. The counts guard against a fill
-    // that failed part-way, which keeps its step.
+  const int outcome = KZE_FillHoles(pObj[0], kFillHoleLoopVertices);
+  if (outcome != kFillHoleFilled) {
+    // A fill that adds nothing, or that memory ran short for, leaves the
+    // mesh as it was, and a step back to the same mesh would be no step.
+    // The counts guard against a fill that failed part-way anyway, which
+    // keeps its step.
     if (VertexAndTriangleCounts(pObj[0]) == counts) WithdrawMeshHistory(before);
+  }
+  if (outcome == kFillHoleOutOfMemory) {
+    std::cout << edit_texts::kFillOutOfMemoryLog << std::endl;
+    platform::MessageBox(edit_texts::kFillOutOfMemory, edit_texts::kFillCaption, MB_OK | MB_ICONWARNING);
+  } else if (outcome != kFillHoleFilled) {
     platform::MessageBox(LoadStringResource(kFillHoleTooSmallId), LoadStringResource(kNoticeCaptionId),
                          MB_OK);
   }

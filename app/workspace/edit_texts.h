@@ -24,6 +24,13 @@ constexpr const char* kNotDrawnMemoryTail = " triangles cannot be drawn: not eno
 constexpr const char* kNotDrawnStrayLead = "the mesh cannot be drawn: triangle ";
 constexpr const char* kNotDrawnStrayTail = " names a vertex outside the mesh";
 
+// Fill holes that memory ran short for (the mesh stays as it was).
+constexpr const char* kFillOutOfMemoryLog = "Fill holes stopped: out of memory";
+constexpr const char* kFillOutOfMemory =
+    "There is not enough memory to fill the holes of this mesh, so nothing was filled. The mesh is as it "
+    "was before; closing other programs may free enough memory to try again.";
+constexpr const char* kFillCaption = "Fill holes";
+
 // Export.
 constexpr const char* kSaveTitle = "Save File";
 constexpr const char* kExportLog = "Export file : ";

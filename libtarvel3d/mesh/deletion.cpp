@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 
 #include "mesh/triangle_mesh_context.h"
@@ -93,11 +94,13 @@ bool TriangleMesh::DeleteTriangles(int* indices, int n) {
   return true;
 }
 
-int TriangleMesh::RemoveIsolatedPoints() {
-  TriangleMeshContext* c = MeshRecord(context_);
-  if (c == nullptr) return 0;
+int TriangleMesh::RemoveIsolatedPoints() { return std::max(RemoveIsolatedVertices(this), 0); }
+
+int RemoveIsolatedVertices(TriangleMesh* mesh) {
+  TriangleMeshContext* c = MeshRecord(mesh->GetContext());
+  if (c == nullptr) return -1;
   std::unique_ptr<uint8_t[]> isolated(AllocateMeshArray<uint8_t>(c->vertexCount));
-  if (isolated == nullptr) return 0;
+  if (isolated == nullptr) return -1;
   for (int32_t v = 0; v < c->vertexCount; ++v) isolated[v] = 1;
   for (int32_t t = 0; t < c->triangleCount; ++t) {
     const Index3i& tri = c->triangles[t];
@@ -109,10 +112,10 @@ int TriangleMesh::RemoveIsolatedPoints() {
   for (int32_t v = 0; v < c->vertexCount; ++v) count += isolated[v];
   if (count == 0) return 0;
   std::unique_ptr<int32_t[]> list(AllocateMeshArray<int32_t>(count));
-  if (list == nullptr) return 0;
+  if (list == nullptr) return -1;
   int32_t n = 0;
   for (int32_t v = 0; v < c->vertexCount; ++v) {
     if (isolated[v]) list[n++] = v;
   }
-  return DeletePoints(list.get(), count) ? count : 0;
+  return mesh->DeletePoints(list.get(), count) ? count : -1;
 }

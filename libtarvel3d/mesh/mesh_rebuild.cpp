@@ -32,7 +32,8 @@ std::unique_ptr<TriangleMesh> MakeCompactCopy(TriangleMesh* source) {
   if (newColors != nullptr) std::copy(colors, colors + vertexCount, newColors);
   fresh->SetVertexNumber(vertexCount);
   fresh->SetTriangleNumber(triangleCount);
-  fresh->GenerateNormal();
+  // The copy takes the mesh's place: one without its normals is no copy.
+  if (fresh->GenerateNormal() == nullptr && vertexCount > 0) return nullptr;
   return fresh;
 }
 

@@ -10,6 +10,14 @@ int* NoResult(int* count) {
   return nullptr;
 }
 
+// A query that succeeds answers a list, an empty one too, so that null
+// means a failure alone.
+int* Answer(int32_t*& buffer, int32_t& capacity, int32_t n, int* count) {
+  if (buffer == nullptr && !GrowIntBuffer(buffer, capacity, 1)) return NoResult(count);
+  if (count != nullptr) *count = n;
+  return buffer;
+}
+
 }  // namespace
 
 int* TriangleMesh::GetTriangles(int vertex, int* count) {
@@ -19,8 +27,7 @@ int* TriangleMesh::GetTriangles(int vertex, int* count) {
   int32_t& capacity = c->innerQuery ? c->innerCapacity : c->resultCapacity;
   int32_t n = 0;
   if (!AppendVertexTriangles(c, vertex, buffer, capacity, n)) return NoResult(count);
-  if (count != nullptr) *count = n;
-  return buffer;
+  return Answer(buffer, capacity, n, count);
 }
 
 int* TriangleMesh::GetNeighborPoints(int vertex, int* count) {
@@ -43,8 +50,7 @@ int* TriangleMesh::GetNeighborPoints(int vertex, int* count) {
     }
   });
   if (!ok) return NoResult(count);
-  if (count != nullptr) *count = n;
-  return c->resultBuffer;
+  return Answer(c->resultBuffer, c->resultCapacity, n, count);
 }
 
 int TriangleMesh::GetNeighborTriangle(int triangle, int edge) {
@@ -95,6 +101,5 @@ int* TriangleMesh::GetTrianglesOnTriangle(int triangle, int* count) {
     });
   }
   if (!ok) return NoResult(count);
-  if (count != nullptr) *count = n;
-  return buffer;
+  return Answer(buffer, capacity, n, count);
 }

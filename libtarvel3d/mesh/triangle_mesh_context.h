@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <new>
 
+#include "tarvel3d/triangle_mesh.h"
 #include "tarvel3d/types.h"
 
 // Ring buffer of triangle indices for the breadth-first walk. head == tail
@@ -91,6 +92,10 @@ bool CopyMeshContext(TriangleMeshContext* target, const TriangleMeshContext* sou
 
 // Releases everything the context owns and zeroes it.
 void ClearMeshContext(TriangleMeshContext* context);
+
+// RemoveIsolatedPoints telling a failure (-1, nothing removed: memory ran
+// short) from a mesh without isolated vertices (0).
+int RemoveIsolatedVertices(TriangleMesh* mesh);
 
 // Marks the vertex-to-triangle table stale; the next adjacency query rebuilds it.
 inline void MarkTableStale(TriangleMeshContext* context) { context->vertexTrianglesUsed = 0; }

@@ -99,8 +99,8 @@ TEST_F(ExportedNames, EveryMeshFunctionAndViewVariableIsInTheDynamicSymbolTable)
 
 // The application finds the edit functions by their plain names.
 TEST_F(ExportedNames, EveryMeshEditFunctionIsInTheDynamicSymbolTable) {
-  ExpectExported({"KZE_ObjectFillHole", "KZE_SelectAbnormalTriangles", "HC_Laplacian_SmoothMesh",
-                  "KZE_AverageMesh", "OnEditDelTriangles", "ResetSelectLabel"});
+  ExpectExported({"KZE_ObjectFillHole", "KZE_FillHoles", "KZE_SelectAbnormalTriangles",
+                  "HC_Laplacian_SmoothMesh", "KZE_AverageMesh", "OnEditDelTriangles", "ResetSelectLabel"});
 }
 
 }  // namespace

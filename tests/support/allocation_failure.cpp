@@ -14,6 +14,22 @@ std::atomic<std::size_t> throwFrom{0};  // every allocation from this size fails
 // Counted by every refusing allocation, read by the test body.
 std::atomic<std::size_t> refused{0};
 
+// The count: written by the test body, counted and read by its thread's
+// allocations only.
+std::atomic<std::thread::id> countedThread{};
+std::atomic<bool> counting{false};
+std::atomic<std::size_t> counted{0};
+std::atomic<std::size_t> failAt{0};
+
+// Whether this allocation is the one of this thread's count that fails.
+bool CountedAndRefused() {
+  if (!counting.load() || std::this_thread::get_id() != countedThread.load()) return false;
+  const std::size_t n = ++counted;
+  const bool refuses = n == failAt.load();
+  if (refuses) ++refused;
+  return refuses;
+}
+
 // The hold: written by the test body (armed, released) and by the held
 // allocation (held), read by every allocation of the process.
 std::atomic<std::size_t> holdFrom{0};
@@ -46,6 +62,7 @@ void HoldIfArmed(std::size_t size) {
 // stay matched under the sanitizers too.
 void* Allocate(std::size_t size) {
   HoldIfArmed(size);
+  if (CountedAndRefused()) return nullptr;
   return Refused(size, throwFrom) ? nullptr : std::malloc(size == 0 ? 1 : size);
 }
 
@@ -64,6 +81,20 @@ FailLargeAllocations::~FailLargeAllocations() { failFrom = 0; }
 ThrowOnLargeAllocations::ThrowOnLargeAllocations(std::size_t minBytes) { throwFrom = minBytes; }
 
 ThrowOnLargeAllocations::~ThrowOnLargeAllocations() { throwFrom = 0; }
+
+FailNthAllocation::FailNthAllocation(std::size_t n) {
+  countedThread = std::this_thread::get_id();
+  counted = 0;
+  failAt = n;
+  counting = true;
+}
+
+FailNthAllocation::~FailNthAllocation() {
+  counting = false;
+  failAt = 0;
+}
+
+std::size_t FailNthAllocation::Counted() const { return counted.load(); }
 
 std::size_t RefusedAllocations() { return refused.load(); }
 

@@ -26,6 +26,22 @@ class ThrowOnLargeAllocations {
   ThrowOnLargeAllocations& operator=(const ThrowOnLargeAllocations&) = delete;
 };
 
+// Counts the allocations of every form this thread makes while an object of
+// this type lives, and makes the nth of them fail (n counted from 1; 0
+// fails none): the throwing forms throw std::bad_alloc, the nothrow forms
+// return null. A sweep of n over every allocation of a step reaches each
+// point where memory can run short, small allocations and growths alike.
+class FailNthAllocation {
+ public:
+  explicit FailNthAllocation(std::size_t n);
+  ~FailNthAllocation();
+  FailNthAllocation(const FailNthAllocation&) = delete;
+  FailNthAllocation& operator=(const FailNthAllocation&) = delete;
+
+  // Allocations this thread made so far, the failed one included.
+  std::size_t Counted() const;
+};
+
 // How many allocations the switches above have refused since the program
 // started: a test's worker can wait for the moment another thread ran out.
 std::size_t RefusedAllocations();

@@ -6,6 +6,7 @@
 #include <random>
 #include <set>
 
+#include "support/allocation_failure.h"
 #include "support/file_size_limit.h"
 #include "support/mesh_shapes.h"
 #include "workspace/edit_commands.h"
@@ -804,6 +805,53 @@ TEST_F(EditHistory, CommandsSetTheToolCellsAndNeedAMesh) {
   out.Take();
   EXPECT_EQ(historyIndex, 0);
   MeshNum = 1;
+}
+
+// Fill holes that memory runs short for tells the user why in a box of its
+// own, and keeps the mesh and the history as they were: the snapshot taken
+// before the fill is no step.
+TEST_F(EditHistory, FillWithoutMemoryTellsWhyAndKeepsTheMesh) {
+  MeshData punched = test_support::Icosphere(3);
+  test_support::PunchHolesAtRandomVertices(&punched, 3, 0.15, 1);
+  ClearMeshHistoryFiles();
+  LoadSlot0(punched);
+  BuildRenderBuffer(pObj[0], &renderBuffers[0]);
+  isMeshSaved = true;
+  const MeshData shown = test_support::Contents(pObj[0]);
+  const std::set<fs::path> files = {fs::directory_iterator(HistoryFolder()), {}};
+  CapturedStdout out;
+  {
+    // The growth of the 642-vertex arrays (and the adjacency table) needs
+    // more; the snapshot, the selection and the display's reused arrays
+    // less.
+    FailLargeAllocations fail(8 * 1024);
+    ExecuteEditCommand(kFillHoles);
+  }
+  const std::string output = out.Take();
+  EXPECT_EQ(
+      LinesStartingWith(output, "[dialog] MessageBox"),
+      std::vector<std::string>(
+          1,
+          "[dialog] MessageBox | Fill holes | There is not enough memory to fill the holes of this mesh, "
+          "so nothing was filled. The mesh is as it was before; closing other programs may free "
+          "enough memory to try again. | MB_OK|MB_ICONWARNING | IDOK"))
+      << output;
+  EXPECT_EQ(LinesStartingWith(output, "Fill holes stopped"),
+            std::vector<std::string>(1, "Fill holes stopped: out of memory"));
+  ASSERT_NO_FATAL_FAILURE(ExpectSlot0Consistent());
+  const MeshData after = test_support::Contents(pObj[0]);
+  EXPECT_EQ(after.vertices, shown.vertices);
+  EXPECT_EQ(Triangles(pObj[0]), static_cast<int>(shown.triangles.size()));
+  EXPECT_EQ(historyIndex, 0);
+  EXPECT_EQ(historyCount, 0);
+  EXPECT_FALSE(canUndo);
+  EXPECT_TRUE(isMeshSaved.load());
+  EXPECT_EQ((std::set<fs::path>{fs::directory_iterator(HistoryFolder()), {}}), files);
+
+  CapturedStdout again;
+  ExecuteEditCommand(kFillHoles);
+  again.Take();
+  EXPECT_GT(Triangles(pObj[0]), static_cast<int>(shown.triangles.size())) << "with memory the fill fills";
 }
 
 // Fill holes that adds nothing says so in the box of resource strings,

@@ -37,6 +37,17 @@ TARVEL3D_C unsigned char* ResetSelectLabel(TriangleMesh** meshes, int i, unsigne
 // afresh).
 TARVEL3D_C bool KZE_ObjectFillHole(TriangleMesh* mesh, int maxLoopVertices);
 
+// What KZE_FillHoles did.
+enum FillHoleOutcome {
+  kFillHoleFilled = 0,         // KZE_ObjectFillHole's true
+  kFillHoleNothingFilled = 1,  // no hole to fill, or no patch stayed
+  kFillHoleOutOfMemory = 2,    // memory ran short; the mesh is as it was
+};
+
+// KZE_ObjectFillHole telling a fill that found nothing to fill from one
+// that memory ran short for: the caller can give the user the reason.
+TARVEL3D_C int KZE_FillHoles(TriangleMesh* mesh, int maxLoopVertices);
+
 // One area-weighted averaging pass over the interior vertices (those whose
 // mask byte is non-zero when mask is given); meanShift receives the mean
 // displacement over all vertices. False only for a mesh without vertices.

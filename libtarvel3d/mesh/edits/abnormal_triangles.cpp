@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "guarded_call.h"
+#include "mesh/triangle_mesh_context.h"
 #include "mesh/vertex_normals.h"
 #include "tarvel3d/mesh_edits.h"
 
@@ -62,8 +63,9 @@ int FindAbnormalTriangles(TriangleMesh* mesh, unsigned tests, int* out, int firs
   for (int t = std::max(firstTriangle, 0); t < triangleCount; ++t) {
     int count = 0;
     // The query may rebuild the adjacency table, so the arrays are fetched
-    // after it.
+    // after it. A failed query would pass the triangle as sound.
     const int* neighbours = mesh->GetTrianglesOnTriangle(t, &count);
+    if (neighbours == nullptr) return -1;
     const Index3i* tris = mesh->GetTriangleBuffer(nullptr);
     const Point3f* points = mesh->GetVertexBuffer(nullptr);
     const Index3i& tri = tris[t];
@@ -102,8 +104,9 @@ int DeleteAbnormalTriangles(TriangleMesh* mesh, int firstTriangle) {
   if (!made) return -1;
   const int count = FindAbnormalTriangles(mesh, kAllAbnormalTests, flagged.data(), firstTriangle);
   if (count <= 0) return count;
-  mesh->DeleteTriangles(flagged.data(), count);
-  mesh->RemoveIsolatedPoints();
+  // Each step leaves the mesh as it was when it finds no memory; the
+  // triangles before firstTriangle keep their places throughout.
+  if (!mesh->DeleteTriangles(flagged.data(), count) || RemoveIsolatedVertices(mesh) < 0) return -1;
   return count;
 }
 

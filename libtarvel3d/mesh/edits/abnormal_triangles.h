@@ -15,7 +15,8 @@ enum AbnormalTriangleTest : unsigned {
 
 // Writes the indices of the triangles flagged by the enabled tests to out in
 // ascending order (each once, by the first test that flags it) and returns
-// how many; out must hold one entry per triangle. Only the triangles from
+// how many (-1 when a neighbour query found no memory); out must hold one
+// entry per triangle. Only the triangles from
 // firstTriangle on are tested (their neighbours may be any).
 int FindAbnormalTriangles(TriangleMesh* mesh, unsigned tests, int* out, int firstTriangle = 0);
 
@@ -26,6 +27,7 @@ int MarkAbnormalTriangles(TriangleMesh* mesh, unsigned char* marks);
 
 // Deletes the abnormal triangles from firstTriangle on (those a caller has
 // just added: the triangles before it stay, flagged or not) and removes the
-// vertices no triangle uses any more; returns the number deleted (-1, with
-// a log line and nothing deleted, when its list cannot be allocated).
+// vertices no triangle uses any more; returns the number deleted, or -1 when
+// memory ran short: the triangles before firstTriangle are then where they
+// were, and no vertex is removed.
 int DeleteAbnormalTriangles(TriangleMesh* mesh, int firstTriangle);

@@ -1,7 +1,10 @@
 #include "mesh/edits/boundary_loops.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
+
+#include "mesh/triangle_mesh_context.h"
 
 namespace {
 
@@ -13,28 +16,27 @@ uint64_t EdgeKey(int from, int to) {
 
 int BoundaryLoopTracer::NextBoundaryVertex(int v) {
   int count = 0;
-  // The triangle list lives in the caller-side result buffer; the edge
-  // queries below use the mesh's inner buffer and leave it intact.
   const int* fan = mesh_->GetTriangles(v, &count);
+  // A failed query would read as a vertex without boundary edges, and the
+  // hole behind it would stay open without a word.
+  if (fan == nullptr) throw std::bad_alloc();
   const Index3i* tris = mesh_->GetTriangleBuffer(nullptr);
   for (int k = 0; k < count; ++k) {
     const Index3i& t = tris[fan[k]];
     int next = 0;
-    int edge = 0;
     if (t.a == v) {
       next = t.b;
-      edge = 1;
     } else if (t.b == v) {
       next = t.c;
-      edge = 2;
     } else {
       next = t.a;
-      edge = 3;
     }
-    if (mesh_->GetNeighborTriangle(fan[k], edge) < 0 &&
-        (givenUpEdges_.empty() || givenUpEdges_.count(EdgeKey(v, next)) == 0)) {
-      return next;
-    }
+    // The edge v -> next is shared when another triangle of v's fan has
+    // next: the fan in hand answers without a second query.
+    bool shared = false;
+    for (int o = 0; o < count && !shared; ++o)
+      shared = fan[o] != fan[k] && TriangleHasCorner(tris[fan[o]], next);
+    if (!shared && (givenUpEdges_.empty() || givenUpEdges_.count(EdgeKey(v, next)) == 0)) return next;
   }
   return -1;
 }

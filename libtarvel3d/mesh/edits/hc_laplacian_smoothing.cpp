@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "guarded_call.h"
@@ -22,6 +23,9 @@ MovableNeighbourhoods GatherNeighbourhoods(TriangleMesh* mesh, const unsigned ch
     if (labels[v] != 0) continue;
     int count = 0;
     const int* around = mesh->GetNeighborPoints(v, &count);
+    // A query that found no memory would leave the vertex where it is
+    // without a word; nothing has moved yet.
+    if (around == nullptr) throw std::bad_alloc();
     if (count <= 1) continue;
     hoods.vertices.push_back(v);
     hoods.neighbours.insert(hoods.neighbours.end(), around, around + count);

@@ -1,6 +1,7 @@
 #include "mesh/edits/hole_filling.h"
 
 #include <algorithm>
+#include <new>
 #include <set>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "mesh/edits/boundary_loops.h"
 #include "mesh/edits/vertex_fan_refresh.h"
 #include "mesh/mesh_rebuild.h"
+#include "mesh/triangle_mesh_context.h"
 #include "tarvel3d/mesh_edits.h"
 
 namespace {
@@ -19,6 +21,28 @@ std::vector<int> CanonicalLoop(const std::vector<int>& loop) {
   std::vector<int> canonical(loop);
   std::rotate(canonical.begin(), std::min_element(canonical.begin(), canonical.end()), canonical.end());
   return canonical;
+}
+
+// A label, normal or fan refresh the memory ran short for would leave the
+// next hole traced on wrong labels: the fill stops there, as it does when
+// a growth or a query fails.
+const unsigned char* LabelsOrShortage(TriangleMesh* mesh) {
+  const unsigned char* labels = mesh->LabelBoundaryVertex();
+  int vertexCount = 0;
+  mesh->GetVertexBuffer(&vertexCount);
+  if (labels == nullptr && vertexCount > 0) throw std::bad_alloc();
+  return labels;
+}
+
+void NormalsOrShortage(TriangleMesh* mesh) {
+  int vertexCount = 0;
+  mesh->GetVertexBuffer(&vertexCount);
+  if (mesh->GenerateNormal() == nullptr && vertexCount > 0) throw std::bad_alloc();
+}
+
+void RefreshOrShortage(VertexFanRefresher* refresher, const std::vector<int>& vertices, bool labels,
+                       bool normals) {
+  if (!refresher->Refresh(vertices, labels, normals)) throw std::bad_alloc();
 }
 
 // One pass: traces from every boundary vertex below originalVertices in
@@ -36,7 +60,8 @@ int FillBoundaryPass(TriangleMesh* mesh, int maxLoopVertices, const HoleFilledOb
                      int originalVertices, bool repeated, std::set<std::vector<int>>* givenUp) {
   bool labelsExact = false;
   if (mesh->GetBoundaryBuffer() == nullptr) {
-    if (mesh->LabelBoundaryVertex() == nullptr) return 0;
+    // Only a mesh without vertices has no labels to give.
+    if (LabelsOrShortage(mesh) == nullptr) return 0;
     labelsExact = true;
   }
   bool normalsExact = false;
@@ -58,6 +83,7 @@ int FillBoundaryPass(TriangleMesh* mesh, int maxLoopVertices, const HoleFilledOb
     }
     const int m = static_cast<int>(loop.size());
     const HoleTriangulation hole = TriangulateHoleLoop(mesh, loop.data(), m, true, DefaultHoleFillLimits(m));
+    if (hole.outOfMemory) throw std::bad_alloc();
     touched = loop;
     for (int k = 0; k < hole.newVertices; ++k) touched.push_back(hole.firstNewVertex + k);
     if (hole.triangles > 0) {
@@ -71,10 +97,10 @@ int FillBoundaryPass(TriangleMesh* mesh, int maxLoopVertices, const HoleFilledOb
     }
 
     if (!labelsExact) {
-      mesh->LabelBoundaryVertex();
+      LabelsOrShortage(mesh);
       labelsExact = true;
     } else if (hole.triangles > 0) {
-      refresher.Refresh(touched, true, false);
+      RefreshOrShortage(&refresher, touched, true, false);
     }
 
     if (hole.triangles > 0 && mesh->GetNormalBuffer() != nullptr) {
@@ -82,10 +108,10 @@ int FillBoundaryPass(TriangleMesh* mesh, int maxLoopVertices, const HoleFilledOb
         if (normalsExact) staleNormals.insert(staleNormals.end(), loop.begin(), loop.end());
       } else if (normalsExact) {
         staleNormals.insert(staleNormals.end(), touched.begin(), touched.end());
-        refresher.Refresh(staleNormals, false, true);
+        RefreshOrShortage(&refresher, staleNormals, false, true);
         staleNormals.clear();
       } else {
-        mesh->GenerateNormal();
+        NormalsOrShortage(mesh);
         normalsExact = true;
       }
     }
@@ -112,8 +138,8 @@ int FillBoundaryLoops(TriangleMesh* mesh, int maxLoopVertices, const HoleFilledO
     filled = FillBoundaryPass(mesh, maxLoopVertices, observer, originalVertices, true, &givenUp);
     added += filled;
   }
-  mesh->LabelBoundaryVertex();
-  mesh->GenerateNormal();
+  LabelsOrShortage(mesh);
+  NormalsOrShortage(mesh);
   return added;
 }
 
@@ -121,19 +147,59 @@ int FillBoundaryLoops(TriangleMesh* mesh, int maxLoopVertices) {
   return FillBoundaryLoops(mesh, maxLoopVertices, {});
 }
 
-bool KZE_ObjectFillHole(TriangleMesh* mesh, int maxLoopVertices) {
-  if (mesh == nullptr) return false;
-  return ulvo::GuardedCall("KZE_ObjectFillHole", false, [&] {
-    int triangleCount = 0;
-    mesh->GetTriangleBuffer(&triangleCount);
+namespace {
+
+// Puts the mesh back as it was before a fill that failed. A fill appends
+// vertices and triangles and rewrites labels and normals; its clean-up
+// deletes appended triangles only (the others keep their places) and
+// removes vertices last, in one step that fails whole. So cutting the
+// counts back gives the old mesh; its labels and normals are then made
+// afresh (the normals need no memory, labels that find none are dropped
+// and made at their next use).
+void TakeBackFill(TriangleMesh* mesh, int vertexCount, int triangleCount) {
+  mesh->SetTriangleNumber(triangleCount);
+  mesh->SetVertexNumber(vertexCount);
+  if (mesh->GetNormalBuffer() != nullptr) mesh->GenerateNormal();
+  TriangleMeshContext* record = MeshRecord(mesh->GetContext());
+  if (record->boundaryLabels != nullptr && mesh->LabelBoundaryVertex() == nullptr) {
+    ReleaseMeshArray(record->boundaryLabels);
+  }
+}
+
+// The fill and the clean-up of its patches; throws (std::bad_alloc when
+// memory runs short) with the mesh as it was.
+int FillAndCleanUp(TriangleMesh* mesh, int maxLoopVertices) {
+  int vertexCount = 0;
+  int triangleCount = 0;
+  mesh->GetVertexBuffer(&vertexCount);
+  mesh->GetTriangleBuffer(&triangleCount);
+  try {
     const int added = FillBoundaryLoops(mesh, maxLoopVertices);
     // A fill only adds: the clean-up looks at the patches alone, so no
     // triangle the mesh had is ever taken, and a fill that keeps no patch
     // leaves the mesh as it was (no rebuild drops its texture coordinates).
-    if (added == 0) return false;
+    if (added == 0) return kFillHoleNothingFilled;
     const int deleted = DeleteAbnormalTriangles(mesh, triangleCount);
-    if (deleted == added) return false;
-    RebuildMeshContext(&mesh);
-    return true;
-  });
+    if (deleted < 0) throw std::bad_alloc();
+    if (deleted == added) return kFillHoleNothingFilled;
+  } catch (...) {
+    TakeBackFill(mesh, vertexCount, triangleCount);
+    throw;
+  }
+  // A rebuild that finds no memory leaves the filled mesh whole, only not
+  // compacted.
+  RebuildMeshContext(&mesh);
+  return kFillHoleFilled;
+}
+
+}  // namespace
+
+int KZE_FillHoles(TriangleMesh* mesh, int maxLoopVertices) {
+  if (mesh == nullptr) return kFillHoleNothingFilled;
+  return ulvo::GuardedCall("KZE_ObjectFillHole", static_cast<int>(kFillHoleOutOfMemory),
+                           [&] { return FillAndCleanUp(mesh, maxLoopVertices); });
+}
+
+bool KZE_ObjectFillHole(TriangleMesh* mesh, int maxLoopVertices) {
+  return KZE_FillHoles(mesh, maxLoopVertices) == kFillHoleFilled;
 }

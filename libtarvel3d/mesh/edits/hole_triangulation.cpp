@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <exception>
+#include <new>
 #include <vector>
 
 #include "mesh/edits/segment_geometry.h"
@@ -54,6 +55,15 @@ class TableCarry {
   const int32_t used_;
   const int32_t capacity_;
 };
+
+// The triangles of a loop vertex. A loop vertex has triangles, so no list
+// means the query found no memory: an answer of "none" would be taken as
+// the truth.
+const int* LoopVertexFan(TriangleMesh* mesh, int vertex, int* count) {
+  const int* fan = mesh->GetTriangles(vertex, count);
+  if (fan == nullptr) throw std::bad_alloc();
+  return fan;
+}
 
 // A loop still to triangulate: its vertices lie in the pool at offset.
 struct PendingLoop {
@@ -168,7 +178,7 @@ class HoleSplitter {
   // Whether vertices a and b are corners of one triangle of the mesh.
   bool IsMeshEdge(int a, int b) {
     int count = 0;
-    const int* fan = mesh_->GetTriangles(a, &count);
+    const int* fan = LoopVertexFan(mesh_, a, &count);
     const Index3i* tris = mesh_->GetTriangleBuffer(nullptr);
     for (int t = 0; t < count; ++t) {
       const Index3i& tri = tris[fan[t]];
@@ -263,6 +273,9 @@ class HoleSplitter {
     // AddPoints may move every per-vertex array: fetch them again after it.
     TableCarry carry(mesh_);
     const int first = mesh_->AddPoints(newPoints_.data(), n);
+    // A failed append answers -1: the attributes below would land before
+    // the arrays' start.
+    if (first < 0) throw std::bad_alloc();
     int triangleCount = 0;
     mesh_->GetTriangleBuffer(&triangleCount);
     carry.Restore(triangleCount);
@@ -319,7 +332,7 @@ bool RepeatsMeshTriangles(TriangleMesh* mesh, const std::vector<Index3i>& patch)
   };
   for (const Index3i& t : patch) {
     int count = 0;
-    const int* fan = mesh->GetTriangles(t.a, &count);
+    const int* fan = LoopVertexFan(mesh, t.a, &count);
     const Index3i* tris = mesh->GetTriangleBuffer(nullptr);
     const auto corners = sorted(t);
     bool repeated = false;
@@ -360,9 +373,13 @@ HoleTriangulation TriangulateHoleLoop(TriangleMesh* mesh, const int* loop, int m
       TableCarry carry(mesh);
       const int first =
           mesh->AddTriangles(const_cast<Index3i*>(triangles.data()), static_cast<int>(triangles.size()));
+      if (first < 0) throw std::bad_alloc();
       carry.Restore(first);
       result.triangles = static_cast<int>(triangles.size());
     }
+  } catch (const std::bad_alloc&) {
+    done = false;
+    result.outOfMemory = true;
   } catch (const std::exception&) {
     done = false;
   }

@@ -21,6 +21,9 @@ struct HoleTriangulation {
   int triangles = 0;       // triangles appended (0: the hole was given up)
   int firstNewVertex = 0;  // vertices from here on were inserted for it
   int newVertices = 0;
+  // Memory ran short: the hole was given up for that alone, and a fill
+  // that went on would leave it open without a word.
+  bool outOfMemory = false;
 };
 
 // Bounds past which a hole is given up, so that filling ends on degenerate

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "guarded_call.h"
@@ -29,12 +30,24 @@ bool AverageMeshVertices(TriangleMesh* mesh, float* meanShift, const char* mask)
   const Index3i* tris = mesh->GetTriangleBuffer(&triangleCount);
   std::vector<float> weights(triangleCount);
   for (int t = 0; t < triangleCount; ++t) weights[t] = DoubleArea(p, tris[t]);
+  const auto movable = [&](int v) { return (mask == nullptr || mask[v] != 0) && labels[v] == 0; };
+  // The old places of the moved vertices: a query that finds no memory
+  // half-way puts them back, so a pass is whole or not done. Made in full
+  // before anything moves.
+  size_t movableCount = 0;
+  for (int v = 0; v < vertexCount; ++v) movableCount += movable(v) ? 1 : 0;
+  std::vector<std::pair<int, Point3f>> moved;
+  moved.reserve(movableCount);
 
   double total = 0.0;
   for (int v = 0; v < vertexCount; ++v) {
-    if ((mask != nullptr && mask[v] == 0) || labels[v] != 0) continue;
+    if (!movable(v)) continue;
     int count = 0;
     const int* fan = mesh->GetTriangles(v, &count);
+    if (fan == nullptr) {
+      for (auto it = moved.rbegin(); it != moved.rend(); ++it) p[it->first] = it->second;
+      return false;
+    }
     if (count <= 1) continue;
     double weightSum = 0.0;
     double sx = 0.0, sy = 0.0, sz = 0.0;
@@ -49,12 +62,13 @@ bool AverageMeshVertices(TriangleMesh* mesh, float* meanShift, const char* mask)
       sz += w * (p[t.a].z + p[t.b].z + p[t.c].z);
     }
     if (weightSum == 0.0) continue;
-    const Point3f moved = {static_cast<float>(sx / (3.0 * weightSum)),
-                           static_cast<float>(sy / (3.0 * weightSum)),
-                           static_cast<float>(sz / (3.0 * weightSum))};
-    const float dx = moved.x - p[v].x, dy = moved.y - p[v].y, dz = moved.z - p[v].z;
+    const Point3f next = {static_cast<float>(sx / (3.0 * weightSum)),
+                          static_cast<float>(sy / (3.0 * weightSum)),
+                          static_cast<float>(sz / (3.0 * weightSum))};
+    const float dx = next.x - p[v].x, dy = next.y - p[v].y, dz = next.z - p[v].z;
     total += std::sqrt(dx * dx + dy * dy + dz * dz);
-    p[v] = moved;
+    moved.emplace_back(v, p[v]);
+    p[v] = next;
   }
   if (meanShift != nullptr) *meanShift = static_cast<float>(total / vertexCount);
   mesh->GenerateNormal();

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "shell/gui_resources.h"
 #include "shell/smooth_slider.h"
 #include "shell/startup.h"
+#include "shell/workspace_operations.h"
 #include "support/allocation_failure.h"
 #include "support/mesh_shapes.h"
 #include "support/program_state_guard.h"
@@ -385,6 +387,43 @@ TEST(BrushSmoothing, AStrokeWithoutMemoryToSmoothKeepsTheMeshAndSaysWhy) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("not enough memory"), std::string::npos) << boxes[0];
   }
+}
+
+// A brush step that finds no memory (for the depths under the brush, a
+// vertex's triangles) marks less than the stroke covered: the program goes
+// on, and the release smooths nothing and says why.
+TEST(BrushSmoothing, AStrokeStepWithoutMemoryKeepsTheMeshAndSaysWhy) {
+  WorkspaceRecorder recorder;
+  SlotZeroMesh slot(BumpyGrid());
+  ChooseBrush(recorder, 72, 50);
+  std::vector<std::string> boxes;
+  platform::InstallDialogService(std::make_unique<BoxRecorder>(&boxes));
+  const test_support::MeshData before = test_support::Contents(slot.get());
+  Press(26, 0);
+  const auto brushSelect = workspaceOperations.brushSelect;
+  workspaceOperations.brushSelect = [](int, int, double, int*, int*, bool, unsigned char) -> bool {
+    throw std::bad_alloc();
+  };
+  MoveTo(27, 0);
+  MoveTo(28, 0);
+  workspaceOperations.brushSelect = brushSelect;
+  Release(28, 0);
+  platform::InstallDialogService(nullptr);
+
+  Calls calls = recorder.Take();
+  calls.erase(std::remove_if(calls.begin(), calls.end(),
+                             [](const std::string& call) { return call.rfind("brushSelect", 0) == 0; }),
+              calls.end());
+  EXPECT_TRUE(calls.empty()) << "no snapshot, no smoothing";
+  const test_support::MeshData after = test_support::Contents(slot.get());
+  ASSERT_EQ(after.vertices.size(), before.vertices.size());
+  EXPECT_TRUE(
+      std::equal(after.vertices.begin(), after.vertices.end(), before.vertices.begin(),
+                 [](const Point3f& a, const Point3f& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }));
+  EXPECT_TRUE(
+      std::all_of(recorder.selection.begin(), recorder.selection.end(), [](auto b) { return b == 0; }));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("not enough memory"), std::string::npos) << boxes[0];
 }
 
 TEST(Split, ADragSelectsTheRectangleAndCtrlKeepsTheEarlierSelection) {
