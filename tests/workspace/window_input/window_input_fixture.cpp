@@ -14,6 +14,7 @@
 #include "shell/mesh_history.h"
 #include "shell/mesh_slots.h"
 #include "shell/page_actions.h"
+#include "shell/page_drawing.h"
 #include "shell/scan_cells.h"
 #include "shell/shell_services.h"
 #include "shell/smooth_slider.h"
@@ -37,6 +38,10 @@ void WindowInputTest::SetUpTestSuite() {
 void WindowInputTest::SetUp() {
   ASSERT_TRUE(platform::MainWindow()->MakeCurrent());
   EmptySlotsWithoutReminders();
+  // A popup an earlier test left open would take this test's first press
+  // on its button as the one that closes it.
+  ResetPopupButtons();
+  CloseLanguageAboutPopups();
   editMode = kEditModeNone;
   currentPage = 1;
   std::snprintf(configFolder, sizeof(configFolder), "%s", (folder_.Path() / "Config_files").c_str());
