@@ -667,7 +667,8 @@ TEST_F(LongSaveWindow, AComparisonImportReadsItsFileOnceAndHoldsACloseUntilTheMe
   ASSERT_NE(comparison.getCompMesh(), nullptr);
   EXPECT_EQ(pObj[0], comparison.getCompMesh());
   EXPECT_EQ(currentPage, 4);
-  EXPECT_EQ(TakeQueuedCloses(NativeWindowId()).size(), 1u) << "the close asked for during the import was lost";
+  EXPECT_EQ(TakeQueuedCloses(NativeWindowId()).size(), 1u)
+      << "the close asked for during the import was lost";
   gui_harness::Drain();
   Shot("04_the_compared_mesh");
 }
