@@ -193,9 +193,13 @@ TEST_F(InputMessages, PostMessageFromAThreadWakesAnIdleWait) {
   poster.join();
   EXPECT_LT(waited, std::chrono::minutes(5));
   gui_harness::RunPass();
-  const std::vector<MSG> seen = gui_harness::TakeMessages();
+  // The desktop may still send the window an event of an earlier test's
+  // (a resize, an expose): only the posted message counts here.
+  std::vector<MSG> seen;
+  for (const MSG& msg : gui_harness::TakeMessages()) {
+    if (msg.message == WM_USER + 7) seen.push_back(msg);
+  }
   ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].message, WM_USER + 7);
   EXPECT_EQ(seen[0].wParam, 1u);
   EXPECT_EQ(seen[0].lParam, 2);
 }

@@ -23,6 +23,10 @@ class MouseAndKeys : public ProgramStateTest {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(gui_harness::Start()); }
   void SetUp() override {
+    // A move to where the pointer already is sends nothing, and each test
+    // starts with the drag position reset: the pointer comes from elsewhere.
+    QTest::mouseMove(window(), QPoint(380, 280));
+    gui_harness::Drain();
     QTest::mouseMove(window(), QPoint(400, 300));
     gui_harness::Drain();
     gui_harness::TakeMessages();

@@ -46,6 +46,10 @@ TEST(MainWindow, OpensWithTitleClientSizeAndGreyFrame) {
 
 TEST(MainWindow, ContextIsCompatibilityWithDepthAndDoubleBuffer) {
   ASSERT_TRUE(gui_harness::Start());
+  // The context's error flags may hold what an earlier test's frames left
+  // (a minimised window's empty text layer); only this test's calls count.
+  while (glGetError() != GL_NO_ERROR) {
+  }
   GLint depthBits = 0;
   glGetIntegerv(GL_DEPTH_BITS, &depthBits);
   EXPECT_GE(depthBits, 16);
