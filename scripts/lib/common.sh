@@ -9,6 +9,11 @@ CCCORELIB_PREFIX=${CCCORELIB_PREFIX:-$TARVEL_CACHE_DIR/cccorelib}
 GLTF_VALIDATOR_PREFIX=${GLTF_VALIDATOR_PREFIX:-$TARVEL_CACHE_DIR/gltf-validator}
 TARVEL_JOBS=${TARVEL_JOBS:-$(nproc)}
 export TARVEL_CACHE_DIR CCCORELIB_PREFIX GLTF_VALIDATOR_PREFIX
+# The virtual display's server arguments (xvfb-run -s). Without -noreset the
+# X server resets each time its last client leaves and drops a connection
+# made meanwhile: a test program that started just as the one before it
+# ended could not open the display and aborted.
+XVFB_SERVER_ARGS="-screen 0 1920x1080x24 -noreset"
 
 log() { printf '[%s] %s\n' "$(basename "$0")" "$*" >&2; }
 die() { log "error: $*"; exit 1; }
