@@ -77,15 +77,19 @@ bool TakeScanMesh(TriangleMesh* mesh) {
 void HandOffMeshes() {
   MeshNum = 0;
   bool dropped = false;
+  // The scan's mesh comes with its display just built.
+  bool scanMeshTaken = false;
   if (TriangleMesh* mesh = finishedScanMesh.exchange(nullptr, std::memory_order_acquire)) {
-    dropped = !TakeScanMesh(mesh);
+    scanMeshTaken = TakeScanMesh(mesh);
+    dropped = !scanMeshTaken;
   }
   const WorkspaceOperations& ops = workspaceOperations;
   // The displays first: the views are set up from the slots that stay.
   for (int i = 0; i < kMeshSlots; ++i) {
     if (pObj[i] == nullptr) continue;
     std::string why;
-    if (ops.rebuildSlotDisplay != nullptr && !ops.rebuildSlotDisplay(i, &why)) {
+    const bool displayBuilt = i == 0 && scanMeshTaken && ops.buildSlotDisplay != nullptr;
+    if (!displayBuilt && ops.rebuildSlotDisplay != nullptr && !ops.rebuildSlotDisplay(i, &why)) {
       ReleaseSlotMesh(i);
       TellMeshNotShown(why);
       dropped = true;
